@@ -4,9 +4,15 @@
 function(quorin_target target)
   # g++ 12 reports -Wrestrict inside libstdc++'s string code when optimising (a compiler fault,
   # not ours), so that one warning stays off.
+  # In a unity batch a source's file-local types are no longer in the main file, which
+  # -Wsubobject-linkage then takes for types of a header.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-    -Wno-missing-field-initializers $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict> -Werror)
+    -Wno-missing-field-initializers $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage> -Werror)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  # Most of a source's compile time is parsing the same heavy headers (asio, libwebrtc, Qt,
+  # GoogleTest): compiling a target's sources in batches parses them once per batch.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
 # A library of ours: quorin_library(name [SOURCES ...] [DEPS ...]); a folder of headers only

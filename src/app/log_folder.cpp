@@ -6,7 +6,7 @@ namespace quorin::log_folder {
 
 namespace {
 
-constexpr std::string_view main_label = "main";
+constexpr std::string_view logs_window = "main";
 constexpr std::string_view not_this_window = "не для этого окна";
 constexpr std::string_view too_often = "слишком часто";
 constexpr std::string_view joiner = " \u00B7 ";
@@ -41,7 +41,7 @@ std::string file_url(const std::filesystem::path& path) {
 
 commands::Outcome open_logs_dir(shell::App& app, std::string_view window, Limiter& limiter, Clock::time_point now,
                                 const FolderService& folder_service) {
-  if (window != main_label) return records::fail(std::string(not_this_window));
+  if (window != logs_window) return records::fail(std::string(not_this_window));
   {
     std::lock_guard lock(limiter.mutex);
     if (limiter.last && now - *limiter.last < least_interval) return records::fail(std::string(too_often));

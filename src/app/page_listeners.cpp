@@ -18,7 +18,7 @@ namespace quorin::page_listeners {
 namespace {
 
 constexpr const char* offline_label = "offline";
-constexpr const char* main_label = "main";
+constexpr const char* attention_window = "main";
 
 // Events whose answer lies elsewhere are received and dropped here.
 void not_served_yet(shell::App&, const shell::PageEvent&) {}
@@ -156,7 +156,7 @@ std::vector<Listener> badge_listeners(const Context&) {
 // Window work runs on the main thread, after this dispatch.
 void flash_taskbar(shell::App& app, const shell::PageEvent&) {
   if (login::login_in_front(app)) return;
-  app.post([&app] { (void)app.request_attention(main_label); });
+  app.post([&app] { (void)app.request_attention(attention_window); });
 }
 
 void badge_taskbar(shell::App& app, const shell::PageEvent& event) {

@@ -7,7 +7,7 @@ namespace quorin::hid_input {
 
 namespace {
 
-constexpr const char* main_label = "main";
+constexpr const char* ready_window = "main";
 
 // Deliveries hold the sink's lock for the handler's call: events reach it one at a time, in order.
 struct RawInputSink {
@@ -44,7 +44,7 @@ void raw_input_thread_main(shell::App& app, std::shared_ptr<std::atomic<bool>> s
 
 void emit_global_input_ready(shell::App& app, std::atomic<bool>& started, bool ok) {
   if (!ok) started.store(false);
-  (void)app.emit_to(main_label, "global-input-ready", shell::Json(ok));
+  (void)app.emit_to(ready_window, "global-input-ready", shell::Json(ok));
 }
 
 RawInputListener::~RawInputListener() { (void)stop(std::chrono::seconds(2)); }

@@ -13,7 +13,7 @@
 namespace quorin::native_dsp {
 namespace {
 
-constexpr auto kLogTarget = "app_lib::native_dsp";
+constexpr auto kPollLogTarget = "app_lib::native_dsp";
 constexpr std::uint64_t kSlowFrameNs = 5'000'000;
 
 double ms_since_clock_zero(Clock::time_point now) {
@@ -99,7 +99,7 @@ std::vector<MicEvent> MicChain::poll(Clock::time_point now, const AudioPathCount
       if (!reason.empty()) {
         failure_reported_ = true;
         shared.fail();
-        quorin::log::to(kLogTarget)->error("[натив-голос] цепочка микрофона отключилась: {}", reason);
+        quorin::log::to(kPollLogTarget)->error("[натив-голос] цепочка микрофона отключилась: {}", reason);
         events.emplace_back(FailedEvent{reason});
       }
     }
@@ -111,7 +111,7 @@ std::vector<MicEvent> MicChain::poll(Clock::time_point now, const AudioPathCount
         build_error = std::move(shared.build_error);
         shared.build_error.reset();
       }
-      auto log = quorin::log::to(kLogTarget);
+      auto log = quorin::log::to(kPollLogTarget);
       const char* reason = nullptr;
       if (build_error) {
         log->error("[натив-голос] DeepFilterNet снят, шумодав — RNNoise: {}", *build_error);
@@ -249,7 +249,7 @@ void MicChain::log_statistics(Clock::time_point now, const AudioPathCounters& co
   };
   if (!last_stats_log_) return rebase();
   if (now - *last_stats_log_ < std::chrono::seconds(10)) return;
-  auto log = quorin::log::to(kLogTarget);
+  auto log = quorin::log::to(kPollLogTarget);
   if (log->should_log(spdlog::level::info)) {
     const auto frames = std::max<std::uint64_t>(counters.capture_frames - bases_.stats_frames, 1);
     const auto floor = noise_floor(level_history_);

@@ -9,12 +9,6 @@ namespace {
 
 namespace runtime = rtc_binding::runtime;
 
-double rms(std::span<const float> s) {
-  double sum = 0;
-  for (float x : s) sum += double(x) * x;
-  return s.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(s.size()));
-}
-
 bool valid_rate(std::uint32_t rate) { return rate == 8000 || rate == 16000 || rate == 32000 || rate == 48000; }
 
 bool usable_instance(std::uint64_t id) { return id != 0 && id != std::numeric_limits<std::uint64_t>::max(); }

@@ -14,12 +14,6 @@ constexpr double kLimiterRelease = 0.9971259;
 
 std::uint32_t samples_of(double seconds, double fs) { return static_cast<std::uint32_t>(std::lround(seconds * fs)); }
 
-double rms(std::span<const float> s) {
-  double sum = 0;
-  for (float x : s) sum += double(x) * x;
-  return s.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(s.size()));
-}
-
 // Brings a frame to 480 samples at 48 kHz, or back, through a pair (none at 48 kHz).
 void to_engine(ResamplerPair* pair, std::span<const float> frame, std::span<float> engine) {
   if (pair) {
@@ -60,6 +54,12 @@ void run_rnnoise(VoiceDsp& dsp, std::span<float> samples, std::uint32_t rate) {
 }
 
 }  // namespace
+
+double rms(std::span<const float> s) {
+  double sum = 0;
+  for (float x : s) sum += double(x) * x;
+  return s.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(s.size()));
+}
 
 void Limiter::configure(std::uint32_t rate) {
   block = std::clamp<std::uint32_t>(rate / 2000, 1, 24);

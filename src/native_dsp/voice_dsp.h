@@ -95,6 +95,9 @@ struct VoiceDsp {
 // native mode, where the limiter follows).
 float boost_sample(float x, double boost, bool native_mode);
 
+// The root mean square of a frame's samples (0 for none).
+double rms(std::span<const float> s);
+
 // One 10 ms frame (rate / 100 samples, at most 480).
 FrameResult process_voice_frame(VoiceDsp& state, std::span<float> samples, std::uint32_t rate,
                                 const FrameParams& params);

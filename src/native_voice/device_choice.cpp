@@ -3,12 +3,11 @@
 #include <cctype>
 
 #include "base/log.h"
+#include "src/native_voice/session_log.h"
 
 namespace quorin::native_voice {
 
 namespace {
-
-auto logger() { return log::to("app_lib::native_voice"); }
 
 bool hex4(std::string_view s) {
   if (s.size() != 4) return false;

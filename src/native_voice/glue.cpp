@@ -7,6 +7,7 @@
 #include "src/native_voice/capture_guards.h"
 #include "src/native_voice/glue/event_stream.h"
 #include "src/native_voice/glue/jobs.h"
+#include "src/native_voice/glue/glue_log.h"
 
 namespace quorin::native_voice_glue {
 
@@ -15,8 +16,6 @@ namespace {
 using native_voice::DetachOutcome;
 using голос_натив::Running;
 using голос_натив::Starting;
-
-auto logger() { return log::to("app_lib::голос_натив"); }
 
 // Serves pending requests until none is left.
 void session_closed(const std::shared_ptr<голос_натив::ГолосНатив>& voice, const std::string& reason) {

@@ -4,12 +4,11 @@
 #include <limits>
 
 #include "base/log.h"
+#include "src/native_voice/session_log.h"
 
 namespace quorin::native_voice {
 
 namespace {
-
-auto logger() { return log::to("app_lib::native_voice"); }
 
 // Whether this sample, against the baseline, tells lossy or clean; none when it tells nothing.
 std::optional<bool> evaluate(const records::InboundLoss& baseline, const records::InboundLoss& entry) {

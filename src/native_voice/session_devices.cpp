@@ -2,14 +2,11 @@
 // endpoints when they change.
 #include "base/log.h"
 #include "src/native_voice/session_task.h"
+#include "src/native_voice/session_log.h"
 
 namespace quorin::native_voice {
 
 namespace ev = records::voice_event;
-
-namespace {
-auto logger() { return log::to("app_lib::native_voice"); }
-}  // namespace
 
 std::expected<std::vector<native_dsp::MicEvent>, std::string> SessionTask::switch_recording_device(
     const DeviceChoice& choice, const ApplyMode& mode, bool& changed) {

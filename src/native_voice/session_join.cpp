@@ -9,6 +9,7 @@
 #include "src/native_voice/participants.h"
 #include "src/native_voice/session_task.h"
 #include "src/native_voice/subscriptions.h"
+#include "src/native_voice/session_log.h"
 
 namespace quorin::native_voice {
 
@@ -16,8 +17,6 @@ using namespace boost::asio::experimental::awaitable_operators;
 namespace ev = records::voice_event;
 
 namespace {
-auto logger() { return log::to("app_lib::native_voice"); }
-
 records::MicSettings default_settings(const SessionConfig& config) {
   records::MicSettings s;
   s.gate_db = -45.0;

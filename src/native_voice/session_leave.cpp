@@ -6,14 +6,11 @@
 #include "src/native_voice/capture_guards.h"
 #include "src/native_voice/deadline_race.h"
 #include "src/native_voice/session_task.h"
+#include "src/native_voice/session_log.h"
 
 namespace quorin::native_voice {
 
 using namespace boost::asio::experimental::awaitable_operators;
-
-namespace {
-auto logger() { return log::to("app_lib::native_voice"); }
-}  // namespace
 
 boost::asio::awaitable<bool> SessionTask::close_room_with_timeout() {
   capture_output_owner::silence_if_owner(args_.capture_token);

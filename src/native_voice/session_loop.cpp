@@ -12,6 +12,7 @@
 #include "src/native_voice/session_task.h"
 #include "src/native_voice/stats_probes.h"
 #include "src/native_voice/subscriptions.h"
+#include "src/native_voice/session_log.h"
 
 namespace quorin::native_voice {
 
@@ -21,8 +22,6 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 namespace {
-auto logger() { return log::to("app_lib::native_voice"); }
-
 ev::MicEngine engine_event(const native_dsp::EngineEvent& e) {
   ev::MicEngine out;
   out.engine = e.deepfilter ? records::DenoiseEngine::deepfilter : records::DenoiseEngine::rnnoise;

@@ -7,6 +7,7 @@
 #include "src/native_voice/capture_guards.h"
 #include "src/native_voice/deadline_race.h"
 #include "src/native_voice/session_task.h"
+#include "src/native_voice/session_log.h"
 
 namespace quorin::native_voice {
 
@@ -14,8 +15,6 @@ namespace ev = records::voice_event;
 using std::chrono::seconds;
 
 namespace {
-auto logger() { return log::to("app_lib::native_voice"); }
-
 boost::asio::awaitable<void> unpublish_task(std::shared_ptr<SessionRoom> room, std::string sid, const char* reason) {
   auto outcome = co_await within(co_await boost::asio::this_coro::executor, room->unpublish(sid),
                                  SessionClock::now() + seconds(2));

@@ -4,6 +4,7 @@
 #include "src/native_voice/participants.h"
 #include "src/native_voice/session_task.h"
 #include "src/native_voice/subscriptions.h"
+#include "src/native_voice/session_log.h"
 
 namespace quorin::native_voice {
 
@@ -11,8 +12,6 @@ namespace ev = records::voice_event;
 using std::chrono::seconds;
 
 namespace {
-auto logger() { return log::to("app_lib::native_voice"); }
-
 bool valid_speakers(const std::vector<std::string>& identities) {
   if (identities.size() > 514) return false;
   return std::ranges::all_of(identities, [](const auto& id) { return is_valid_identity(id); });

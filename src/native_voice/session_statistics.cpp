@@ -1,6 +1,7 @@
 // The session's statistics: its own part of the numbers, and the stall checks over each sample.
 #include "base/log.h"
 #include "src/native_voice/session_task.h"
+#include "src/native_voice/session_log.h"
 
 namespace quorin::native_voice {
 
@@ -9,8 +10,6 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 namespace {
-auto logger() { return log::to("app_lib::native_voice"); }
-
 records::RoomConnection connection_of(room::ConnectionState state) {
   switch (state) {
     case room::ConnectionState::connected:

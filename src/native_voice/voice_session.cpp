@@ -15,14 +15,13 @@
 #include "src/native_voice/session_senders.h"
 #include "src/native_voice/device_choice.h"
 #include "src/native_voice/session.h"
+#include "src/native_voice/session_log.h"
 
 namespace quorin::native_voice {
 
 namespace {
 
 using namespace std::chrono_literals;
-
-auto logger() { return log::to("app_lib::native_voice"); }
 
 void name_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
 

@@ -23,8 +23,6 @@ constexpr char kFramesFailing[] = "повторный отказ преобра�
 
 std::string size_text(Size size) { return std::to_string(size.width) + "×" + std::to_string(size.height); }
 
-std::uint64_t packed(Size size) { return (static_cast<std::uint64_t>(size.width) << 32) | size.height; }
-
 bool ended(const RunArgs& args) { return args.stop->load() || args.dead->load(); }
 
 // STAND_CAPTURE_STALL_MS as a pause of at most 1 s: an optional "+" and digits only.

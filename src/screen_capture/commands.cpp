@@ -18,10 +18,9 @@ namespace quorin::screen_capture {
 
 namespace {
 
-using commands::Outcome;
 using shell::Json;
 
-Outcome supported(const shell::Invocation& call, Platform& platform) {
+commands::Outcome supported(const shell::Invocation& call, Platform& platform) {
   if (auto checked = main_window(call); !checked) return records::fail(checked.error());
   return Json(!platform.backend->unsupported().has_value());
 }
@@ -39,22 +38,22 @@ void start(shell::Invocation& call, const std::shared_ptr<Platform>& platform) {
 
   ClaimRequest request{args->source_id,  args->max_side, args->fps, std::move(args->stream.stream),
                        args->window_pid, queue};
-  on_pool(
-      call.responder,
-      [platform, slot = state->slot, generation = *generation, request = std::move(request),
-       watch = args->stream.heartbeat, share = args->share_request_id, link = call.app->link()]() mutable -> Outcome {
-        if (capture_slot::current_generation(slot->gate) != generation) return records::fail(kStartCancelled);
-        // No native share of this program offers its capture to the page.
-        if (share) return records::fail(kShareEnded);
-        auto size = screen_capture_start_claim(platform, *slot, generation, std::move(request));
-        if (!size) return records::fail(size.error());
-        if (watch) {
-          start_page_watch(slot, generation, [link] {
-            link->reach([](shell::App& shell) { (void)shell.emit("native-screen-page-ended", Json()); });
+  on_pool(call.responder,
+          [platform, slot = state->slot, generation = *generation, request = std::move(request),
+           watch = args->stream.heartbeat, share = args->share_request_id,
+           link = call.app->link()]() mutable -> commands::Outcome {
+            if (capture_slot::current_generation(slot->gate) != generation) return records::fail(kStartCancelled);
+            // No native share of this program offers its capture to the page.
+            if (share) return records::fail(kShareEnded);
+            auto size = screen_capture_start_claim(platform, *slot, generation, std::move(request));
+            if (!size) return records::fail(size.error());
+            if (watch) {
+              start_page_watch(slot, generation, [link] {
+                link->reach([](shell::App& shell) { (void)shell.emit("native-screen-page-ended", Json()); });
+              });
+            }
+            return Json::array({size->width, size->height});
           });
-        }
-        return Json::array({size->width, size->height});
-      });
 }
 
 void stop(shell::Invocation& call) {
@@ -65,13 +64,13 @@ void stop(shell::Invocation& call) {
   auto slot = commands::managed<КартинкаПоказа>(call)->slot;
   auto [matched, generation] = capture_slot::stop_request(slot->gate, *request_id);
   if (!matched) return commands::answer(call.responder, Json());
-  on_pool(call.responder, [slot, generation]() -> Outcome {
+  on_pool(call.responder, [slot, generation]() -> commands::Outcome {
     if (auto released = capture_slot::release(*slot, generation); !released) return records::fail(released.error());
     return Json();
   });
 }
 
-Outcome ack(const shell::Invocation& call) {
+commands::Outcome ack(const shell::Invocation& call) {
   if (auto checked = main_window(call); !checked) return records::fail(checked.error());
   auto args = AckArgs::read(call);
   if (!args) return records::fail(args.error());
@@ -139,7 +138,7 @@ void register_commands(commands::Registry& registry, std::shared_ptr<Platform> p
   registry.add("screen_capture_ack", [](shell::Invocation& call) { commands::answer(call.responder, ack(call)); });
   registry.add("screen_capture_alive", [](shell::Invocation& call) {
     commands::answer(call.responder, on_idle_slot(call, *commands::managed<КартинкаПоказа>(call)->slot,
-                                                  [](ScreenSlot& slot) -> Outcome {
+                                                  [](ScreenSlot& slot) -> commands::Outcome {
                                                     return Json(slot.worker && slot.worker->running->load());
                                                   }));
   });
@@ -147,7 +146,7 @@ void register_commands(commands::Registry& registry, std::shared_ptr<Platform> p
     auto queue = commands::managed<ОчередьМоста>(call)->queue;
     commands::answer(
         call.responder,
-        on_idle_slot(call, *commands::managed<КартинкаПоказа>(call)->slot, [&](ScreenSlot& slot) -> Outcome {
+        on_idle_slot(call, *commands::managed<КартинкаПоказа>(call)->slot, [&](ScreenSlot& slot) -> commands::Outcome {
           auto stats = slot.worker ? running_stats(*slot.worker, *queue) : stopped_stats(*queue);
           return Json::parse(records::serialize(stats));
         }));

@@ -9,8 +9,6 @@ using capture::Size;
 
 namespace {
 
-std::uint64_t packed(Size size) { return (static_cast<std::uint64_t>(size.width) << 32) | size.height; }
-
 Outcome drive_bytes(EncoderRun& run, const std::vector<std::uint8_t>& nv12, Size size, std::uint64_t timestamp_us) {
   return se::drive(*run.control, run.device, se::Nv12Frame{nv12, size.width, size.height}, timestamp_us);
 }

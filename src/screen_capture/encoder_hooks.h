@@ -32,6 +32,9 @@ struct EncoderRun {
 
 using Outcome = std::expected<void, std::string>;
 
+// A size as `CaptureStats::output_size` holds it.
+inline std::uint64_t packed(capture::Size size) { return (static_cast<std::uint64_t>(size.width) << 32) | size.height; }
+
 EncoderRun start_encoder_run(const EncoderConfig& config, std::uint32_t fps, screen_encoder::StopFlags stop);
 
 // Switches the conversion to `next` by driving the frame at that size; kept only when the running

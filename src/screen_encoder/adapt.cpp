@@ -3,6 +3,7 @@
 
 #include "base/log.h"
 #include "src/screen_encoder/control.h"
+#include "src/screen_encoder/encoder_log.h"
 
 namespace quorin::screen_encoder {
 
@@ -13,8 +14,6 @@ using std::chrono::seconds;
 
 constexpr double kCostDown = 0.03;
 constexpr double kCostUp = 0.045;
-
-auto logger() { return log::to("app_lib::screen_encoder"); }
 
 std::uint64_t cost(const LadderStep& step, double factor) {
   const double value = static_cast<double>(step.width) * step.height * step.fps * factor;

@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "base/log.h"
+#include "src/screen_encoder/encoder_log.h"
 
 namespace quorin::screen_encoder {
 
 namespace {
-
-auto logger() { return log::to("app_lib::screen_encoder"); }
 
 // What the capture must produce now: a prepared pipeline's step, else the running one's, else the target.
 LadderStep answer(const EncoderControl& control) {

@@ -4,14 +4,13 @@
 
 #include "base/log.h"
 #include "src/screen_encoder/properties.h"
+#include "src/screen_encoder/encoder_log.h"
 
 namespace quorin::screen_encoder {
 
 namespace {
 
 namespace p = h264::property;
-
-auto logger() { return log::to("app_lib::screen_encoder"); }
 
 void on_event(const std::shared_ptr<EncoderEvents>& events, h264::EventResult result);
 

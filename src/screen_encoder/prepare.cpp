@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "src/screen_encoder/control.h"
+#include "src/screen_encoder/encoder_log.h"
 
 namespace quorin::screen_encoder {
 
@@ -12,8 +13,6 @@ namespace {
 constexpr auto kProbeStep = std::chrono::milliseconds(1);
 constexpr auto kFirstProbeLimit = std::chrono::milliseconds(3000);
 constexpr auto kSwapProbeLimit = std::chrono::milliseconds(250);
-
-auto logger() { return log::to("app_lib::screen_encoder"); }
 
 std::string step_text(const LadderStep& step) {
   return std::to_string(step.width) + "×" + std::to_string(step.height) + "@" + std::to_string(step.fps);

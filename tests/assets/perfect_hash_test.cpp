@@ -14,7 +14,7 @@ using quorin::asset_gen::build_chd;
 
 namespace {
 
-constexpr std::uint64_t map_key = 0xd934eb7ae0631601ULL;
+constexpr std::uint64_t chd_key = 0xd934eb7ae0631601ULL;
 
 // SipHash-1-3, 128-bit output, key bytes 00..0f, message bytes 00..n-1, computed from the
 // algorithm's definition (the same code reproduces the published SipHash-2-4 vectors).
@@ -41,7 +41,7 @@ TEST(SipHash13, ReferenceVectors) {
 
 TEST(SipHash13, KeyHashSplitsTheOutputHalves) {
   // SipHash-1-3 of "/index.html" under keys (0, map key): h1 0x2a788b592c1a1f1e, h2 0xbcb9346057d2b0b0.
-  const KeyHash h = key_hash(map_key, "/index.html");
+  const KeyHash h = key_hash(chd_key, "/index.html");
   EXPECT_EQ(h.g, 0x2a788b59u);
   EXPECT_EQ(h.f1, 0x2c1a1f1eu);
   EXPECT_EQ(h.f2, 0x57d2b0b0u);
@@ -70,12 +70,12 @@ TEST(PerfectHash, EveryKeyFindsItsOwnEntry) {
   };
   for (const auto& keys : tables) {
     const std::vector<std::string_view> views(keys.begin(), keys.end());
-    const auto layout = build_chd(map_key, views);
+    const auto layout = build_chd(chd_key, views);
     ASSERT_TRUE(layout.has_value()) << keys.size() << " keys";
     EXPECT_GE(layout->displacements.size(), bucket_count(keys.size()));
     std::vector<Entry> entries(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) entries[layout->slot_of_key[i]] = {keys[i]};
-    const PerfectMap<Entry> map{map_key, layout->displacements, entries};
+    const PerfectMap<Entry> map{chd_key, layout->displacements, entries};
     for (const auto& key : keys) {
       const Entry* found = find(map, key);
       ASSERT_NE(found, nullptr) << key;
@@ -97,7 +97,7 @@ TEST(PerfectHash, TableSizesFollowTheKeyCount) {
 
 TEST(PerfectHash, DuplicateKeysAreRefused) {
   const std::vector<std::string_view> keys = {"/a", "/b", "/a"};
-  EXPECT_FALSE(build_chd(map_key, keys).has_value());
+  EXPECT_FALSE(build_chd(chd_key, keys).has_value());
 }
 
 }  // namespace

@@ -25,8 +25,11 @@
 #include "platform/audio_devices/pulse.h"
 #include "platform/audio_devices/pulse_loopback.h"
 #include "tests/support/pulse_daemon.h"
+#include "tests/audio_devices/zero_crossings.h"
 
 namespace {
+
+using quorin::audio_devices::tones::frequency_of;
 
 using test_support::PulseDaemon;
 
@@ -61,15 +64,6 @@ class Events {
   std::condition_variable arrived_;
   std::vector<DeviceEvent> seen_;
 };
-
-// Rising zero crossings per second.
-double frequency_of(const std::vector<int16_t>& samples, double rate) {
-  int crossings = 0;
-  for (size_t i = 1; i < samples.size(); ++i) {
-    if (samples[i - 1] < 0 && samples[i] >= 0) ++crossings;
-  }
-  return crossings * rate / static_cast<double>(samples.size());
-}
 
 // The tone without its quiet stretches (before it starts, after it ends, and where a loaded machine let
 // the player run dry): the pitch of what was heard, not of how often it was heard.

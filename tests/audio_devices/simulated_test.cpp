@@ -9,22 +9,16 @@
 #include <vector>
 
 #include "platform/audio_devices/simulated.h"
+#include "tests/audio_devices/zero_crossings.h"
 
 namespace {
+
+using quorin::audio_devices::tones::frequency_of;
 
 using namespace std::chrono_literals;
 using quorin::audio_devices::DeviceEvent;
 using quorin::audio_devices::DeviceEventKind;
 using quorin::audio_devices::Direction;
-
-// Rising zero crossings per second.
-double frequency_of(const std::vector<int16_t>& samples, double rate) {
-  int crossings = 0;
-  for (size_t i = 1; i < samples.size(); ++i) {
-    if (samples[i - 1] < 0 && samples[i] >= 0) ++crossings;
-  }
-  return crossings * rate / static_cast<double>(samples.size());
-}
 
 TEST(SimulatedDevices, ListInPlugOrderWithOneDefaultPerDirectionAndReportChanges) {
   quorin::audio_devices::SimulatedBackend backend;

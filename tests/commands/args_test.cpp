@@ -37,14 +37,14 @@ Json shown(const Read<T>& read) {
 
 using Decode = std::function<Json(const Args&)>;
 
-struct Case {
+struct DecodeCase {
   const char* what;
   shell::Body body;
   Json expected;
 };
 
 // Each case decodes its body for `command` and compares the outcome.
-void check(std::string_view command, const Decode& decode, const std::vector<Case>& cases) {
+void check(std::string_view command, const Decode& decode, const std::vector<DecodeCase>& cases) {
   for (const auto& c : cases) {
     const Args args(command, c.body);
     EXPECT_EQ(decode(args), c.expected) << command << ": " << c.what;

@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/records/repeat.h"
+
 namespace quorin::records {
 namespace {
 
-std::string repeat(std::string_view chunk, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += chunk;
-  return out;
-}
+using testing_text::repeat;
 
 TEST(Encoding, FloatsAreWrittenInTheirShortestForm) {
   const std::pair<double, const char*> doubles[] = {

@@ -24,7 +24,7 @@ TEST(MusicWrite, RepliesAndEventsWithEveryKeyPresent) {
       {MusicNativeStatus{}.serialize(),
        R"({"windows":true,"rollout_enabled":false,"capture_active":false,"control_version":1})"},
       {MusicPreviewBegin{kMaxPageInteger}.serialize(), R"({"generation":9007199254740991})"},
-      {serialize_sources({{"spotify", "Spotify"}, {"k2", "Плеер"}}),
+      {serialize_sources(std::vector<MusicSource>{{"spotify", "Spotify"}, {"k2", "Плеер"}}),
        R"([{"key":"spotify","label":"Spotify"},{"key":"k2","label":"Плеер"}])"},
       {playing.serialize(),
        R"({"generation":5,"sourceKey":"spotify","state":"playing","track":{"title":"Песня","artist":"Автор",)"

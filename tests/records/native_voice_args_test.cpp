@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/records/repeat.h"
+
 namespace quorin::records {
 namespace {
 
-std::string repeat(std::string_view chunk, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += chunk;
-  return out;
-}
+using testing_text::repeat;
 
 Json base() { return Json{{"url", "wss://sfu.example/rtc"}, {"token", "t"}}; }
 
@@ -26,7 +24,7 @@ Json peers(std::size_t count, Json extra = nullptr) {
   return list;
 }
 
-std::string outcome(const Json& value) {
+std::string start_outcome(const Json& value) {
   auto r = StartArgs::read(value);
   return r ? std::string("ok") : r.error();
 }
@@ -107,7 +105,7 @@ TEST(StartArgsRead, RefusesWithTheReaderTexts) {
        "invalid length 3, expected fewer elements in array"},
       {with("peer_volumes", Json::array({Json::array({"a", "1"})})), "invalid type: string \"1\", expected f32"},
   };
-  for (const auto& [value, message] : cases) EXPECT_EQ(outcome(value), message) << value.dump();
+  for (const auto& [value, message] : cases) EXPECT_EQ(start_outcome(value), message) << value.dump();
 }
 
 TEST(StartArgsRead, TextAndPeerLimitsAtTheBoundary) {
@@ -134,7 +132,7 @@ TEST(StartArgsRead, TextAndPeerLimitsAtTheBoundary) {
       {with("peer_volumes", Json::array({Json::array({"a\t", 1})})), "native voice peer limit"},
       {with("peer_volumes", Json::array({Json::array({"a\u00a0", 1})})), "ok"},
   };
-  for (const auto& [value, message] : cases) EXPECT_EQ(outcome(value), message) << value.dump().substr(0, 200);
+  for (const auto& [value, message] : cases) EXPECT_EQ(start_outcome(value), message) << value.dump().substr(0, 200);
 }
 
 TEST(MicSettingsRead, DefaultsAndStrictKeys) {

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/records/repeat.h"
+
 namespace quorin::records {
 namespace {
 
-std::string repeat(std::string_view chunk, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += chunk;
-  return out;
-}
+using testing_text::repeat;
 
 Json display() {
   return Json::parse(R"({"onlySpeaking":false,"opacity":0.78,"voiceCorner":"br","toastCorner":"tl","theme":"onyx"})");
@@ -52,7 +50,7 @@ Json without(const std::string& pointer, const std::string& key) {
   return p;
 }
 
-std::string outcome(const Json& value) {
+std::string push_outcome(const Json& value) {
   auto r = Push::read(value);
   return r ? std::string("ok") : r.error();
 }
@@ -97,7 +95,7 @@ TEST(OverlayRead, SnapshotFormsAndValues) {
       {edited("/extra", Json::array({Json::object()})), "ok"},
       {edited("/seq", 18446744073709551615ULL), "ok"},
   };
-  for (const auto& [value, message] : accepted) EXPECT_EQ(outcome(value), message) << value.dump();
+  for (const auto& [value, message] : accepted) EXPECT_EQ(push_outcome(value), message) << value.dump();
   EXPECT_EQ(Push::read(edited("/settings/display/opacity", 1))->settings.display.opacity, 1.0F);
 }
 
@@ -148,7 +146,7 @@ TEST(OverlayRead, RefusalsNameTheFirstFailure) {
        "invalid length 6, expected struct Push with 7 elements"},
       {Json(5), "invalid type: integer `5`, expected struct Push"},
   };
-  for (const auto& [value, message] : cases) EXPECT_EQ(outcome(value), message) << value.dump();
+  for (const auto& [value, message] : cases) EXPECT_EQ(push_outcome(value), message) << value.dump();
 }
 
 TEST(OverlayWrite, OutgoingFormsLeaveOutWhatThePageNeverSees) {

@@ -6,7 +6,7 @@ namespace quorin::records {
 namespace {
 
 template <class R>
-std::string outcome(const R& r) {
+std::string read_outcome(const R& r) {
   return r ? std::string("ok") : r.error();
 }
 
@@ -46,7 +46,7 @@ TEST(PageEventsRead, ToastFromText) {
       {R"({"id":7,"title":"x"} x)", "trailing characters at line 1 column 22"},
       {R"("toast")", "invalid type: string \"toast\", expected struct Тост at line 1 column 7"},
   };
-  for (const auto& [text, message] : cases) EXPECT_EQ(outcome(Тост::read_text(text)), message) << text;
+  for (const auto& [text, message] : cases) EXPECT_EQ(read_outcome(Тост::read_text(text)), message) << text;
 }
 
 TEST(PageEventsRead, AccountRecordAndGameWatchFromText) {
@@ -71,18 +71,18 @@ TEST(PageEventsRead, AccountRecordAndGameWatchFromText) {
   EXPECT_EQ(positional->watch.at(0).name, "A");
 
   const std::pair<std::string, const char*> cases[] = {
-      {outcome(Запись::read_text(R"({"vault":"v"})")), "missing field `n`"},
-      {outcome(Запись::read_text("[3]")), "invalid length 1, expected struct Запись with 3 elements"},
-      {outcome(Запись::read_text(R"({"n":1.0})")), "invalid type: floating point `1.0`, expected u64"},
-      {outcome(Config::read_text(R"({"enabled":true})")), "missing field `watch`"},
-      {outcome(Config::read_text(R"({"enabled":null,"watch":[]})")), "invalid type: null, expected a boolean"},
-      {outcome(Config::read_text(R"({"enabled":true,"watch":[{"exe":"a","exe":"b","name":"n"}]})")),
+      {read_outcome(Запись::read_text(R"({"vault":"v"})")), "missing field `n`"},
+      {read_outcome(Запись::read_text("[3]")), "invalid length 1, expected struct Запись with 3 elements"},
+      {read_outcome(Запись::read_text(R"({"n":1.0})")), "invalid type: floating point `1.0`, expected u64"},
+      {read_outcome(Config::read_text(R"({"enabled":true})")), "missing field `watch`"},
+      {read_outcome(Config::read_text(R"({"enabled":null,"watch":[]})")), "invalid type: null, expected a boolean"},
+      {read_outcome(Config::read_text(R"({"enabled":true,"watch":[{"exe":"a","exe":"b","name":"n"}]})")),
        "duplicate field `exe`"},
-      {outcome(Config::read_text(R"({"enabled":true,"watch":[{"exe":"a","name":null}]})")),
+      {read_outcome(Config::read_text(R"({"enabled":true,"watch":[{"exe":"a","name":null}]})")),
        "invalid type: null, expected a string"},
-      {outcome(Config::read_text(R"({"enabled":true,"watch":[["a"]]})")),
+      {read_outcome(Config::read_text(R"({"enabled":true,"watch":[["a"]]})")),
        "invalid length 1, expected struct Watch with 2 elements"},
-      {outcome(Config::read_text(R"({"enabled":true,"watch":{}})")), "invalid type: map, expected a sequence"},
+      {read_outcome(Config::read_text(R"({"enabled":true,"watch":{}})")), "invalid type: map, expected a sequence"},
   };
   for (const auto& [error, message] : cases)
     EXPECT_TRUE(error.starts_with(std::string(message) + " at line 1 column ")) << error;
@@ -90,10 +90,10 @@ TEST(PageEventsRead, AccountRecordAndGameWatchFromText) {
 
 TEST(PageEventsRead, PlainPayloads) {
   EXPECT_EQ(read_text_payload("\"token\" \n").value(), "token");
-  EXPECT_EQ(outcome(read_text_payload("\"token\" x")), "trailing characters at line 1 column 9");
-  EXPECT_EQ(outcome(read_text_payload("5")), "invalid type: integer `5`, expected a string at line 1 column 1");
+  EXPECT_EQ(read_outcome(read_text_payload("\"token\" x")), "trailing characters at line 1 column 9");
+  EXPECT_EQ(read_outcome(read_text_payload("5")), "invalid type: integer `5`, expected a string at line 1 column 1");
   EXPECT_EQ(read_bool_payload("true").value(), true);
-  EXPECT_EQ(outcome(read_bool_payload("\"true\"")),
+  EXPECT_EQ(read_outcome(read_bool_payload("\"true\"")),
             "invalid type: string \"true\", expected a boolean at line 1 column 6");
   EXPECT_EQ(read_u64_payload("3600").value(), 3600U);
   EXPECT_FALSE(read_u64_payload("30.0"));
@@ -102,7 +102,7 @@ TEST(PageEventsRead, PlainPayloads) {
   EXPECT_EQ(read_optional_text_payload("\"9+\"").value(), std::optional<std::string>("9+"));
   EXPECT_EQ(read_bytes_payload("[137,80,78]").value(), (std::optional<std::vector<std::uint8_t>>{{137, 80, 78}}));
   EXPECT_EQ(read_bytes_payload("null").value(), std::nullopt);
-  EXPECT_EQ(outcome(read_bytes_payload("[256]")), "invalid value: integer `256`, expected u8 at line 1 column 5");
+  EXPECT_EQ(read_outcome(read_bytes_payload("[256]")), "invalid value: integer `256`, expected u8 at line 1 column 5");
   EXPECT_EQ(read_any_payload(R"({"capture":true,"call":1})").value()["call"], 1);
   EXPECT_FALSE(read_any_payload("{"));
 }

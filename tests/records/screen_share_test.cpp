@@ -44,7 +44,7 @@ TEST(ScreenShareWrite, RecordsInDeclarationOrder) {
             R"j("pid":null,"процесс":null,"основной":true,"значок":null},)j"
             R"j({"id":"window:42","имя":"Игра","вид":"window","ширина":1280,"высота":720,"pid":4321,)j"
             R"j("процесс":"game.exe","основной":false,"значок":"data:image/png;base64,AA=="}])j");
-  EXPECT_EQ(serialize_sources({}), "[]");
+  EXPECT_EQ(serialize_sources(std::vector<ScreenSource>{}), "[]");
 
   EXPECT_EQ((ScreenViewerState{7, true, true, false, false}).serialize(),
             R"({"generation":"7","supported":true,"customChrome":true,"maximized":false,"fullscreen":false})");

@@ -35,12 +35,12 @@ using boost::asio::ip::tcp;
 // joined, and cut when a track is announced; or accepted and never upgraded.
 enum class Plan { join, cut_at_announce, hang_upgrade };
 
-class ScriptedRoom {
+class RejoinScriptedRoom {
  public:
-  explicit ScriptedRoom(std::vector<Plan> plans)
+  explicit RejoinScriptedRoom(std::vector<Plan> plans)
       : acceptor_(io_, {boost::asio::ip::make_address("127.0.0.1"), 0}),
         thread_([this, plans = std::move(plans)] { serve(plans); }) {}
-  ~ScriptedRoom() {
+  ~RejoinScriptedRoom() {
     {
       std::lock_guard lock(lock_);
       stopping_ = true;
@@ -239,7 +239,7 @@ std::vector<Kind> all_of(const std::vector<RoomEvent>& events) {
 }
 
 TEST(Rejoin, ACloseWhileTheUpgradeHangsStopsTheJoinInFlight) {
-  ScriptedRoom scripted({Plan::join, Plan::hang_upgrade});
+  RejoinScriptedRoom scripted({Plan::join, Plan::hang_upgrade});
   Runner runner;
   // Far limits: only the close can end the hanging upgrade within the test.
   auto room = runner.join(scripted.url(), "token", {.join_timeout = 120s, .reconnect_timeout = 120s});
@@ -255,7 +255,7 @@ TEST(Rejoin, ACloseWhileTheUpgradeHangsStopsTheJoinInFlight) {
 }
 
 TEST(Rejoin, ACloseWhileTheHostIsLookedUpAgainNeverJoins) {
-  ScriptedRoom scripted({Plan::join, Plan::join});
+  RejoinScriptedRoom scripted({Plan::join, Plan::join});
   Runner runner;
   const auto url = scripted.url();
   const auto port = url.substr(url.rfind(':') + 1);
@@ -283,7 +283,7 @@ TEST(Rejoin, ACloseWhileTheHostIsLookedUpAgainNeverJoins) {
 }
 
 TEST(Rejoin, ASecondDropWhileRepublishingKeepsTheTrackUntilItIsOutAgain) {
-  ScriptedRoom scripted({Plan::join, Plan::cut_at_announce, Plan::join});
+  RejoinScriptedRoom scripted({Plan::join, Plan::cut_at_announce, Plan::join});
   Runner runner;
   auto room = runner.join(scripted.url(), "token", {.reconnect_timeout = 60s});
   auto source = *quorin::rtc_binding::audio_source::new_audio_track_source({}, 48000, 1, 100);

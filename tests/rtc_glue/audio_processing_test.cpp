@@ -49,19 +49,19 @@ TEST(ProcessingRequest, EveryAcceptedBitPatternSwitchesTheStages) {
 }
 
 // A post-processor that keeps the witnesses and frames it was given and writes a fixed value.
-struct Recorder {
+struct ProcessingRecorder {
   std::vector<quorin::rtc_glue::ProcessingWitness> witnesses;
   std::vector<std::vector<float>> frames;
   float write = 0.5f;
 };
 
-const quorin::rtc_glue::CapturePostProcessorVtable kRecorderTable{
+const quorin::rtc_glue::CapturePostProcessorVtable kProcessingRecorderTable{
     [](void* self, const quorin::rtc_glue::ProcessingWitness& witness) noexcept {
-      static_cast<Recorder*>(self)->witnesses.push_back(witness);
+      static_cast<ProcessingRecorder*>(self)->witnesses.push_back(witness);
       return true;
     },
     [](void* self, float* samples, size_t count, int32_t) noexcept {
-      auto* recorder = static_cast<Recorder*>(self);
+      auto* recorder = static_cast<ProcessingRecorder*>(self);
       recorder->frames.emplace_back(samples, samples + count);
       std::fill_n(samples, count, recorder->write);
       return true;
@@ -73,7 +73,7 @@ class AudioProcessingTest : public ::testing::Test {
   void SetUp() override {
     quorin::rtc_glue::RtcRuntime::set_current(probe);
     path->set_capture_post_processor(quorin::rtc_glue::CapturePostProcessorWrapper(
-        quorin::rtc_glue::CapturePostProcessorBox(&recorder, &kRecorderTable)));
+        quorin::rtc_glue::CapturePostProcessorBox(&recorder, &kProcessingRecorderTable)));
   }
   void TearDown() override { quorin::rtc_glue::RtcRuntime::set_current(nullptr); }
 
@@ -94,7 +94,7 @@ class AudioProcessingTest : public ::testing::Test {
       std::make_shared<quorin::rtc_glue::RuntimeLifetimeProbe>();
   std::shared_ptr<quorin::rtc_glue::RenderActivity> activity =
       std::make_shared<quorin::rtc_glue::RenderActivity>(probe);
-  Recorder recorder;
+  ProcessingRecorder recorder;
   rtc::scoped_refptr<quorin::rtc_glue::QuorinAudioProcessing> apm =
       quorin::rtc_glue::build_audio_processing(activity, *path);
 };

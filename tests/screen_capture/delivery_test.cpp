@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "src/screen_capture/delivery.h"
+#include "tests/screen_capture/sim_fixture.h"
 #include "tests/support/log_capture.h"
 
 namespace quorin::screen_capture {
 namespace {
+
+using sim::u32_at;
 
 using namespace std::chrono_literals;
 namespace clock = capture::clock;
@@ -21,10 +24,6 @@ struct Page {
     };
   }
 };
-
-std::uint32_t u32_at(const shell::Bytes& b, std::size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
 
 class Delivery : public ::testing::Test {
  protected:

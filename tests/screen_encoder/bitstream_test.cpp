@@ -8,10 +8,10 @@ namespace {
 
 using B = Bytes;
 
-const B kSps = {0x67, 0x42, 0xC0, 0x1F};
-const B kPps = {0x68, 0xCE, 0x3C, 0x80};
-const B kIdr = {0x65, 0x88, 0x84};
-const B kAud = {0x09, 0xF0};
+const B kSpsUnit = {0x67, 0x42, 0xC0, 0x1F};
+const B kPpsUnit = {0x68, 0xCE, 0x3C, 0x80};
+const B kIdrUnit = {0x65, 0x88, 0x84};
+const B kAudUnit = {0x09, 0xF0};
 
 B four(std::initializer_list<B> units) {
   B out;
@@ -56,19 +56,19 @@ TEST(SplitNalUnits, SpecimenHoldsAnIdr) {
 
 TEST(KeyUnitRebuild, FollowsTheStoredParameterSets) {
   ParameterSets sets;
-  parse_parameter_sets(sets, four({kSps, kPps}));
-  ASSERT_EQ(sets.sps, four({kSps}));
-  ASSERT_EQ(sets.pps, four({kPps}));
+  parse_parameter_sets(sets, four({kSpsUnit, kPpsUnit}));
+  ASSERT_EQ(sets.sps, four({kSpsUnit}));
+  ASSERT_EQ(sets.pps, four({kPpsUnit}));
   struct Case {
     const char* what;
     B in;
     B out;
   };
   const Case cases[] = {
-      {"complete", four({kAud, kSps, kPps, kIdr}), four({kAud, kSps, kPps, kIdr})},
-      {"three-byte codes", three({kSps, kPps, kIdr}), four({kSps, kPps, kIdr})},
-      {"sets missing", four({kAud, kIdr}), four({kAud, kSps, kPps, kIdr})},
-      {"sets after the slice", four({kIdr, kSps, kPps}), four({kSps, kPps, kIdr})},
+      {"complete", four({kAudUnit, kSpsUnit, kPpsUnit, kIdrUnit}), four({kAudUnit, kSpsUnit, kPpsUnit, kIdrUnit})},
+      {"three-byte codes", three({kSpsUnit, kPpsUnit, kIdrUnit}), four({kSpsUnit, kPpsUnit, kIdrUnit})},
+      {"sets missing", four({kAudUnit, kIdrUnit}), four({kAudUnit, kSpsUnit, kPpsUnit, kIdrUnit})},
+      {"sets after the slice", four({kIdrUnit, kSpsUnit, kPpsUnit}), four({kSpsUnit, kPpsUnit, kIdrUnit})},
   };
   for (const Case& c : cases) {
     auto rebuilt = rebuild_key_unit(sets, c.in);
@@ -79,14 +79,14 @@ TEST(KeyUnitRebuild, FollowsTheStoredParameterSets) {
 
 TEST(KeyUnitRebuild, NeedsBothSets) {
   ParameterSets sets;
-  parse_parameter_sets(sets, four({kSps}));
-  EXPECT_FALSE(rebuild_key_unit(sets, four({kIdr})));
+  parse_parameter_sets(sets, four({kSpsUnit}));
+  EXPECT_FALSE(rebuild_key_unit(sets, four({kIdrUnit})));
 }
 
 TEST(ParameterSets, LastOfEachTypeWins) {
   ParameterSets sets;
   const B other_sps = {0x67, 0x64, 0x00, 0x28};
-  parse_parameter_sets(sets, four({kSps, kPps, other_sps}));
+  parse_parameter_sets(sets, four({kSpsUnit, kPpsUnit, other_sps}));
   EXPECT_EQ(sets.sps, four({other_sps}));
 }
 

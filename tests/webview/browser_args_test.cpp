@@ -11,14 +11,14 @@ const std::string all_five =
     "--disable-http2 --autoplay-policy=no-user-gesture-required --disable-background-timer-throttling "
     "--disable-renderer-backgrounding --disable-backgrounding-occluded-windows";
 
-struct Case {
+struct ArgsCase {
   const char* name;
   std::optional<std::string> current;
   std::string expected;
 };
 
 TEST(BrowserArgs, RequiredValue) {
-  const Case cases[] = {
+  const ArgsCase cases[] = {
       {"unset", std::nullopt, all_five},
       {"empty", "", all_five},
       {"first flag present", "--disable-http2", all_five},

@@ -18,7 +18,7 @@ namespace quorin::login_commands {
 
 namespace {
 
-constexpr std::string_view login_label = "login";
+constexpr std::string_view trip_window = "login";
 constexpr std::string_view offline_label = "offline";
 constexpr std::size_t trip_limit = 64;
 
@@ -48,7 +48,7 @@ std::optional<std::string> page_origin(shell::App& app, const shell::Invocation&
 // The test all three share; call with the state locked.
 bool is_current_login(const LoginState& state, const shell::Invocation& invocation, std::string_view trip,
                       const std::optional<std::string>& origin) {
-  return invocation.window == login_label && !trip.empty() && trip == state.fields.trip && origin &&
+  return invocation.window == trip_window && !trip.empty() && trip == state.fields.trip && origin &&
          *origin == state.fields.origin;
 }
 

@@ -5,6 +5,7 @@
 #include "src/native_voice/glue/checks.h"
 #include "src/native_voice/glue/delivery.h"
 #include "src/native_voice/glue/event_stream.h"
+#include "src/native_voice/glue/glue_log.h"
 
 namespace quorin::native_voice_glue {
 
@@ -17,8 +18,6 @@ using голос_натив::Running;
 using голос_натив::Starting;
 
 constexpr auto stop_limit = 5s;
-
-auto logger() { return log::to("app_lib::голос_натив"); }
 
 const char* outcome_name(DetachOutcome outcome) {
   switch (outcome) {

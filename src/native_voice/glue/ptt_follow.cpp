@@ -6,14 +6,13 @@
 #include "base/log.h"
 #include "src/native_voice/session_senders.h"
 #include "src/native_voice/glue/checks.h"
+#include "src/native_voice/glue/glue_log.h"
 
 namespace quorin::native_voice_glue {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-auto logger() { return log::to("app_lib::голос_натив"); }
 
 class SingleTimer {
  public:
