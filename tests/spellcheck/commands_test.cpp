@@ -138,7 +138,7 @@ TEST(SpellcheckCommands, AWorkerThatCouldNotStartGivesTheNeutralAnswer) {
 }
 
 TEST(SpellcheckCommands, TheFirstRequestStartsTheProgramsWorkerOnce) {
-  testing::ScratchHome home;
+  quorin::testing::ScratchHome home;
   commands::Registry registry;
   register_commands(registry);
   auto made = make_call("spellcheck_word", Json{{"word", "превет"}, {"langs", {"ru", "en-US"}}});
