@@ -241,7 +241,7 @@ TEST_F(Started, CommandRoadWithTheBuiltInAccessTable) {
   ASSERT_TRUE(host_->create_window({.label = "offline", .url = "offline.html"}));
   ASSERT_TRUE(host_->create_window({.label = "screen-viewer", .url = "about:blank"}));
   // Admitted, but no body serves it yet.
-  EXPECT_EQ(reply_text("main", main_page, "managed_update_status"), "Command managed_update_status not found");
+  EXPECT_EQ(reply_text("main", main_page, "overlay_push"), "Command overlay_push not found");
   EXPECT_EQ(reply_text("main", main_page, "no_such_command"), "Command no_such_command not allowed by ACL");
   EXPECT_EQ(reply_text("offline", "quorin://localhost/offline.html", "native_voice_start"),
             "Command native_voice_start not allowed by ACL");

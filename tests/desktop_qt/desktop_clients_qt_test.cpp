@@ -1,7 +1,7 @@
 // The page's desktop clients in the program's own Qt shell, signed in at the stand-in service: a
 // message that comes while the window is out of sight reaches the session bus's notification
 // service (masked in streamer mode), a click on a notification of an earlier presenter session is
-// recognised as such, and with neither the managed nor the stock updater the title bar offers the
+// recognised as such, and when the updater reaches no manifest of its own the title bar offers the
 // manual update the service's manifest names.
 #include <gtest/gtest.h>
 
@@ -115,7 +115,7 @@ class DesktopClients : public ::testing::Test {
   static inline std::unique_ptr<shell::qt::NotificationRecorder> recorder;
 };
 
-TEST_F(DesktopClients, WithoutAnUpdaterTheTitleBarOffersTheManifestsVersion) {
+TEST_F(DesktopClients, WhenTheUpdaterReachesNoManifestTheTitleBarOffersTheServicesVersion) {
   ASSERT_TRUE(qt->spin_until([] { return probe("!!document.querySelector('.title-update button')") == true; }, 60s))
       << "no update button in the title bar";
   auto banner = probe(
@@ -127,7 +127,7 @@ TEST_F(DesktopClients, WithoutAnUpdaterTheTitleBarOffersTheManifestsVersion) {
   EXPECT_NE(banner.get<std::string>().find("Автообновление появится после этой установки"), std::string::npos);
   auto managed =
       probe("window.__QUORIN_INTERNALS__.invoke('managed_update_check').then(() => 'answered', e => String(e))");
-  EXPECT_EQ(managed, "Command managed_update_check not found");
+  EXPECT_EQ(managed, "managed-update-check-failed");
 }
 
 TEST_F(DesktopClients, AMessageOutOfSightReachesTheServiceMaskedInStreamerModeAndAnOldClickIsKnown) {
