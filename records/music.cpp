@@ -7,8 +7,8 @@ namespace quorin::records {
 namespace {
 
 constexpr std::array<std::string_view, 6> kStates{"playing", "paused", "waiting", "stopped", "missing", "error"};
-constexpr std::array<std::string_view, 7> kOutcomes{"changed", "unavailable", "unsupported", "invalid_command",
-                                                    "unknown", "accepted",    "refused"};
+constexpr std::array<std::string_view, 8> kOutcomes{"changed",         "missing", "unavailable", "unsupported",
+                                                    "invalid_command", "unknown", "accepted",    "refused"};
 constexpr std::array<std::string_view, 6> kRefusals{"no_source", "invalid_command", "cancelled", "changed",
                                                     "busy",      "stale_command"};
 

@@ -68,6 +68,7 @@ struct MusicSnapshot {
 
 enum class MusicOutcome : std::uint8_t {
   changed,
+  missing,  // the player the preview followed is gone
   unavailable,
   unsupported,
   invalid_command,

@@ -7,6 +7,7 @@
 #include "src/lib/webview/navigation_guard.h"
 #include "src/lib/webview/permissions.h"
 #include "src/managed_update/commands.h"
+#include "src/music/commands.h"
 #include "src/native_voice/capture_guards.h"
 #include "src/native_share/commands.h"
 #include "src/net_probe/commands.h"
@@ -26,6 +27,7 @@ commands::Registry registry_with(native_voice_glue::Environment voice) {
   login_commands::register_commands(registry);
   downloads::register_commands(registry, webview::is_local_build_url);
   managed_update::register_commands(registry, managed_update::program_environment(is_shell_page_url));
+  music::register_commands(registry, webview::is_local_build_url);
   native_voice_glue::register_commands(registry, std::move(voice));
   screen_capture::register_commands(registry);
   native_share::register_commands(registry, native_share::program_environment());

@@ -185,7 +185,7 @@ TEST_F(Started, MainPageLoadResetsWhatTheOldPageStarted) {
   auto voice = state.get<голос_натив::ГолосНатив>();
   auto capture = state.get<screen_capture::КартинкаПоказа>();
   auto share = state.get<native_share::ПоказНатив>();
-  music->fields.preview = music::PreviewSession{7};
+  music->fields.preview = music::Preview{.generation = 7};
   auto worker_active = music->fields.preview->active;
   capture->slot->gate.current = "41";
   // The window's first page load already ran one reset; this one must run another.
@@ -241,7 +241,7 @@ TEST_F(Started, CommandRoadWithTheBuiltInAccessTable) {
   ASSERT_TRUE(host_->create_window({.label = "offline", .url = "offline.html"}));
   ASSERT_TRUE(host_->create_window({.label = "screen-viewer", .url = "about:blank"}));
   // Admitted, but no body serves it yet.
-  EXPECT_EQ(reply_text("main", main_page, "music_native_stop"), "Command music_native_stop not found");
+  EXPECT_EQ(reply_text("main", main_page, "overlay_push"), "Command overlay_push not found");
   EXPECT_EQ(reply_text("main", main_page, "no_such_command"), "Command no_such_command not allowed by ACL");
   EXPECT_EQ(reply_text("offline", "quorin://localhost/offline.html", "native_voice_start"),
             "Command native_voice_start not allowed by ACL");

@@ -2,8 +2,9 @@
 
 Each folder sits in one layer; a file includes its own folder and the layers below its own, never a
 peer of its layer or a layer above. Sealed folders are reached only through the folder named for
-them. Qt headers appear only in platform/shell/qt/ and in the engine probes of tools/probes/, which
-stand on their own. tests/, bench/, fuzz/ and tools/ stand outside
+them. Qt headers appear only in platform/shell/qt/, in the session-bus players of
+platform/media_sessions/ and the test player of tests/support/fake_mpris_player.h, and in the engine
+probes of tools/probes/, which stand on their own. tests/, bench/, fuzz/ and tools/ stand outside
 the program and may include anything of ours. docs/architecture.md states the same order.
 """
 
@@ -16,7 +17,7 @@ import sys
 LAYERS = [
     ["base"],
     ["config", "records"],
-    ["platform/shell", "platform/input", "platform/secure_store", "platform/rt_sched", "platform/gpu_sched", "platform/zone_mark", "platform/denoise", "platform/spellcheck"],
+    ["platform/shell", "platform/input", "platform/secure_store", "platform/rt_sched", "platform/gpu_sched", "platform/zone_mark", "platform/denoise", "platform/spellcheck", "platform/media_sessions"],
     ["platform/desktop"],
     ["platform/capture"],
     ["platform/h264_encoder"],
@@ -102,7 +103,9 @@ def problems_of(source, lines):
         if not match:
             continue
         quoted, include = match.group(1) == '"', match.group(2)
-        if QT.match(include) and not source.startswith(("platform/shell/qt/", "tools/probes/")):
+        if QT.match(include) and not source.startswith(
+            ("platform/shell/qt/", "platform/media_sessions/", "tests/support/fake_mpris_player.h", "tools/probes/")
+        ):
             yield number, f"Qt headers belong in platform/shell/qt/ ({include})"
             continue
         if outside:

@@ -1,0 +1,3 @@
+add_executable(bench_music_artwork ${CMAKE_CURRENT_LIST_DIR}/music_artwork.cpp)
+quorin_target(bench_music_artwork)
+target_link_libraries(bench_music_artwork PRIVATE quorin_music_artwork)

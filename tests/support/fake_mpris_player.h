@@ -1,0 +1,160 @@
+#pragma once
+// A media player of our own on a D-Bus bus, speaking MPRIS as players do: it owns
+// "org.mpris.MediaPlayer2.<name>", answers the properties a test gives it, records the controls it
+// is asked for and sends PropertiesChanged and Seeked when the test says. It runs on a thread of
+// its own; every method may be called from the test's thread.
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
+#include <QMetaObject>
+#include <QThread>
+#include <QVariantMap>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+class FakeMprisPlayer {
+ public:
+  // Connects to the bus at `address` and takes the player's name; `ready()` tells whether it did.
+  FakeMprisPlayer(const std::string& address, const std::string& name) : name_(QString::fromStdString(name)) {
+    object_ = new Object(*this);
+    object_->moveToThread(&thread_);
+    thread_.start();
+    run([&] {
+      bus_ = std::make_unique<QDBusConnection>(
+          QDBusConnection::connectToBus(QString::fromStdString(address), QStringLiteral("fake-player-") + name_));
+      ready_ = bus_->isConnected() && bus_->registerVirtualObject(kPath, object_) &&
+               bus_->registerService(QStringLiteral("org.mpris.MediaPlayer2.") + name_);
+    });
+  }
+  ~FakeMprisPlayer() {
+    quit();
+    thread_.quit();
+    thread_.wait();
+    delete object_;
+  }
+
+  bool ready() const { return ready_; }
+
+  // Qt's D-Bus wants an application object in the process; made once, never run.
+  static void ensure_application() {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
+  }
+  // A value of the bus's object-path type, as players send track ids.
+  static QVariant object_path(const char* path) { return QVariant::fromValue(QDBusObjectPath(path)); }
+
+  // Sets a property of org.mpris.MediaPlayer2.Player (or of the root interface when `root`), and
+  // tells the bus when `announce`.
+  void set(const QString& property, const QVariant& value, bool announce = true, bool root = false) {
+    {
+      std::lock_guard lock(mutex_);
+      (root ? root_ : player_)[property] = value;
+    }
+    if (announce) {
+      run([&] {
+        auto signal = QDBusMessage::createSignal(kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                 QStringLiteral("PropertiesChanged"));
+        signal << (root ? kRoot : kPlayer) << QVariantMap{{property, value}} << QStringList();
+        bus_->send(signal);
+      });
+    }
+  }
+  void set_metadata(const QVariantMap& metadata) { set(QStringLiteral("Metadata"), QVariant::fromValue(metadata)); }
+  // Moves the position and sends Seeked, as a player does after a seek.
+  void seeked(qlonglong position_us) {
+    set(QStringLiteral("Position"), QVariant::fromValue(position_us), false);
+    run([&] {
+      auto signal = QDBusMessage::createSignal(kPath, kPlayer, QStringLiteral("Seeked"));
+      signal << position_us;
+      bus_->send(signal);
+    });
+  }
+  // The player's process ends: its name leaves the bus.
+  void quit() {
+    run([&] {
+      if (!bus_) return;
+      bus_->unregisterService(QStringLiteral("org.mpris.MediaPlayer2.") + name_);
+      QDBusConnection::disconnectFromBus(QStringLiteral("fake-player-") + name_);
+      bus_.reset();
+    });
+  }
+
+  // The methods the player was asked for, with their arguments as text.
+  std::vector<std::string> calls() {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+
+ private:
+  inline static const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
+  inline static const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
+  inline static const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+  class Object final : public QDBusVirtualObject {
+   public:
+    explicit Object(FakeMprisPlayer& owner) : owner_(owner) {}
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+      return owner_.handle(message, connection);
+    }
+
+   private:
+    FakeMprisPlayer& owner_;
+  };
+
+  bool handle(const QDBusMessage& message, const QDBusConnection& connection) {
+    const auto args = message.arguments();
+    std::lock_guard lock(mutex_);
+    if (message.interface() == QStringLiteral("org.freedesktop.DBus.Properties")) {
+      const auto& table = !args.isEmpty() && args[0].toString() == kRoot ? root_ : player_;
+      if (message.member() == QStringLiteral("GetAll")) {
+        connection.send(message.createReply(QVariant::fromValue(table)));
+        return true;
+      }
+      if (message.member() == QStringLiteral("Get") && args.size() == 2 && table.contains(args[1].toString())) {
+        connection.send(message.createReply(QVariant::fromValue(QDBusVariant(table.value(args[1].toString())))));
+        return true;
+      }
+      connection.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such property")));
+      return true;
+    }
+    if (message.interface() == kPlayer) {
+      std::string call = message.member().toStdString();
+      for (const auto& a : args) {
+        call += ' ';
+        call += a.canConvert<QDBusObjectPath>() ? a.value<QDBusObjectPath>().path().toStdString()
+                                                : a.toString().toStdString();
+      }
+      calls_.push_back(call);
+      connection.send(message.createReply());
+      return true;
+    }
+    return false;
+  }
+
+  template <class F>
+  void run(F f) {
+    QMetaObject::invokeMethod(
+        object_, f, QThread::currentThread() == &thread_ ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
+  }
+
+  QString name_;
+  QThread thread_;
+  Object* object_ = nullptr;
+  std::unique_ptr<QDBusConnection> bus_;
+  bool ready_ = false;
+  std::mutex mutex_;
+  QVariantMap root_;
+  QVariantMap player_;
+  std::vector<std::string> calls_;
+};
+
+}  // namespace test_support
