@@ -103,6 +103,23 @@ describe('the staff console on the stand-in', () => {
     assert.equal((await call('alice', 'PUT', '/api/admin/configuration/runtime', bad)).status, 400);
   });
 
+  test('ceilings only rise, the founder applies a preview once, and an operator may only look', async () => {
+    const config = await call('boris', 'GET', '/api/admin/ceilings');
+    assert.equal(config.body.canEdit, false);
+    const now = config.body.потолки['символов в сообщении'].подписка;
+    const changes = [{ ключ: 'символов в сообщении', уровень: 'подписка', значение: now + 1000 }];
+    const peek = await call('boris', 'POST', '/api/admin/ceilings/impact-preview', { changes });
+    assert.deepEqual([peek.status, peek.body.canApply, peek.body.tiers[0].before], [200, false, now]);
+    assert.equal((await call('boris', 'POST', '/api/admin/ceilings/impact-apply', { impactEdit: { previewToken: peek.body.previewToken, changes, reason: 'рост' } })).status, 403);
+    const preview = await call('alice', 'POST', '/api/admin/ceilings/impact-preview', { changes });
+    const edit = { impactEdit: { previewToken: preview.body.previewToken, changes, reason: 'рост' } };
+    assert.equal((await call('alice', 'POST', '/api/admin/ceilings/impact-apply', edit)).body.ok, true);
+    assert.equal((await call('alice', 'POST', '/api/admin/ceilings/impact-apply', edit)).status, 409);
+    const lower = await call('alice', 'PUT', '/api/admin/ceilings', { правки: [{ ключ: 'символов в сообщении', уровень: 'подписка', значение: now }] });
+    assert.deepEqual([lower.status, lower.body.причины.length], [400, 1]);
+    assert.equal((await call('boris', 'PUT', '/api/admin/ceilings', { правки: changes })).status, 403);
+  });
+
   test('a guild and a channel are deleted once; a second delete reads as gone', async () => {
     const cases = [['DELETE', '/api/admin/guilds/g1/channels/c-guild'], ['DELETE', '/api/admin/guilds/g1']];
     for (const [method, path] of cases) {

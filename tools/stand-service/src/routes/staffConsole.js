@@ -1,8 +1,9 @@
 // The staff console's and the support desk's routes, gathered for the route registry.
+import { adminCeilingPatterns } from './adminCeilings.js';
 import { adminContentPatterns } from './adminContent.js';
 import { adminPeoplePatterns } from './adminPeople.js';
 import { adminServicePatterns, adminServiceRoutes } from './adminService.js';
 import { supportDeskPatterns, supportDeskRoutes } from './supportDesk.js';
 
-export const staffConsolePatterns = [...adminServicePatterns, ...adminPeoplePatterns, ...adminContentPatterns, ...supportDeskPatterns];
+export const staffConsolePatterns = [...adminServicePatterns, ...adminPeoplePatterns, ...adminContentPatterns, ...adminCeilingPatterns, ...supportDeskPatterns];
 export const staffConsoleRoutes = { ...adminServiceRoutes, ...supportDeskRoutes };

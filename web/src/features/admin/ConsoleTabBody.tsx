@@ -4,6 +4,7 @@ import type { Overview } from './consoleWire';
 import type { ConsoleRead } from './useConsoleRead';
 import { AuditTab } from './audit/AuditTab';
 import { GuildsTab } from './guilds/GuildsTab';
+import { LimitsTab } from './limits/LimitsTab';
 import { OverviewTab } from './overview/OverviewTab';
 import { ReportsTab } from './reports/ReportsTab';
 import { SupportQueueTab } from './support/SupportQueueTab';
@@ -27,6 +28,8 @@ export function ConsoleTabBody({ tab, overview, onOpenStanding }: { tab: TabId; 
       return <SupportQueueTab />;
     case 'audit':
       return <AuditTab />;
+    case 'limits':
+      return <LimitsTab />;
     case 'pricing':
       return <p className="admin-muted admin-tab">Подписка и цены настраиваются в отдельном разделе оплаты.</p>;
     default:

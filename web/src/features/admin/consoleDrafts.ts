@@ -11,7 +11,7 @@ export interface ConsoleDraft {
   unknown: boolean;
 }
 
-const EMPTY: ConsoleDraft = { values: {}, reason: '', unknown: false };
+export const EMPTY_DRAFT: ConsoleDraft = { values: {}, reason: '', unknown: false };
 
 export const draftPresent = (draft: ConsoleDraft | undefined): boolean =>
   !!draft && (Object.keys(draft.values).length > 0 || draft.reason.trim() !== '' || draft.unknown);
@@ -36,10 +36,11 @@ useSession.subscribe(() => {
   if (useConsoleDrafts.getState().owner !== operatorId()) clearConsoleDrafts();
 });
 
-function changeDraft(key: string, change: (draft: ConsoleDraft) => ConsoleDraft): void {
+/** Changes one draft of the operator the map belongs to; for anyone else it does nothing. */
+export function changeDraft(key: string, change: (draft: ConsoleDraft) => ConsoleDraft): void {
   const owner = operatorId();
   if (owner === null || useConsoleDrafts.getState().owner !== owner) return;
-  useConsoleDrafts.setState((state) => ({ drafts: { ...state.drafts, [key]: change(state.drafts[key] ?? EMPTY) } }));
+  useConsoleDrafts.setState((state) => ({ drafts: { ...state.drafts, [key]: change(state.drafts[key] ?? EMPTY_DRAFT) } }));
 }
 
 const askBeforeLeaving = (event: BeforeUnloadEvent) => {
@@ -56,7 +57,7 @@ useConsoleDrafts.subscribe((state) => {
 });
 
 export function useConsoleDraft(key: string) {
-  const draft = useConsoleDrafts((state) => state.drafts[key]) ?? EMPTY;
+  const draft = useConsoleDrafts((state) => state.drafts[key]) ?? EMPTY_DRAFT;
   const [restored] = useState(() => draftPresent(useConsoleDrafts.getState().drafts[key]));
   return {
     draft: draft.values,
@@ -66,7 +67,7 @@ export function useConsoleDraft(key: string) {
     setReason: (reason: string) => changeDraft(key, (current) => ({ ...current, reason })),
     unknown: draft.unknown,
     setUnknown: (unknown: boolean) => changeDraft(key, (current) => ({ ...current, unknown })),
-    resetDraft: () => changeDraft(key, (current) => ({ ...EMPTY, unknown: current.unknown })),
+    resetDraft: () => changeDraft(key, (current) => ({ ...EMPTY_DRAFT, unknown: current.unknown })),
     restored,
     hasDraft: draftPresent(draft),
   };
