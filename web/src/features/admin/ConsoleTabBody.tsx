@@ -5,6 +5,7 @@ import type { ConsoleRead } from './useConsoleRead';
 import { AuditTab } from './audit/AuditTab';
 import { GuildsTab } from './guilds/GuildsTab';
 import { LimitsTab } from './limits/LimitsTab';
+import { ModerationTab } from './moderation/ModerationTab';
 import { OverviewTab } from './overview/OverviewTab';
 import { ReportsTab } from './reports/ReportsTab';
 import { SupportQueueTab } from './support/SupportQueueTab';
@@ -30,6 +31,8 @@ export function ConsoleTabBody({ tab, overview, onOpenStanding }: { tab: TabId; 
       return <AuditTab />;
     case 'limits':
       return <LimitsTab />;
+    case 'mod':
+      return <ModerationTab />;
     case 'pricing':
       return <p className="admin-muted admin-tab">Подписка и цены настраиваются в отдельном разделе оплаты.</p>;
     default:

@@ -3,6 +3,7 @@ import { metadataPhrase } from './audit/auditWords';
 import { accessOf } from './consoleAccess';
 import { attentionBadge, visibleTabs } from './consoleTabs';
 import { antibotState, sizeText } from './overview/overviewFigures';
+import { mergesWithPrevious } from './moderation/feedRows';
 import { fullReportPage, weakReporter } from './reports/reportRules';
 import { callEndText } from './users/userWords';
 
@@ -73,4 +74,17 @@ describe('the console\'s words', () => {
     [{ action: 'support.status', metadata: { status: 'closed' } }, 'Статус: закрыто'],
     [{ action: 'user.ban', metadata: {} }, null],
   ])('the journal details of %j read %s', (entry, phrase) => expect(metadataPhrase(entry)).toBe(phrase));
+});
+
+describe('the message feed', () => {
+  const row = (time: string, authorId = 'a', channelId = 'c') => ({ id: time, authorId, authorName: 'Вера', channelId, channelName: 'общий', guildName: 'Клуб', место: 'сервер', content: '<b>x</b>', createdAt: `2026-12-28T${time}:00`, attachments: [] });
+  it.each([
+    ['10:00', '10:05', 'a', 'c', true],
+    ['10:00', '10:06', 'a', 'c', false],
+    ['10:05', '10:00', 'a', 'c', false],
+    ['10:00', '10:01', 'b', 'c', false],
+    ['10:00', '10:01', 'a', 'd', false],
+  ])('a row at %s then one at %s (author %s, channel %s) merge: %s', (first, second, authorId, channelId, merged) => {
+    expect(mergesWithPrevious(row(first), row(second, authorId, channelId))).toBe(merged);
+  });
 });

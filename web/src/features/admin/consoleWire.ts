@@ -128,3 +128,22 @@ export type AuditEntry = z.infer<typeof auditEntrySchema>;
 export const auditPageSchema = z.object({ items: z.array(auditEntrySchema).max(100), nextCursor: z.string().nullable() });
 
 export const grantSchema = z.object({ grant: z.string().min(16).max(512), expiresAt: z.number().int().positive() });
+
+export const adminMessageSchema = z.object({
+  id,
+  authorId: z.string(),
+  authorName: z.string(),
+  channelId: z.string(),
+  channelName: z.string(),
+  guildName: z.string().nullable(),
+  место: z.string(),
+  content: z.string(),
+  createdAt: time,
+  attachments: z.array(z.unknown()),
+});
+export type AdminMessage = z.infer<typeof adminMessageSchema>;
+export const messageFeedSchema = z.object({ строки: z.array(adminMessageSchema).max(100), курсор: z.string().nullable(), ещё: z.boolean() });
+
+export const noticeSchema = z.object({ id, title: z.string().nullable(), body: z.string(), createdAt: time, expiresAt: time.nullable(), readCount: count });
+export type AdminNotice = z.infer<typeof noticeSchema>;
+export const noticePageSchema = z.object({ items: z.array(noticeSchema).max(100), ещё: z.boolean(), курсор: z.string().nullable() });
