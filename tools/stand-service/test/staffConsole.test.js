@@ -120,6 +120,19 @@ describe('the staff console on the stand-in', () => {
     assert.equal((await call('boris', 'PUT', '/api/admin/ceilings', { правки: changes })).status, 403);
   });
 
+  test('an operator records, appeals are decided, and nobody touches their own standing', async () => {
+    assert.equal((await call('boris', 'POST', `/api/admin/standing/${BORIS.steamId64}/violations`, { severity: 'light', reason: 'спам' })).status, 403);
+    assert.equal((await call('boris', 'POST', `/api/admin/standing/${KIRA.steamId64}/violations`, { severity: 'light', reason: 'x' })).status, 400);
+    const recorded = await call('boris', 'POST', `/api/admin/standing/${KIRA.steamId64}/violations`, { severity: 'light', reason: 'спам', details: 'рассылка' });
+    assert.equal((await call('kira', 'POST', `/api/me/violations/${recorded.body.id}/appeal`, { text: 'Это был не спам, а объявление.' })).status, 200);
+    const appeals = await call('boris', 'GET', '/api/admin/appeals');
+    assert.deepEqual(appeals.body.items.map((item) => [item.id, item.userId]), [[recorded.body.id, KIRA.steamId64]]);
+    assert.equal((await call('boris', 'POST', `/api/admin/appeals/${recorded.body.id}`, { decision: 'overturned' })).status, 200);
+    assert.equal((await call('boris', 'POST', `/api/admin/appeals/${recorded.body.id}`, { decision: 'overturned' })).body.error, 'gone');
+    const card = await call('boris', 'GET', `/api/admin/standing/${KIRA.steamId64}`);
+    assert.deepEqual([card.body.userId, card.body.действующихВсего, card.body.violations[0].active, card.body.violations[0].createdBy], [KIRA.steamId64, 0, false, 'Борис']);
+  });
+
   test('a guild and a channel are deleted once; a second delete reads as gone', async () => {
     const cases = [['DELETE', '/api/admin/guilds/g1/channels/c-guild'], ['DELETE', '/api/admin/guilds/g1']];
     for (const [method, path] of cases) {

@@ -95,6 +95,7 @@ function TabBar({ tabs, current, onPick }: { tabs: ReturnType<typeof visibleTabs
 function Console({ bots }: { bots: boolean }) {
   const [access, overview, ask] = useOverviewAccess();
   const [tab, setTab] = useState<TabId>('overview');
+  const [standingFor, setStandingFor] = useState<string | null>(null);
   const attentionFailed = store.useApp((state) => state.adminAttentionFailed);
   const tabs = visibleTabs(bots);
   // A grant dropped by the service client (expired, or refused as lapsed) asks for a code again.
@@ -119,7 +120,15 @@ function Console({ bots }: { bots: boolean }) {
       {attentionFailed !== null ? (
         <StaleBanner text={`Числа на вкладках могли устареть — обновить не вышло. ${attentionFailed}`} onRetry={() => void store.loadAdminAttention()} />
       ) : null}
-      <ConsoleTabBody tab={tab} overview={overview} onOpenStanding={() => setTab('standing')} />
+      <ConsoleTabBody
+        tab={tab}
+        overview={overview}
+        standingFor={standingFor}
+        onOpenStanding={(userId) => {
+          setStandingFor(userId);
+          setTab('standing');
+        }}
+      />
     </div>
   );
 }

@@ -8,6 +8,7 @@ import { LimitsTab } from './limits/LimitsTab';
 import { ModerationTab } from './moderation/ModerationTab';
 import { OverviewTab } from './overview/OverviewTab';
 import { ReportsTab } from './reports/ReportsTab';
+import { StandingTab } from './standing/StandingTab';
 import { SupportQueueTab } from './support/SupportQueueTab';
 import { UsersTab } from './users/UsersTab';
 
@@ -15,7 +16,14 @@ function NotInThisBuild() {
   return <p className="admin-muted admin-tab">Этот раздел в этой версии консоли ещё не открыт.</p>;
 }
 
-export function ConsoleTabBody({ tab, overview, onOpenStanding }: { tab: TabId; overview: ConsoleRead<Overview>; onOpenStanding: (userId: string) => void }) {
+interface Props {
+  tab: TabId;
+  overview: ConsoleRead<Overview>;
+  standingFor: string | null;
+  onOpenStanding: (userId: string | null) => void;
+}
+
+export function ConsoleTabBody({ tab, overview, standingFor, onOpenStanding }: Props) {
   switch (tab) {
     case 'overview':
       return <OverviewTab overview={overview} />;
@@ -33,6 +41,8 @@ export function ConsoleTabBody({ tab, overview, onOpenStanding }: { tab: TabId; 
       return <LimitsTab />;
     case 'mod':
       return <ModerationTab />;
+    case 'standing':
+      return <StandingTab selected={standingFor} onSelect={onOpenStanding} />;
     case 'pricing':
       return <p className="admin-muted admin-tab">Подписка и цены настраиваются в отдельном разделе оплаты.</p>;
     default:

@@ -5,6 +5,7 @@ import { запрос, type RequestOutcome } from '../../services/api/apiClient'
 import { текстНеЗагрузилось } from '../../services/refusals/refusalTexts';
 import { promptDialog } from '../../kit/confirm';
 import { showToast } from '../../store';
+import { BAD_DATA_TEXT } from './useConsoleRead';
 
 /** A service toast of the console: no avatar, the place given or none. */
 export const consoleToast = (id: string, title: string, text: string, where = ''): void =>
@@ -55,7 +56,8 @@ export async function confirmByTyping({ title, message, confirmLabel, имя, ч
   return false;
 }
 
-export function goneText(outcome: Pick<RequestOutcome, 'status' | 'отказ' | 'ждатьМс' | 'почему'>, noun: string): string {
+export function goneText(outcome: Pick<RequestOutcome, 'ok' | 'status' | 'отказ' | 'ждатьМс' | 'почему'>, noun: string): string {
+  if (outcome.ok) return BAD_DATA_TEXT;
   if (gone(outcome)) return `Такого ${noun} больше нет.`;
   if (outcome.status === 404) return 'Права оператора сняты или сеанс закончился.';
   return текстНеЗагрузилось(outcome);

@@ -16,7 +16,9 @@ export interface ConsoleRead<T> {
   reload: () => void;
 }
 
+/** Words a failed reading: a refused one, or (with `ok` true) an answer that failed its schema. */
 type Wording = (outcome: RequestOutcome) => string;
+const defaultWording: Wording = (outcome) => (outcome.ok ? BAD_DATA_TEXT : текстНеЗагрузилось(outcome));
 
 /** The reading outside React: a later reading, or retiring it, drops the answers still on their way. */
 export function createConsoleReader<T>() {
@@ -31,7 +33,7 @@ export function createConsoleReader<T>() {
       if (mine !== number) return;
       if (!outcome.ok) return store.setState({ error: wording(outcome) });
       const parsed = schema.safeParse(body);
-      store.setState((state) => (parsed.success ? { data: parsed.data, error: null, version: state.version + 1 } : { error: BAD_DATA_TEXT }));
+      store.setState((state) => (parsed.success ? { data: parsed.data, error: null, version: state.version + 1 } : { error: wording(outcome) }));
     },
     retire: () => void (number += 1),
   };
@@ -41,7 +43,7 @@ export function createConsoleReader<T>() {
  * Reads `url` (none while null) on every reload, and whenever the address changes unless a poller
  * drives it; `wording` words a failed answer.
  */
-export function useConsoleRead<T>(url: string | null, schema: ZodType<T>, wording: Wording = текстНеЗагрузилось, polled = false): ConsoleRead<T> {
+export function useConsoleRead<T>(url: string | null, schema: ZodType<T>, wording: Wording = defaultWording, polled = false): ConsoleRead<T> {
   const [reader] = useState(() => createConsoleReader<T>());
   const state = useStore(reader.store);
   const asked = useRef({ url, schema, wording });

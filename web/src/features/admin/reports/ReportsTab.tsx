@@ -11,6 +11,7 @@ import { StatusChoice } from '../StatusChoice';
 import { dateTimeText } from '../users/userWords';
 import { createReportList, type Decision } from './reportList';
 import { weakReporter } from './reportRules';
+import { ViolationForm } from '../standing/ViolationForm';
 
 const STATUSES: [Report['status'], string][] = [
   ['pending', 'Новые'],
@@ -18,7 +19,9 @@ const STATUSES: [Report['status'], string][] = [
   ['dismissed', 'Отклонённые'],
 ];
 
-function ReportRow({ report, busy, decide }: { report: Report; busy: boolean; decide: (report: Report, action: Decision) => void }) {
+function ReportRow({ report, busy, decide, onRecorded }: { report: Report; busy: boolean; decide: (report: Report, action: Decision) => void; onRecorded: () => void }) {
+  const [recording, setRecording] = useState(false);
+  const person = report.message?.authorId ?? (report.targetType === 'user' ? report.targetId : null);
   const text = report.message ? report.message.content || 'Вложения без текста' : report.targetType === 'message' ? 'Текст сообщения недоступен' : null;
   return (
     <li className="admin-report">
@@ -49,6 +52,11 @@ function ReportRow({ report, busy, decide }: { report: Report; busy: boolean; de
               Отметить обработанной
             </button>
           )}
+          {person ? (
+            <button type="button" className="admin-button" disabled={busy} onClick={() => setRecording(!recording)}>
+              Выдать нарушение
+            </button>
+          ) : null}
           <button type="button" className="admin-button" disabled={busy} onClick={() => decide(report, 'dismiss')}>
             Отклонить
           </button>
@@ -59,6 +67,17 @@ function ReportRow({ report, busy, decide }: { report: Report; busy: boolean; de
           {report.reviewerName ? ` · ${report.reviewerName}` : ''}
         </p>
       )}
+      {recording && person ? (
+        <ViolationForm
+          userId={person}
+          reportId={report.id}
+          reason={report.reason}
+          onRecorded={() => {
+            setRecording(false);
+            onRecorded();
+          }}
+        />
+      ) : null}
     </li>
   );
 }
@@ -94,7 +113,7 @@ export function ReportsTab() {
           {rows.length === 0 ? <p className="admin-muted">Жалоб нет.</p> : null}
           <ul className="admin-rows">
             {rows.map((report) => (
-              <ReportRow key={report.id} report={report} busy={busy} decide={(item, action) => void decide(item, action)} />
+              <ReportRow key={report.id} report={report} busy={busy} decide={(item, action) => void decide(item, action)} onRecorded={() => void list.load()} />
             ))}
           </ul>
           {shown?.more ? (
