@@ -8,6 +8,8 @@ import { LimitsTab } from './limits/LimitsTab';
 import { ModerationTab } from './moderation/ModerationTab';
 import { OverviewTab } from './overview/OverviewTab';
 import { ReportsTab } from './reports/ReportsTab';
+import { RuntimeTab } from './runtime/RuntimeTab';
+import { VoiceTab } from './runtime/VoiceTab';
 import { StandingTab } from './standing/StandingTab';
 import { SupportQueueTab } from './support/SupportQueueTab';
 import { UsersTab } from './users/UsersTab';
@@ -41,6 +43,10 @@ export function ConsoleTabBody({ tab, overview, standingFor, onOpenStanding }: P
       return <LimitsTab />;
     case 'mod':
       return <ModerationTab />;
+    case 'runtime':
+      return <RuntimeTab />;
+    case 'voice':
+      return <VoiceTab />;
     case 'standing':
       return <StandingTab selected={standingFor} onSelect={onOpenStanding} />;
     case 'pricing':
