@@ -176,6 +176,8 @@ function NarrowBar({ onMenu, onMembers, membersAvailable, profile }: { onMenu: (
   const title = store.useApp((state) => {
     if (state.view === 'guild') return state.guild?.channels.find((channel) => channel.id === state.currentChannelId)?.name ?? state.guild?.name ?? '';
     if (state.view === 'dm') return 'Личные сообщения';
+    if (state.view === 'admin') return 'Админка';
+    if (state.view === 'support') return 'Поддержка';
     return 'Друзья';
   });
   const chatOpen = store.useApp((state) => state.view === 'guild' || (state.view === 'dm' && state.currentDmId !== null));

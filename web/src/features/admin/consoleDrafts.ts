@@ -32,12 +32,17 @@ export function clearConsoleDrafts(): void {
   useConsoleDrafts.setState({ owner: operatorId(), drafts: {} });
 }
 
-useSession.subscribe(() => {
+/** Binds the map to the operator signed in now; another one (or none) finds it empty. */
+function bindOwner(): void {
   if (useConsoleDrafts.getState().owner !== operatorId()) clearConsoleDrafts();
-});
+}
+// The module may load after the session did: it binds at once, and again on every change.
+bindOwner();
+useSession.subscribe(bindOwner);
 
 /** Changes one draft of the operator the map belongs to; for anyone else it does nothing. */
 export function changeDraft(key: string, change: (draft: ConsoleDraft) => ConsoleDraft): void {
+  bindOwner();
   const owner = operatorId();
   if (owner === null || useConsoleDrafts.getState().owner !== owner) return;
   useConsoleDrafts.setState((state) => ({ drafts: { ...state.drafts, [key]: change(state.drafts[key] ?? EMPTY_DRAFT) } }));

@@ -116,6 +116,7 @@ function Machine({ metrics, reload }: { metrics: Metrics; reload: () => void }) 
         ]}
       />
       <PanelGuard название="Защита от ботов" тесно ждём={null}>
+        <div className="admin-panel-stack">
         <Figures
           title="Защита от ботов"
           mark={antibotState(antibot)}
@@ -131,6 +132,7 @@ function Machine({ metrics, reload }: { metrics: Metrics; reload: () => void }) 
           ]}
         />
         <Siege on={captcha?.осада === true} onChanged={reload} />
+        </div>
       </PanelGuard>
     </div>
   );

@@ -231,7 +231,9 @@ export function UserCard({ id, onChanged, onOpenStanding }: { id: string; onChan
       {user.protected && own ? (
         <>
           <p className="admin-note">Это вы — основатель: бан, админство и сеансы к себе не применяются, а подписку, звание и лимиты выдать себе можно.</p>
-          <QuotaReset user={user} busy={busy} run={run} />
+          <div className="admin-actions">
+            <QuotaReset user={user} busy={busy} run={run} />
+          </div>
         </>
       ) : user.protected ? (
         <p className="admin-note">Защищённый администратор — действия недоступны.</p>
@@ -240,7 +242,9 @@ export function UserCard({ id, onChanged, onOpenStanding }: { id: string; onChan
       ) : (
         <>
           <Actions user={user} busy={busy} run={run} />
-          <QuotaReset user={user} busy={busy} run={run} />
+          <div className="admin-actions">
+            <QuotaReset user={user} busy={busy} run={run} />
+          </div>
           <Deletion user={user} busy={busy} run={run} />
         </>
       )}
