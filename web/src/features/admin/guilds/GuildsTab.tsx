@@ -10,6 +10,7 @@ import { confirmByTyping, consoleDelete, goneText } from '../consoleActions';
 import { guildCardSchema, guildListSchema, type GuildCard, type GuildRow } from '../consoleWire';
 import { SearchedList, useSearchedList, type Found } from '../SearchedList';
 import { FigureList } from '../FigureList';
+import { PersonRow } from '../PersonRow';
 import { CardMissing, CardStale } from '../ListStates';
 import { BAD_DATA_TEXT, useConsoleRead } from '../useConsoleRead';
 import { dateTimeText } from '../users/userWords';
@@ -91,18 +92,14 @@ function GuildCardView({ id, onDeleted }: { id: string; onDeleted: () => void })
         </h4>
         <ul className="admin-rows">
           {guild.members.map((member) => (
-            <li key={member.steamId64} className="admin-row">
-              <Avatar name={member.name} seed={member.steamId64} src={member.avatar} size={28} />
-              <span className="admin-row-main">
-                <strong>
-                  {member.name}
-                  {member.steamId64 === guild.ownerId ? <span className="admin-tag">владелец</span> : member.role === 'admin' ? <span className="admin-tag">админ сервера</span> : null}
-                </strong>
-                <span className="admin-muted">
-                  с {dateTimeText(member.joinedAt)} · {member.steamId64}
-                </span>
-              </span>
-            </li>
+            <PersonRow
+              key={member.steamId64}
+              id={member.steamId64}
+              name={member.name}
+              avatar={member.avatar}
+              marks={member.steamId64 === guild.ownerId ? <span className="admin-tag">владелец</span> : member.role === 'admin' ? <span className="admin-tag">админ сервера</span> : null}
+              line={`с ${dateTimeText(member.joinedAt)} · ${member.steamId64}`}
+            />
           ))}
         </ul>
       </section>

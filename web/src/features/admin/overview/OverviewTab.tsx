@@ -1,12 +1,12 @@
 // "Обзор": the service's counts, the machine's state every 15 seconds while the page is visible,
 // the anti-bot situation with the siege switch, and the newest accounts.
 import { useState } from 'react';
-import { Avatar } from '../../../kit/Avatar';
 import { PanelGuard } from '../../../kit/PanelGuard';
 import { запрос } from '../../../services/api/apiClient';
 import { объяснитьОтказ } from '../../../store';
 import { metricsSchema, type Metrics, type Overview } from '../consoleWire';
 import { FigureList } from '../FigureList';
+import { PersonRow } from '../PersonRow';
 import { FailureNote, StaleBanner } from '../ListStates';
 import { useConsoleRead, type ConsoleRead } from '../useConsoleRead';
 import { usePolling } from '../usePolling';
@@ -165,14 +165,7 @@ export function OverviewTab({ overview }: { overview: ConsoleRead<Overview> }) {
           <h3>Недавние пользователи</h3>
           <ul className="admin-rows">
             {overview.data.recentUsers.map((person) => (
-              <li key={person.steamId64} className="admin-row">
-                <Avatar name={person.name} seed={person.steamId64} src={person.avatar} size={28} />
-                <span className="admin-row-main">
-                  <strong>{person.name}</strong>
-                  <span className="admin-muted">{person.steamId64}</span>
-                </span>
-                <span className="admin-muted">{when(person.createdAt)}</span>
-              </li>
+              <PersonRow key={person.steamId64} id={person.steamId64} name={person.name} avatar={person.avatar} line={person.steamId64} aside={<span className="admin-muted">{when(person.createdAt)}</span>} />
             ))}
           </ul>
         </section>

@@ -1,9 +1,9 @@
 // "Голос": the service-wide switch between the application's own voice and in-page calls, and the
 // live voice rooms, read every 5 seconds while the page is visible.
 import { useState } from 'react';
-import { Avatar } from '../../../kit/Avatar';
 import { FailureNote, StaleBanner } from '../ListStates';
 import { UNCONFIRMED_TEXT } from '../limits/limitsEditor';
+import { PersonRow } from '../PersonRow';
 import { PersonTags } from '../PersonTags';
 import { useConsoleRead } from '../useConsoleRead';
 import { usePolling } from '../usePolling';
@@ -73,20 +73,22 @@ function Rooms() {
           {room.users.length === 0 ? <p className="admin-muted">В комнате никого — она вот-вот закроется.</p> : null}
           <ul className="admin-rows">
             {room.users.map((user) => (
-              <li key={user.id} className="admin-row">
-                <Avatar name={user.name} seed={user.id} src={user.avatar} size={28} />
-                <span className="admin-row-main">
-                  <strong>
-                    {user.name}
+              <PersonRow
+                key={user.id}
+                id={user.id}
+                name={user.name}
+                avatar={user.avatar}
+                line={user.id}
+                marks={
+                  <>
                     {user.muted ? <span className="admin-tag">микрофон выкл</span> : null}
                     {user.deafened ? <span className="admin-tag">звук выкл</span> : null}
                     {user.sharing ? <span className="admin-tag">эфир</span> : null}
                     {user.cam ? <span className="admin-tag">камера</span> : null}
                     <PersonTags isAdmin={false} banned={false} clients={user.clients} />
-                  </strong>
-                  <span className="admin-muted">{user.id}</span>
-                </span>
-              </li>
+                  </>
+                }
+              />
             ))}
           </ul>
         </div>
