@@ -1,8 +1,5 @@
-import { IconContext } from '@phosphor-icons/react';
 import { useEffect, useState } from 'react';
 import type { LoadedPage } from '../features/site/publicPageOf';
-
-const ICONS = { weight: 'regular' } as const;
 
 /** A public page drawn inside the application (after the router decided the landing was not for a stranger). */
 export function PublicScreen() {
@@ -27,9 +24,5 @@ export function PublicScreen() {
   if (failure) throw failure;
   if (!loaded) return null;
   const { Page, props } = loaded;
-  return (
-    <IconContext.Provider value={ICONS}>
-      <Page {...props} />
-    </IconContext.Provider>
-  );
+  return <Page {...props} />;
 }

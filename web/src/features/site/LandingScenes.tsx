@@ -1,5 +1,6 @@
 // The landing's illustrations: mocks of the application drawn with markup, each one picture to
 // assistive technology, and the decorative 3D objects that float around them.
+import { SpeakerHigh } from '@phosphor-icons/react';
 import type { CSSProperties, ReactNode } from 'react';
 import { Eager, ScenePicture } from './ScenePicture';
 
@@ -65,7 +66,9 @@ function VoiceRoom({ people = PEOPLE }: { people?: readonly DemoPerson[] }) {
   return (
     <div className="sc-room">
       <div className="sc-room-head">
-        <span className="sc-channel">🔊 Гостиная</span>
+        <span className="sc-channel">
+          <SpeakerHigh aria-hidden="true" weight="fill" /> Гостиная
+        </span>
         <span className="sc-live">В ЭФИРЕ</span>
       </div>
       <ul className="sc-people">
@@ -93,7 +96,7 @@ function Messages() {
       <li>
         <Face person={PEOPLE[2]} size={32} />
         <p>
-          <b>Катя</b> <span className="sc-reply">↪ Миша</span> я! через пять минут <span className="sc-reaction">🔥 3</span>
+          <b>Катя</b> <span className="sc-reply">↪ Миша</span> я! через пять минут <span className="sc-reaction">+3</span>
         </p>
       </li>
       <li>
@@ -115,7 +118,9 @@ function Rail() {
       </div>
       <span># общий</span>
       <span># скриншоты</span>
-      <span>🔊 Гостиная</span>
+      <span>
+        <SpeakerHigh aria-hidden="true" weight="fill" /> Гостиная
+      </span>
     </div>
   );
 }

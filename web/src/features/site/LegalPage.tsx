@@ -164,7 +164,7 @@ export function LegalPage({ kind }: { kind: LegalKind }) {
         <article className="legal-document">
           <div className="legal-tools">
             <button type="button" onClick={() => window.print()}>
-              <Printer aria-hidden="true" />
+              <Printer aria-hidden="true" size={18} />
               Печать
             </button>
             <a href="/">{inShell ? 'В приложение' : 'На главную'}</a>

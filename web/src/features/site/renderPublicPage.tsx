@@ -14,7 +14,8 @@ import type { LoadedPage } from './publicPageOf';
 import { holdDefaultTheme } from './themeHold';
 import './site.css';
 
-const ICONS = { weight: 'regular' } as const;
+// The icon set's own defaults, stated once for the page's whole tree.
+const ICONS = { color: 'currentColor', size: '1em', weight: 'regular', mirrored: false } as const;
 
 export function renderPublicPage(kind: PublicMode, loaded: LoadedPage | null): void {
   holdDefaultTheme();
