@@ -179,3 +179,36 @@ describe('how the pages look', () => {
     await page.close();
   });
 });
+
+describe('the gate benches', () => {
+  const logOf = async (path: string, last: RegExp) => {
+    const { page, troubles } = await strangerTab();
+    await page.goto(h.service.origin + path);
+    await expect.poll(() => page.locator('#log').textContent(), { timeout: 30_000 }).toMatch(last);
+    const text = (await page.locator('#log').textContent()) ?? '';
+    const classes = await page.locator('#log span').evaluateAll((spans) => spans.map((span) => `${span.className}: ${span.textContent?.trim()}`));
+    await page.close();
+    return { text, classes, troubles };
+  };
+
+  it('render offline through the shipped gate, the same numbers every time, under the page policy', async () => {
+    const gate = await logOf('/gate-probe.html', /ПАУЗА ЗАГЛУШЕНА НА/);
+    expect(gate.troubles).toEqual([]);
+    expect(gate.classes).toContain('ok: Согласная дожила до выхода — просмотр вперёд работает.');
+    expect(gate.text).not.toContain('ОШИБКА');
+
+    const clicks = await logOf('/clicks-probe.html', /ГОТОВО/);
+    expect(clicks.troubles).toEqual([]);
+    expect(clicks.text).not.toContain('ОШИБКА');
+    const opens = [...clicks.text.matchAll(/держал микрофон открытым (-?[\d.]+) мс \(было (-?[\d.]+)\)/g)].map((match) => [Number(match[1]), Number(match[2])]);
+    expect(opens).toHaveLength(4);
+    // Counted to exact zero, a click no longer reads as its whole window (0.4 s for the first one).
+    // The earlier tuning (release 40 ms, hold after a bare sound 180 ms) held each click far longer.
+    for (const [now, then] of opens) {
+      expect(now).toBeLessThan(400);
+      expect(now).toBeLessThan(then);
+    }
+    expect(clicks.text).toMatch(/РАЗРЫВ ВНУТРИ СЛОВА \(перемычка между слогами\): 0\.0 мс из 60/);
+    expect((await logOf('/clicks-probe.html', /ГОТОВО/)).text).toBe(clicks.text);
+  });
+});
