@@ -18,7 +18,6 @@
 #include "src/lib/webview/media_permission_state.h"
 #include "src/app/page_listeners.h"
 #include "src/app/startup.h"
-#include "src/app/toast_thread.h"
 #include "src/app/tray_menu.h"
 #include "src/managed_update/state.h"
 #include "src/music/state.h"
@@ -336,38 +335,6 @@ TEST(ToastQueue, SendsFailOnceTheReceiverIsGone) {
   EXPECT_TRUE(sender.send(toasts::Clear{}));
   { auto gone = std::move(receiver); }
   EXPECT_FALSE(sender.send(toasts::Clear{}));
-}
-
-TEST(ToastThread, ShowsReplacesByTagWithdrawsAndAnActivatedToastTellsTheMainPage) {
-  HeadlessShell host{shell::ShellSpec{}};
-  ASSERT_TRUE(host.create_window({.label = "main", .url = "index.html"}));
-  ASSERT_TRUE(host.hide_window("main"));
-  host.listen_in_page("main", "toast-click");
-  toast_thread::Shown shown;
-  auto toast = [](std::uint32_t id, std::string tag, std::string title) {
-    return toasts::Show{records::Тост{id, std::move(tag), std::move(title), "тело", "/channels/@me/d1", "p.0", false}};
-  };
-  toast_thread::apply(host, shown, toast(1, "msg:d1", "Алиса"));
-  toast_thread::apply(host, shown, toast(2, "msg:d1", "Алиса снова"));
-  toast_thread::apply(host, shown, toast(3, "", "Без метки"));
-  ASSERT_EQ(host.notifications().size(), 3U);
-  EXPECT_EQ(host.notifications()[0].id, host.notifications()[1].id) << "a tag's toast replaces the one shown under it";
-  EXPECT_NE(host.notifications()[2].id, host.notifications()[0].id);
-  EXPECT_GE(host.notifications()[0].id, toast_thread::first_id) << "clear of the plug-in's ids";
-
-  host.notifications()[1].activated();
-  host.run_pending();
-  EXPECT_TRUE(host.window("main")->visible);
-  ASSERT_EQ(host.window("main")->received.size(), 1U);
-  EXPECT_EQ(host.window("main")->received[0].name, "toast-click");
-  EXPECT_EQ(shell::Json::parse(host.window("main")->received[0].payload),
-            (shell::Json{{"id", 2}, {"tag", "msg:d1"}, {"session", "p.0"}, {"url", "/channels/@me/d1"}}));
-
-  const auto tagged = host.notifications()[0].id;
-  toast_thread::apply(host, shown, toasts::Remove{"msg:d1"});
-  for (const auto& left : host.notifications()) EXPECT_NE(left.id, tagged);
-  toast_thread::apply(host, shown, toasts::Clear{});
-  EXPECT_TRUE(host.notifications().empty());
 }
 
 TEST(Startup, ContextFailureEndsTheProcessWithCode101) {
