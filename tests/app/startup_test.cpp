@@ -25,6 +25,7 @@
 #include "src/native_voice/state.h"
 #include "src/overlay_host/host.h"
 #include "src/screen_capture/states.h"
+#include "src/toasts/clicks.h"
 #include "src/toasts/queue.h"
 
 namespace quorin {
@@ -335,6 +336,34 @@ TEST(ToastQueue, SendsFailOnceTheReceiverIsGone) {
   EXPECT_TRUE(sender.send(toasts::Clear{}));
   { auto gone = std::move(receiver); }
   EXPECT_FALSE(sender.send(toasts::Clear{}));
+}
+
+// A clock whose waits are over at once: the delivery's 1.5 s pass without the test waiting them.
+class NoWaitClock final : public toasts::ClickClock {
+ public:
+  std::chrono::steady_clock::time_point now() override { return {}; }
+  void sleep_for(std::chrono::milliseconds span) override { slept.store(span.count()); }
+  std::atomic<long> slept{0};
+};
+
+TEST(PageListeners, TheSecondUiReadyDeliversTheParkedClickToTheMainPage) {
+  auto clock = std::make_shared<NoWaitClock>();
+  auto told = std::make_shared<std::atomic<int>>(0);  // the delivery thread may outlive a failed test
+  page_listeners::Context context{std::make_shared<Boot>()};
+  context.toast_clicks = std::make_shared<toasts::ToastClickState>(
+      toasts::ClickRoad{[] {}, [told](const records::ToastClick& click) { told->store(static_cast<int>(click.id)); }},
+      clock);
+  HeadlessShell host{shell::ShellSpec{}};
+  ASSERT_TRUE(host.create_window({.label = "main", .url = "index.html"}));
+  page_listeners::subscribe(host, page_listeners::page_ready_listeners(context));
+  toasts::on_toast_click(*context.toast_clicks, records::ToastClick{6, "t", "s", ""});
+  EXPECT_EQ(told->load(), 0) << "parked until the page is ready";
+  host.emit_from_page("main", "ui-ready", nullptr);
+  host.run_pending();
+  for (int i = 0; i < 1000 && told->load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(told->load(), 6);
+  EXPECT_EQ(clock->slept.load(), 1500);
+  EXPECT_TRUE(context.toast_clicks->page_ready.load());
 }
 
 TEST(Startup, ContextFailureEndsTheProcessWithCode101) {
