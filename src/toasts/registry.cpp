@@ -1,5 +1,7 @@
 #include "src/toasts/registry.h"
 
+#include <algorithm>
+
 #include "src/toasts/launch.h"
 #include "src/toasts/record.h"
 
@@ -48,6 +50,11 @@ void record_shown(Registry& registry, const std::string& tag, std::uint32_t id, 
   registry.ids[tag] = id;
   registry.entries[tag] = {generation, id};
   while (registry.entries.size() > registry_limit) registry.entries.erase(*oldest_entry(registry.entries));
+  while (registry.handlers.size() > notice_limit) {
+    auto oldest =
+        std::ranges::min_element(registry.handlers, {}, [](const auto& shown) { return shown.second.generation; });
+    forget_notice(registry, oldest->first);
+  }
 }
 
 std::optional<Activation> activated(Registry& registry, std::uint32_t id, const std::string& action) {

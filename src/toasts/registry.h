@@ -16,6 +16,8 @@
 namespace quorin::toasts {
 
 inline constexpr std::size_t registry_limit = 64;
+// The notices whose ids are kept; servers that keep expired notices never say when they go.
+inline constexpr std::size_t notice_limit = 1024;
 
 // The service's close reasons.
 enum class CloseReason : std::uint32_t { expired = 1, dismissed = 2, closed_by_call = 3, undefined = 4 };
@@ -44,7 +46,7 @@ struct Registry {
 std::optional<std::string> oldest_entry(const std::map<std::string, Entry>& entries);
 
 // Under the lock: records a shown notice, replacing what its tag held, and evicts the oldest
-// entries beyond the limit (the service keeps showing them).
+// entries beyond the limit (the service keeps showing them), and the oldest ids beyond theirs.
 void record_shown(Registry& registry, const std::string& tag, std::uint32_t id, std::uint64_t generation,
                   std::string launch);
 

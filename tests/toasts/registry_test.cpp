@@ -29,6 +29,19 @@ TEST(ToastRegistry, The65thToastEvictsTheOldestButKeepsItsServiceId) {
   EXPECT_EQ(registry.ids.at("t0"), 100u) << "a withdrawal must still find it";
 }
 
+TEST(ToastRegistry, IdsBeyondTheirLimitGoOldestFirst) {
+  Registry registry;
+  for (std::uint32_t i = 0; i <= notice_limit; ++i) {
+    const auto tag = "t" + std::to_string(i);
+    record_shown(registry, tag, 1 + i, registry.counter.fetch_add(1), launch_of(i, tag));
+  }
+  EXPECT_EQ(registry.handlers.size(), notice_limit);
+  EXPECT_EQ(registry.ids.size(), notice_limit);
+  EXPECT_FALSE(registry.ids.contains("t0"));
+  EXPECT_FALSE(registry.handlers.contains(1));
+  EXPECT_TRUE(registry.ids.contains("t1"));
+}
+
 TEST(ToastRegistry, TheDefaultActionGivesTheClickAndEndsTheTracking) {
   Registry registry;
   record_shown(registry, "dm-1", 7, 0, launch_of(3, "dm-1"));
