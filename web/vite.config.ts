@@ -1,4 +1,4 @@
-import { readdirSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
@@ -20,11 +20,6 @@ const serviceOrigins = (process.env.QUORIN_SERVICE_ORIGINS ?? 'https://quoval.ru
 // The build's version and number, which the page reports to the service as its own.
 const version = (JSON.parse(readFileSync(resolve(import.meta.dirname, 'package.json'), 'utf8')) as { version: string }).version;
 const buildId = readFileSync(resolve(import.meta.dirname, 'public/build-id.txt'), 'utf8').trim();
-
-// The screens' test files that replace a module with `vi.mock`.
-const mockingScreens = readdirSync(resolve(import.meta.dirname, 'src'), { recursive: true, encoding: 'utf8' })
-  .filter((file) => file.endsWith('.test.tsx') && readFileSync(resolve(import.meta.dirname, 'src', file), 'utf8').includes('vi.mock('))
-  .map((file) => `src/${file}`);
 
 const iconBundle = { enabled: true, include: ['@phosphor-icons/react'], exclude: ['react'] };
 
@@ -68,27 +63,7 @@ export default defineConfig({
     // the screens' tests (.tsx) and the files that say `@vitest-environment jsdom` get a DOM.
     projects: [
       { extends: true, test: { name: 'logic', include: ['src/**/*.test.ts', 'df/**/*.test.ts'], environment: 'node' } },
-      // A file that mocks a module keeps a module graph of its own: a module another file loaded
-      // first would otherwise reach it unmocked.
-      { extends: true, test: { name: 'mocking screens', include: mockingScreens, environment: 'jsdom', setupFiles: ['src/kit/screenTestSetup.ts'] } },
-      {
-        extends: true,
-        test: {
-          name: 'screens',
-          include: ['src/**/*.test.tsx'],
-          exclude: mockingScreens,
-          environment: 'jsdom',
-          // Making a DOM and loading React and the kit again for every file cost most of these files'
-          // time: the files of a worker share them, and each starts from the stores' first state and
-          // an empty document.
-          isolate: false,
-          alias: [
-            { find: /^zustand$/, replacement: resolve(__dirname, 'src/shared/freshStoresForTests.ts') },
-            { find: /^zustand\/vanilla$/, replacement: resolve(__dirname, 'src/shared/freshStoresForTests.ts') },
-          ],
-          setupFiles: ['src/shared/freshFileForTests.ts', 'src/kit/screenTestSetup.ts'],
-        },
-      },
+      { extends: true, test: { name: 'screens', include: ['src/**/*.test.tsx'], environment: 'jsdom', setupFiles: ['src/kit/screenTestSetup.ts'] } },
     ],
   },
 });
