@@ -214,17 +214,21 @@ TEST_F(ToastsOnTheBus, The65thToastEvictsTheOldestWhoseRemovalStillClosesItAndCl
   EXPECT_TRUE(worker->registry->entries.empty());
 }
 
-TEST_F(ToastsOnTheBus, WithoutABusTheWorkerSaysSoAndTakesTheNextRequest) {
+TEST_F(ToastsOnTheBus, WithoutABusOrAServiceTheWorkerSaysSoAndTakesTheNextRequest) {
   testing::LogCapture log;
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorin-bus", 1);
-  server = std::make_unique<FakeNotificationServer>(bus->address, std::vector<std::string>{"actions"});
   start_worker();
   show(1, "a");
   ASSERT_TRUE(spin_until([&] { return log.all().find("тост не показан: no session bus") != std::string::npos; }))
       << log.all();
   setenv("DBUS_SESSION_BUS_ADDRESS", bus->address.c_str(), 1);
   show(2, "b");
-  EXPECT_EQ(notified(1).summary, "Алиса") << "the next request finds the bus";
+  ASSERT_TRUE(spin_until([&] {
+    return log.all().find("тост не показан: org.freedesktop.DBus.Error.ServiceUnknown") != std::string::npos;
+  })) << log.all();
+  server = std::make_unique<FakeNotificationServer>(bus->address, std::vector<std::string>{"actions"});
+  show(3, "c", "Вера");
+  EXPECT_EQ(notified(1).summary, "Вера") << "the next request finds the bus and the service";
 }
 
 TEST_F(ToastsOnTheBus, AServerThatNeverAnswersFailsTheShowWithinItsLimit) {
