@@ -1,4 +1,4 @@
-import { readdirSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
@@ -6,6 +6,7 @@ import { brandMarkMarkup } from './src/kit/brandMarkShape';
 import { writeSounds } from '../tools/sfx/makeSounds.mjs';
 import { dfFiles } from './dfFiles';
 import { rnnoiseAssets } from './rnnoiseAssets';
+import { publicSite } from './publicSite';
 
 // The native build passes its own output folder; by hand the pages land in ../build/web.
 const outDir = process.env.QUORIN_WEB_OUT ?? resolve(__dirname, '../build/web');
@@ -21,10 +22,21 @@ const serviceOrigins = (process.env.QUORIN_SERVICE_ORIGINS ?? 'https://quoval.ru
 const version = (JSON.parse(readFileSync(resolve(import.meta.dirname, 'package.json'), 'utf8')) as { version: string }).version;
 const buildId = readFileSync(resolve(import.meta.dirname, 'public/build-id.txt'), 'utf8').trim();
 
-// The screens' test files that replace a module with `vi.mock`.
-const mockingScreens = readdirSync(resolve(import.meta.dirname, 'src'), { recursive: true, encoding: 'utf8' })
-  .filter((file) => file.endsWith('.test.tsx') && readFileSync(resolve(import.meta.dirname, 'src', file), 'utf8').includes('vi.mock('))
-  .map((file) => `src/${file}`);
+// The public site's canonical origin, contact address and search verification key; loopback defaults.
+const verification = process.env.QUORIN_SITE_VERIFICATION ?? null;
+if (verification !== null && !/^[0-9a-f]{32}$/.test(verification)) throw new Error('QUORIN_SITE_VERIFICATION: 32 lower-case hex digits');
+const site = {
+  origin: (process.env.QUORIN_SITE_ORIGIN ?? 'http://localhost').replace(/\/+$/, ''),
+  contact: process.env.QUORIN_SITE_CONTACT ?? 'support@localhost',
+  verification,
+};
+
+const define = {
+  __QUORIN_SERVICE_ORIGINS__: JSON.stringify(serviceOrigins),
+  __QUORIN_VERSION__: JSON.stringify(version),
+  __QUORIN_BUILD_ID__: JSON.stringify(buildId),
+  __QUORIN_SITE__: JSON.stringify(site),
+};
 
 const iconBundle = { enabled: true, include: ['@phosphor-icons/react'], exclude: ['react'] };
 
@@ -37,12 +49,9 @@ export default defineConfig({
     { name: 'interface-sounds', buildStart: () => writeSounds(resolve(import.meta.dirname, 'public/sfx')) },
     dfFiles(),
     rnnoiseAssets(),
+    publicSite(outDir, define),
   ],
-  define: {
-    __QUORIN_SERVICE_ORIGINS__: JSON.stringify(serviceOrigins),
-    __QUORIN_VERSION__: JSON.stringify(version),
-    __QUORIN_BUILD_ID__: JSON.stringify(buildId),
-  },
+  define,
   build: {
     outDir,
     emptyOutDir: true,
@@ -68,27 +77,7 @@ export default defineConfig({
     // the screens' tests (.tsx) and the files that say `@vitest-environment jsdom` get a DOM.
     projects: [
       { extends: true, test: { name: 'logic', include: ['src/**/*.test.ts', 'df/**/*.test.ts'], environment: 'node' } },
-      // A file that mocks a module keeps a module graph of its own: a module another file loaded
-      // first would otherwise reach it unmocked.
-      { extends: true, test: { name: 'mocking screens', include: mockingScreens, environment: 'jsdom', setupFiles: ['src/kit/screenTestSetup.ts'] } },
-      {
-        extends: true,
-        test: {
-          name: 'screens',
-          include: ['src/**/*.test.tsx'],
-          exclude: mockingScreens,
-          environment: 'jsdom',
-          // Making a DOM and loading React and the kit again for every file cost most of these files'
-          // time: the files of a worker share them, and each starts from the stores' first state and
-          // an empty document.
-          isolate: false,
-          alias: [
-            { find: /^zustand$/, replacement: resolve(__dirname, 'src/shared/freshStoresForTests.ts') },
-            { find: /^zustand\/vanilla$/, replacement: resolve(__dirname, 'src/shared/freshStoresForTests.ts') },
-          ],
-          setupFiles: ['src/shared/freshFileForTests.ts', 'src/kit/screenTestSetup.ts'],
-        },
-      },
+      { extends: true, test: { name: 'screens', include: ['src/**/*.test.tsx'], environment: 'jsdom', setupFiles: ['src/kit/screenTestSetup.ts'] } },
     ],
   },
 });
