@@ -3,6 +3,7 @@
 // factory carrying OpenH264 units byte for byte, with loss, a lowered ceiling and unpublishing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -244,9 +245,34 @@ TEST(PreencodedVideoCall, UnitsArriveByteForByteAndThePublisherIsSteeredThroughT
       EXPECT_EQ(bytes, pushed[id]) << "frame id " << id;
     }
   }
+  // The sender's report holds its own stream and what that stream refers to, nothing of the
+  // connection's other entries; the whole connection's report has them.
   auto stats = rb::rtp_sender::get_stats(sender).get();
-  ASSERT_TRUE(stats);
-  EXPECT_NE(stats->find("LiveKit pre-encoded passthrough"), std::string::npos);
+  ASSERT_TRUE(stats) << stats.error().message;
+  size_t outbound = 0;
+  for (const auto& entry : *stats) {
+    EXPECT_FALSE(std::holds_alternative<rb::PeerConnectionStats>(entry));
+    EXPECT_FALSE(std::holds_alternative<rb::InboundRtpStats>(entry));
+    if (const auto* sent = std::get_if<rb::OutboundRtpStats>(&entry)) {
+      ++outbound;
+      EXPECT_EQ(sent->stream.kind, "video");
+      EXPECT_NE(sent->outbound.encoder_implementation.find("LiveKit pre-encoded passthrough"), std::string::npos);
+    }
+    if (const auto* codec = std::get_if<rb::CodecStats>(&entry)) {
+      EXPECT_EQ(codec->codec.mime_type, "video/H264");
+    }
+  }
+  EXPECT_EQ(outbound, 1U);
+  auto whole = pc::get_stats(offerer.pc).get();
+  ASSERT_TRUE(whole) << whole.error().message;
+  EXPECT_TRUE(
+      std::ranges::any_of(*whole, [](const auto& e) { return std::holds_alternative<rb::PeerConnectionStats>(e); }));
+  auto far = pc::get_stats(answerer.pc).get();
+  ASSERT_TRUE(far) << far.error().message;
+  EXPECT_TRUE(std::ranges::any_of(*far, [](const auto& e) {
+    const auto* in = std::get_if<rb::InboundRtpStats>(&e);
+    return in && in->stream.kind == "video" && in->inbound.frames_decoded > 0;
+  }));
 
   const auto stages = [](Recorder<rb::FrameTiming>& recorder) {
     std::set<FrameTimingStage> seen;
