@@ -46,34 +46,6 @@ FrameCryptorTransformer::FrameCryptorTransformer(Direction direction, std::strin
       algorithm_(algorithm),
       keys_(std::move(keys)) {}
 
-void FrameCryptorTransformer::RegisterTransformedFrameCallback(
-    rtc::scoped_refptr<webrtc::TransformedFrameCallback> callback) {
-  std::lock_guard guard(callbacks_lock_);
-  callback_ = std::move(callback);
-}
-
-void FrameCryptorTransformer::RegisterTransformedFrameSinkCallback(
-    rtc::scoped_refptr<webrtc::TransformedFrameCallback> callback, uint32_t ssrc) {
-  std::lock_guard guard(callbacks_lock_);
-  ssrc_callbacks_[ssrc] = std::move(callback);
-}
-
-void FrameCryptorTransformer::UnregisterTransformedFrameCallback() {
-  std::lock_guard guard(callbacks_lock_);
-  callback_ = nullptr;
-}
-
-void FrameCryptorTransformer::UnregisterTransformedFrameSinkCallback(uint32_t ssrc) {
-  std::lock_guard guard(callbacks_lock_);
-  ssrc_callbacks_.erase(ssrc);
-}
-
-rtc::scoped_refptr<webrtc::TransformedFrameCallback> FrameCryptorTransformer::callback_for(uint32_t ssrc) {
-  std::lock_guard guard(callbacks_lock_);
-  const auto found = ssrc_callbacks_.find(ssrc);
-  return found != ssrc_callbacks_.end() ? found->second : callback_;
-}
-
 void FrameCryptorTransformer::set_codecs(std::unordered_map<uint8_t, e2ee::VideoCodec> codecs) {
   std::lock_guard guard(codecs_lock_);
   codecs_ = std::move(codecs);

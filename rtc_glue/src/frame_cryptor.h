@@ -17,6 +17,7 @@
 #include "api/rtp_sender_interface.h"
 #include "api/scoped_refptr.h"
 #include "rtc_glue/src/e2ee_records.h"
+#include "rtc_glue/src/frame_callbacks.h"
 #include "rtc_glue/src/key_provider.h"
 
 namespace quorin::rtc_glue {
@@ -24,18 +25,13 @@ namespace quorin::rtc_glue {
 class RtcRuntime;
 class PacketTrailerHandler;
 
-class FrameCryptorTransformer : public webrtc::FrameTransformerInterface {
+class FrameCryptorTransformer : public CallbackTransformer {
  public:
   enum Direction : int32_t { kSend = 0, kReceive = 1 };
   FrameCryptorTransformer(Direction direction, std::string participant_id, e2ee::MediaKind kind, uint32_t algorithm,
                           std::shared_ptr<KeyProvider> keys);
 
   void Transform(std::unique_ptr<webrtc::TransformableFrameInterface> frame) override;
-  void RegisterTransformedFrameCallback(rtc::scoped_refptr<webrtc::TransformedFrameCallback> callback) override;
-  void RegisterTransformedFrameSinkCallback(rtc::scoped_refptr<webrtc::TransformedFrameCallback> callback,
-                                            uint32_t ssrc) override;
-  void UnregisterTransformedFrameCallback() override;
-  void UnregisterTransformedFrameSinkCallback(uint32_t ssrc) override;
 
   void set_enabled(bool enabled) { enabled_.store(enabled); }
   // The video codec of each negotiated payload type; a frame of another type is told by its bytes.
@@ -53,7 +49,6 @@ class FrameCryptorTransformer : public webrtc::FrameTransformerInterface {
   Outcome encrypt(webrtc::TransformableFrameInterface& frame);
   Outcome decrypt(webrtc::TransformableFrameInterface& frame);
   e2ee::FrameShape shape_of(webrtc::TransformableFrameInterface& frame) const;
-  rtc::scoped_refptr<webrtc::TransformedFrameCallback> callback_for(uint32_t ssrc);
   void report(FrameCryptionState state);
 
   const Direction direction_;
@@ -62,9 +57,6 @@ class FrameCryptorTransformer : public webrtc::FrameTransformerInterface {
   const uint32_t algorithm_;
   const std::shared_ptr<KeyProvider> keys_;
   std::atomic<bool> enabled_{false};
-  std::mutex callbacks_lock_;
-  rtc::scoped_refptr<webrtc::TransformedFrameCallback> callback_;
-  std::unordered_map<uint32_t, rtc::scoped_refptr<webrtc::TransformedFrameCallback>> ssrc_callbacks_;
   mutable std::mutex codecs_lock_;
   std::unordered_map<uint8_t, e2ee::VideoCodec> codecs_;
   std::mutex send_counts_lock_;

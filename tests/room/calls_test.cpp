@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include <boost/algorithm/string/predicate.hpp>
+
 #include "rtc_binding/peer_connection_factory.h"
 #include "rtc_binding/stats_request.h"
 #include "rtc_binding/video_source.h"
@@ -280,7 +282,9 @@ TEST_F(CallsTest, TheStatisticsReportHasBothConnectionsStandardEntries) {
   EXPECT_NE(sending("audio")->stream.ssrc, 0U);
   EXPECT_TRUE(first<rb::MediaSourceStats>(report.publisher, [](const auto& e) { return e.source.kind == "audio"; }));
   EXPECT_EQ(heard->inbound.track_identifier, remote_id);
-  EXPECT_EQ(codec_of(report.subscriber, heard->stream.codec_id), "audio/opus");
+  // The room names the codec of what it forwards in its own letter case; MIME types ignore case.
+  EXPECT_TRUE(boost::iequals(codec_of(report.subscriber, heard->stream.codec_id), "audio/opus"))
+      << codec_of(report.subscriber, heard->stream.codec_id);
   EXPECT_GT(heard->inbound.total_samples_received, 0U);
   for (const auto* list : {&report.publisher, &report.subscriber}) {
     EXPECT_TRUE(first<rb::CandidatePairStats>(*list, [](const auto& e) { return e.candidate_pair.nominated; }));

@@ -33,16 +33,6 @@ rb::KeyProvider provider_with(const std::vector<uint8_t>& key) {
   return provider;
 }
 
-std::vector<rb::RtpCodecCapability> packetized_h264(const rb::PeerConnectionFactory& factory) {
-  for (auto& codec : rb::peer_connection_factory::rtp_capabilities(factory, rb::MediaType::Video).codecs) {
-    if (codec.mime_type == "video/H264" && codec.sdp_fmtp_line &&
-        codec.sdp_fmtp_line->find("packetization-mode=1") != std::string::npos) {
-      return {codec};
-    }
-  }
-  return {};
-}
-
 // What the far end decoded so far, by kind.
 struct Decoded {
   uint64_t audio_samples = 0;
@@ -79,7 +69,7 @@ TEST(FrameCryptors, OpusAndH264EncryptedAtOneEndDecryptAtTheOther) {
       offerer.pc, rb::RtcMediaTrack{rb::peer_connection_factory::create_video_track(factory, "screen:1", screen)},
       {rb::RtpTransceiverDirection::SendOnly, {"v"}, {}});
   ASSERT_TRUE(video);
-  ASSERT_TRUE(rb::rtp_transceiver::set_codec_preferences(*video, packetized_h264(factory)));
+  ASSERT_TRUE(rb::rtp_transceiver::set_codec_preferences(*video, rtc_test::packetized_h264(factory)));
   auto video_sender = rb::rtp_transceiver::sender(*video);
   rb::rtp_sender::set_video_encoder_backend(video_sender, rb::VideoEncoderBackend::Preencoded);
 

@@ -135,16 +135,6 @@ class DecodedFrames : public rtc::VideoSinkInterface<webrtc::VideoFrame> {
   int full_size = 0;
 };
 
-std::vector<rb::RtpCodecCapability> h264_only(const rb::PeerConnectionFactory& factory) {
-  for (auto& codec : rb::peer_connection_factory::rtp_capabilities(factory, rb::MediaType::Video).codecs) {
-    if (codec.mime_type == "video/H264" && codec.sdp_fmtp_line &&
-        codec.sdp_fmtp_line->find("packetization-mode=1") != std::string::npos) {
-      return {codec};
-    }
-  }
-  return {};
-}
-
 int request_lines(rtc_glue_test::LogLines& log) {
   int found = 0;
   for (const char* source :
@@ -168,7 +158,7 @@ TEST(PreencodedVideoCall, UnitsArriveByteForByteAndThePublisherIsSteeredThroughT
   auto transceiver =
       pc::add_transceiver(offerer.pc, rb::RtcMediaTrack{track}, {rb::RtpTransceiverDirection::SendOnly, {"share"}, {}});
   ASSERT_TRUE(transceiver) << rb::display(transceiver.error());
-  const auto codecs = h264_only(factory);
+  const auto codecs = packetized_h264(factory);
   ASSERT_FALSE(codecs.empty());
   ASSERT_TRUE(rb::rtp_transceiver::set_codec_preferences(*transceiver, codecs));
   auto sender = rb::rtp_transceiver::sender(*transceiver);
