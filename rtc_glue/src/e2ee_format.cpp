@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <tuple>
 
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
@@ -61,16 +62,16 @@ std::optional<Bytes> gcm_open(ByteView key, ByteView iv, ByteView aad, ByteView 
   const EVP_CIPHER* cipher = gcm_for(key.size());
   CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
   if (cipher == nullptr || !context || sealed.size() < tag_length || iv.empty()) return std::nullopt;
-  const size_t plain_size = sealed.size() - tag_length;
-  Bytes out(plain_size);
-  Bytes tag(sealed.end() - tag_length, sealed.end());
+  // Decrypted in place over a copy of the ciphertext.
+  Bytes out(sealed.begin(), sealed.end() - static_cast<std::ptrdiff_t>(tag_length));
+  Bytes tag(sealed.end() - static_cast<std::ptrdiff_t>(tag_length), sealed.end());
   int written = 0, last = 0;
   if (EVP_DecryptInit_ex(context.get(), cipher, nullptr, nullptr, nullptr) != 1 ||
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()), nullptr) != 1 ||
       EVP_DecryptInit_ex(context.get(), nullptr, nullptr, key.data(), iv.data()) != 1 ||
       (!aad.empty() &&
        EVP_DecryptUpdate(context.get(), nullptr, &written, aad.data(), static_cast<int>(aad.size())) != 1) ||
-      EVP_DecryptUpdate(context.get(), out.data(), &written, sealed.data(), static_cast<int>(plain_size)) != 1 ||
+      EVP_DecryptUpdate(context.get(), out.data(), &written, out.data(), static_cast<int>(out.size())) != 1 ||
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tag_length), tag.data()) != 1 ||
       EVP_DecryptFinal_ex(context.get(), out.data() + written, &last) != 1) {
     return std::nullopt;
@@ -86,26 +87,18 @@ bool start_code_at(ByteView data, size_t pos, size_t length) {
   return data[pos + length - 1] == 1;
 }
 
-// The offsets where NAL units begin; none when the frame has data before its first start code.
-std::optional<std::vector<size_t>> nal_unit_offsets(ByteView data) {
-  std::vector<size_t> offsets;
-  if (data.size() < 3) return offsets;
-  const size_t search = data.size() - 3;
-  size_t start = 0, pos = 0;
+// The next start code at or after `pos` and before `search`, as (position, length); the end
+// (`data.size()`) when there is none. Zeros are found with memchr: frames are mostly not zero.
+std::pair<size_t, size_t> next_start_code(ByteView data, size_t pos, size_t search) {
   while (pos < search) {
-    while (pos < search && !(pos + 1 < search && start_code_at(data, pos, 4)) && !start_code_at(data, pos, 3)) ++pos;
-    if (pos >= search) pos = data.size();
-    size_t end = pos;
-    while (end > start && data[end - 1] == 0) --end;
-    if (start == 0) {
-      if (end != start) return std::nullopt;
-    } else {
-      offsets.push_back(start);
-    }
-    const size_t code = pos + 3 < data.size() && start_code_at(data, pos, 4) ? 4 : 3;
-    start = pos = pos + code;
+    const void* zero = std::memchr(data.data() + pos, 0, search - pos);
+    if (zero == nullptr) break;
+    pos = static_cast<size_t>(static_cast<const uint8_t*>(zero) - data.data());
+    if (pos + 1 < search && start_code_at(data, pos, 4)) return {pos, 4};
+    if (start_code_at(data, pos, 3)) return {pos, 3};
+    ++pos;
   }
-  return offsets;
+  return {data.size(), 0};
 }
 
 bool is_slice(uint8_t nal_header) {
@@ -124,6 +117,73 @@ Bytes long_start_codes(ByteView header) {
     }
     out.push_back(header[i]);
   }
+  return out;
+}
+
+// Where a run first holds 00 00 followed by a byte of at most 3, which the NAL syntax must escape.
+// No zero comes just before that place, so escaping may start there afresh.
+std::optional<size_t> first_escape(ByteView data) {
+  size_t i = 0;
+  while (i + 2 < data.size()) {
+    const void* zero = std::memchr(data.data() + i, 0, data.size() - 2 - i);
+    if (zero == nullptr) return std::nullopt;
+    i = static_cast<size_t>(static_cast<const uint8_t*>(zero) - data.data());
+    if (data[i + 1] == 0 && data[i + 2] <= 3) return i;
+    ++i;
+  }
+  return std::nullopt;
+}
+
+// One AES-GCM context keyed once; each frame, or each trial of an IV, sets its own IV.
+class FrameSealer {
+ public:
+  explicit FrameSealer(ByteView key) {
+    const EVP_CIPHER* cipher = gcm_for(key.size());
+    ready_ = cipher != nullptr && context_ &&
+             EVP_EncryptInit_ex(context_.get(), cipher, nullptr, nullptr, nullptr) == 1 &&
+             EVP_CIPHER_CTX_ctrl(context_.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv_length), nullptr) == 1 &&
+             EVP_EncryptInit_ex(context_.get(), nullptr, nullptr, key.data(), nullptr) == 1;
+  }
+  bool ready() const { return ready_; }
+  // The sealed text of `plain` after `aad`, written at `out`, with the tag after it.
+  bool seal(const FrameIv& iv, ByteView aad, ByteView plain, uint8_t* out) {
+    int written = 0;
+    return EVP_EncryptInit_ex(context_.get(), nullptr, nullptr, nullptr, iv.data()) == 1 &&
+           (aad.empty() ||
+            EVP_EncryptUpdate(context_.get(), nullptr, &written, aad.data(), static_cast<int>(aad.size())) == 1) &&
+           EVP_EncryptUpdate(context_.get(), out, &written, plain.data(), static_cast<int>(plain.size())) == 1 &&
+           EVP_EncryptFinal_ex(context_.get(), out + written, &written) == 1 &&
+           EVP_CIPHER_CTX_ctrl(context_.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(tag_length),
+                               out + plain.size()) == 1;
+  }
+
+ private:
+  CipherContext context_{EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free};
+  bool ready_ = false;
+};
+
+// The frame: the clear header, then the ciphertext, tag, IV, its length and the key index; for
+// NAL units the header with four-byte start codes and the rest escaped (rarely needed for
+// ciphertext, so it is only checked for).
+std::optional<Bytes> seal_frame(FrameSealer& sealer, const FrameIv& iv, uint8_t key_index, ByteView frame,
+                                const ClearPart& clear) {
+  const ByteView plain_header = frame.first(clear.bytes);
+  Bytes out = clear.nal_units ? long_start_codes(plain_header) : Bytes(plain_header.begin(), plain_header.end());
+  const size_t header_size = out.size();
+  const ByteView plain = frame.subspan(clear.bytes);
+  out.reserve(header_size + plain.size() + tag_length + iv_length + 2);
+  out.resize(header_size + plain.size() + tag_length);
+  if (!sealer.seal(iv, ByteView(out).first(header_size), plain, out.data() + header_size)) return std::nullopt;
+  out.insert(out.end(), iv.begin(), iv.end());
+  out.push_back(static_cast<uint8_t>(iv_length));
+  out.push_back(key_index);
+  if (!clear.nal_units) return out;
+  // Escaped from the first place that needs it; ciphertext rarely does before the IV.
+  const auto at = first_escape(ByteView(out).subspan(header_size));
+  if (!at) return out;
+  const Bytes rest(out.begin() + static_cast<std::ptrdiff_t>(header_size + *at), out.end());
+  out.resize(header_size + *at);
+  escape_rbsp_into(out, rest);
   return out;
 }
 
@@ -148,10 +208,20 @@ std::optional<ClearPart> clear_part(ByteView frame, const FrameShape& shape) {
     default:
       break;
   }
-  // An access unit that is not one, or holds no slice, is treated as the scheme's fallback does.
-  if (const auto offsets = nal_unit_offsets(frame)) {
-    for (const size_t offset : *offsets) {
-      if (offset < frame.size() && is_slice(frame[offset])) return ClearPart{offset + 2, true};
+  // The first slice NAL unit; a frame with data before its first start code, or without a slice,
+  // is treated as the scheme's fallback does. A unit that begins in the last three bytes is not
+  // counted, as the browser SDK's scan does not count it.
+  if (frame.size() >= 3) {
+    const size_t search = frame.size() - 3;
+    auto [pos, length] = next_start_code(frame, 0, search);
+    const bool leading_data =
+        std::any_of(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(std::min(pos, frame.size())),
+                    [](uint8_t byte) { return byte != 0; });
+    while (!leading_data && length > 0) {
+      const size_t start = pos + length;
+      if (start >= search) break;
+      if (is_slice(frame[start])) return ClearPart{start + 2, true};
+      std::tie(pos, length) = next_start_code(frame, start, search);
     }
   }
   return vp8;
@@ -169,24 +239,9 @@ FrameIv frame_iv(uint32_t ssrc, uint32_t rtp_timestamp, uint32_t send_count) {
 std::optional<Bytes> encrypt_frame(ByteView key, const FrameIv& iv, uint8_t key_index, ByteView frame,
                                    const FrameShape& shape) {
   const auto clear = clear_part(frame, shape);
-  if (!clear || clear->bytes > frame.size()) return std::nullopt;
-  const ByteView plain_header = frame.first(clear->bytes);
-  const Bytes header =
-      clear->nal_units ? long_start_codes(plain_header) : Bytes(plain_header.begin(), plain_header.end());
-  auto body = gcm_seal(key, iv, header, frame.subspan(clear->bytes));
-  if (!body) return std::nullopt;
-  body->insert(body->end(), iv.begin(), iv.end());
-  body->push_back(static_cast<uint8_t>(iv_length));
-  body->push_back(key_index);
-  Bytes out;
-  out.reserve(header.size() + body->size() + body->size() / 64 + 8);
-  out.assign(header.begin(), header.end());
-  if (clear->nal_units) {
-    escape_rbsp_into(out, *body);
-  } else {
-    out.insert(out.end(), body->begin(), body->end());
-  }
-  return out;
+  FrameSealer sealer(key);
+  if (!clear || clear->bytes > frame.size() || !sealer.ready()) return std::nullopt;
+  return seal_frame(sealer, iv, key_index, frame, *clear);
 }
 
 std::optional<uint32_t> h264_idr_pps_id(ByteView nal_unit) {
@@ -217,7 +272,8 @@ std::optional<Bytes> encrypt_frame_for_receivers(ByteView key, const std::functi
                                                  uint8_t key_index, ByteView frame, const FrameShape& shape) {
   constexpr int attempts = 16;
   const auto clear = clear_part(frame, shape);
-  if (!clear || clear->bytes > frame.size()) return std::nullopt;
+  FrameSealer sealer(key);
+  if (!clear || clear->bytes > frame.size() || !sealer.ready()) return std::nullopt;
   FrameIv iv = next_iv();
   const auto true_id =
       clear->nal_units && clear->bytes >= 2 ? h264_idr_pps_id(frame.subspan(clear->bytes - 2)) : std::nullopt;
@@ -225,18 +281,18 @@ std::optional<Bytes> encrypt_frame_for_receivers(ByteView key, const std::functi
     // The counter mode's first 16 bytes depend on the IV alone, so they are tried without the rest.
     const ByteView plain = frame.subspan(clear->bytes);
     const Bytes header = long_start_codes(frame.first(clear->bytes));
+    const size_t prefix = std::min<size_t>(16, plain.size());
+    std::array<uint8_t, 16 + tag_length> start{};
     for (int attempt = 1; attempt < attempts; ++attempt) {
-      auto start = gcm_seal(key, iv, header, plain.first(std::min<size_t>(16, plain.size())));
-      if (!start) return std::nullopt;
-      start->resize(std::min<size_t>(16, plain.size()));
+      if (!sealer.seal(iv, header, plain.first(prefix), start.data())) return std::nullopt;
       Bytes sent(frame.begin() + static_cast<std::ptrdiff_t>(clear->bytes - 2),
                  frame.begin() + static_cast<std::ptrdiff_t>(clear->bytes));
-      escape_rbsp_into(sent, *start);
+      escape_rbsp_into(sent, ByteView(start).first(prefix));
       if (h264_idr_pps_id(sent) == true_id) break;
       iv = next_iv();
     }
   }
-  return encrypt_frame(key, iv, key_index, frame, shape);
+  return seal_frame(sealer, iv, key_index, frame, *clear);
 }
 
 std::optional<uint8_t> frame_key_index(ByteView frame) {

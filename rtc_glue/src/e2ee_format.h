@@ -78,6 +78,7 @@ std::optional<Bytes> decrypt_packet(ByteView key, ByteView iv, ByteView data);
 
 // H.264 emulation prevention, as the NAL unit syntax requires.
 Bytes escape_rbsp(ByteView data);
+// Appends the escaped data to `out`.
 void escape_rbsp_into(Bytes& out, ByteView data);
 Bytes unescape_rbsp(ByteView data);
 
