@@ -7,7 +7,6 @@
 //   capsh --drop=cap_sys_nice -- -c build-bench/bench/bench_rtc
 #include <benchmark/benchmark.h>
 
-#include <nlohmann/json.hpp>
 #include <span>
 #include <sstream>
 #include <string>
@@ -78,10 +77,9 @@ int64_t audio_packets_received(Peer& peer) {
   auto report = pc::get_stats(peer.pc).get();
   if (!report) return 0;
   int64_t packets = 0;
-  for (const auto& entry : nlohmann::json::parse(*report)) {
-    if (entry.value("type", "") == "inbound-rtp" && entry.value("kind", "") == "audio") {
-      packets += entry.value("packetsReceived", int64_t{0});
-    }
+  for (const auto& entry : *report) {
+    const auto* in = std::get_if<quorin::rtc_binding::InboundRtpStats>(&entry);
+    if (in && in->stream.kind == "audio") packets += static_cast<int64_t>(in->received.packets_received);
   }
   return packets;
 }

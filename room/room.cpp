@@ -106,12 +106,9 @@ asio::awaitable<std::expected<StatsReport, std::string>> Room::stats() {
   }
   StatsReport report;
   for (auto [pending, list] : {std::pair{&publisher, &report.publisher}, std::pair{&subscriber, &report.subscriber}}) {
-    auto text = pending->get();
-    if (!text) co_return std::unexpected("statistics failed: " + rtc_binding::display(text.error()));
-    if (text->empty()) continue;
-    auto entries = nlohmann::json::parse(*text, nullptr, false);
-    if (!entries.is_array()) co_return std::unexpected("unreadable statistics");
-    *list = std::move(entries);
+    auto entries = pending->get();
+    if (!entries) co_return std::unexpected("statistics failed: " + rtc_binding::display(entries.error()));
+    *list = std::move(*entries);
   }
   co_return report;
 }

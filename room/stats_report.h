@@ -1,13 +1,15 @@
 #pragma once
-// The standard statistics of the publisher and the subscriber connection, each a list of entries
-// with their standard type and field names, in the order libwebrtc reports them.
-#include <nlohmann/json.hpp>
+// The standard statistics of the publisher and the subscriber connection, each a list of typed
+// entries in the order libwebrtc reports them.
+#include <vector>
+
+#include "rtc_binding/stats_request.h"
 
 namespace quorin::room {
 
 struct StatsReport {
-  nlohmann::json publisher = nlohmann::json::array();
-  nlohmann::json subscriber = nlohmann::json::array();
+  std::vector<rtc_binding::RtcStats> publisher;
+  std::vector<rtc_binding::RtcStats> subscriber;
 };
 
 }  // namespace quorin::room

@@ -94,6 +94,9 @@ class Pending {
   using Result = std::expected<T, RtcError>;
   Pending(std::future<Result> future, std::string operation)
       : future_(std::move(future)), operation_(std::move(operation)) {}
+  // `presence` lives as long as this receiving end: its sender sees a dropped waiter as expired.
+  Pending(std::future<Result> future, std::string operation, std::shared_ptr<const void> presence)
+      : future_(std::move(future)), operation_(std::move(operation)), presence_(std::move(presence)) {}
 
   Result get() {
     try {
@@ -110,6 +113,7 @@ class Pending {
  private:
   std::future<Result> future_;
   std::string operation_;
+  std::shared_ptr<const void> presence_;
 };
 
 template <class T>

@@ -11,6 +11,8 @@
 
 #include "rtc_glue/src/bridge.h"
 #include "rtc_glue/src/callbacks.h"
+#include "rtc_glue/src/e2ee_records.h"
+#include "rtc_glue/src/key_provider.h"
 #include "rtc_glue/src/records.h"
 #include "rtc_glue/src/trailer_format.h"
 #include "rtc_glue/src/video_records.h"
@@ -63,6 +65,35 @@ void set_subscribe_timing_observer(rtc_glue::PacketTrailerHandler& handler,
                                    rtc_glue::VideoSubscribeTimingObserverWrapper observer);
 void clear_subscribe_timing_observer(rtc_glue::PacketTrailerHandler& handler);
 }  // namespace packet_trailer::ffi
+
+// End-to-end encryption: the key provider, frame cryptors on senders and receivers, data packets.
+namespace frame_cryptor::ffi {
+std::shared_ptr<rtc_glue::KeyProvider> new_key_provider(rtc_glue::KeyProviderOptions options);
+bool key_provider_set_shared_key(rtc_glue::KeyProvider& provider, uint32_t index, std::vector<uint8_t> key);
+bool key_provider_set_key(rtc_glue::KeyProvider& provider, std::string participant_id, uint32_t index,
+                          std::vector<uint8_t> key);
+std::vector<uint8_t> key_provider_ratchet_key(rtc_glue::KeyProvider& provider, std::string participant_id,
+                                              uint32_t index);
+void key_provider_set_bytes(rtc_glue::KeyProvider& provider, std::vector<uint8_t> trailer);
+uint64_t key_provider_magic_trailer_frames(const rtc_glue::KeyProvider& provider);
+// Null when the sender or receiver has no track, whose kind the cryptor needs.
+std::shared_ptr<rtc_glue::FrameCryptor> new_frame_cryptor_for_rtp_sender(
+    rtc_glue::PeerConnectionFactory& factory, std::string participant_id, uint32_t algorithm,
+    std::shared_ptr<rtc_glue::KeyProvider> key_provider, std::shared_ptr<rtc_glue::RtpSender> sender);
+std::shared_ptr<rtc_glue::FrameCryptor> new_frame_cryptor_for_rtp_receiver(
+    rtc_glue::PeerConnectionFactory& factory, std::string participant_id, uint32_t algorithm,
+    std::shared_ptr<rtc_glue::KeyProvider> key_provider, std::shared_ptr<rtc_glue::RtpReceiver> receiver);
+void set_enabled(rtc_glue::FrameCryptor& cryptor, bool enabled);
+void register_observer(rtc_glue::FrameCryptor& cryptor, rtc_glue::RtcFrameCryptorObserverWrapper observer);
+void chain_packet_trailer(rtc_glue::FrameCryptor& cryptor, std::shared_ptr<rtc_glue::PacketTrailerHandler> handler);
+std::shared_ptr<rtc_glue::DataPacketCryptor> new_data_packet_cryptor(
+    uint8_t algorithm, std::shared_ptr<rtc_glue::KeyProvider> key_provider);
+Fallible<rtc_glue::EncryptedPacket> encrypt_data_packet(rtc_glue::DataPacketCryptor& cryptor,
+                                                        std::string participant_id, int32_t key_index,
+                                                        std::vector<uint8_t> data);
+Fallible<std::vector<uint8_t>> decrypt_data_packet(rtc_glue::DataPacketCryptor& cryptor, std::string participant_id,
+                                                   rtc_glue::EncryptedPacket packet);
+}  // namespace frame_cryptor::ffi
 
 // The factory's audio device module; "true on 0" answers are the module's code being 0.
 namespace audio_device_controller::ffi {

@@ -46,34 +46,6 @@ PacketTrailerTransformer::PacketTrailerTransformer(Direction direction, WallCloc
 
 int64_t PacketTrailerTransformer::wall_now() const { return wall_clock_(); }
 
-void PacketTrailerTransformer::RegisterTransformedFrameCallback(
-    rtc::scoped_refptr<webrtc::TransformedFrameCallback> callback) {
-  std::lock_guard guard(callbacks_lock_);
-  callback_ = std::move(callback);
-}
-
-void PacketTrailerTransformer::RegisterTransformedFrameSinkCallback(
-    rtc::scoped_refptr<webrtc::TransformedFrameCallback> callback, uint32_t ssrc) {
-  std::lock_guard guard(callbacks_lock_);
-  ssrc_callbacks_[ssrc] = std::move(callback);
-}
-
-void PacketTrailerTransformer::UnregisterTransformedFrameCallback() {
-  std::lock_guard guard(callbacks_lock_);
-  callback_ = nullptr;
-}
-
-void PacketTrailerTransformer::UnregisterTransformedFrameSinkCallback(uint32_t ssrc) {
-  std::lock_guard guard(callbacks_lock_);
-  ssrc_callbacks_.erase(ssrc);
-}
-
-rtc::scoped_refptr<webrtc::TransformedFrameCallback> PacketTrailerTransformer::callback_for(uint32_t ssrc) {
-  std::lock_guard guard(callbacks_lock_);
-  const auto found = ssrc_callbacks_.find(ssrc);
-  return found != ssrc_callbacks_.end() ? found->second : callback_;
-}
-
 void PacketTrailerTransformer::set_codecs(const std::vector<webrtc::RtpCodecParameters>& codecs) {
   std::lock_guard guard(codecs_lock_);
   av1_payload_types_.clear();

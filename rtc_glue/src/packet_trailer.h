@@ -17,6 +17,7 @@
 #include "api/rtp_sender_interface.h"
 #include "api/scoped_refptr.h"
 #include "rtc_glue/src/callbacks.h"
+#include "rtc_glue/src/frame_callbacks.h"
 #include "rtc_glue/src/trailer_format.h"
 
 namespace quorin::rtc_glue {
@@ -38,7 +39,7 @@ class FrameMetadataStore {
   std::deque<uint32_t> order_;
 };
 
-class PacketTrailerTransformer : public webrtc::FrameTransformerInterface {
+class PacketTrailerTransformer : public CallbackTransformer {
  public:
   enum Direction : int32_t { kSend = 0, kReceive = 1 };
   // Wall-clock microseconds of a timing report; tests hand in their own.
@@ -47,11 +48,6 @@ class PacketTrailerTransformer : public webrtc::FrameTransformerInterface {
   explicit PacketTrailerTransformer(Direction direction, WallClock wall_clock = nullptr);
 
   void Transform(std::unique_ptr<webrtc::TransformableFrameInterface> frame) override;
-  void RegisterTransformedFrameCallback(rtc::scoped_refptr<webrtc::TransformedFrameCallback> callback) override;
-  void RegisterTransformedFrameSinkCallback(rtc::scoped_refptr<webrtc::TransformedFrameCallback> callback,
-                                            uint32_t ssrc) override;
-  void UnregisterTransformedFrameCallback() override;
-  void UnregisterTransformedFrameSinkCallback(uint32_t ssrc) override;
 
   void set_enabled(bool enabled) { enabled_.store(enabled); }
   void set_publish_observer(VideoPublishTimingObserverWrapper observer);
@@ -74,7 +70,6 @@ class PacketTrailerTransformer : public webrtc::FrameTransformerInterface {
  private:
   void transform_send(std::unique_ptr<webrtc::TransformableFrameInterface> frame);
   void transform_receive(std::unique_ptr<webrtc::TransformableFrameInterface> frame);
-  rtc::scoped_refptr<webrtc::TransformedFrameCallback> callback_for(uint32_t ssrc);
   bool is_av1(uint8_t payload_type);
   void report_subscribe(int32_t kind, int64_t time_us, uint64_t user_timestamp, uint32_t frame_id);
   int64_t wall_now() const;
@@ -83,9 +78,6 @@ class PacketTrailerTransformer : public webrtc::FrameTransformerInterface {
   const Direction direction_;
   const WallClock wall_clock_;
   std::atomic<bool> enabled_{true};
-  std::mutex callbacks_lock_;
-  rtc::scoped_refptr<webrtc::TransformedFrameCallback> callback_;
-  std::unordered_map<uint32_t, rtc::scoped_refptr<webrtc::TransformedFrameCallback>> ssrc_callbacks_;
   FrameMetadataStore metadata_;
   std::mutex offsets_lock_;
   std::deque<uint32_t> announced_;

@@ -89,12 +89,12 @@ boost::asio::awaitable<Outcome> stats(std::optional<std::string> id, std::shared
 
   auto report = co_await within<std::expected<room::StatsReport, std::string>>(kStatsLimit, room->stats());
   if (report && *report) {
-    const Json video = Json::parse(stats_video((*report)->publisher).dump());
-    out.rtpAvailable = video.contains("id");  // the zero entry has none
-    out.width = video.value("frameWidth", 0u);
-    out.height = video.value("frameHeight", 0u);
-    out.frames = video.value("framesEncoded", std::uint64_t{0});
-    out.bytes = video.value("bytesSent", std::uint64_t{0});
+    const auto video = stats_video((*report)->publisher);
+    out.rtpAvailable = !video.rtc.id.empty();  // the zero record has none
+    out.width = video.outbound.frame_width;
+    out.height = video.outbound.frame_height;
+    out.frames = video.outbound.frames_encoded;
+    out.bytes = video.sent.bytes_sent;
   }
   co_return Json::parse(out.serialize());
 }

@@ -17,16 +17,14 @@ std::string viewer_ceiling_log(const ShareSummary& s) {
       s.target_bitrate / 1000, s.lowest_target / 1000, ceiling, priority, s.gpu_failures, s.rebuilds);
 }
 
-nlohmann::json stats_video(const nlohmann::json& publisher_entries) {
-  if (publisher_entries.is_array()) {
-    for (const auto& entry : publisher_entries) {
-      if (entry.is_object() && entry.value("type", "") == "outbound-rtp" && entry.value("kind", "") == "video") {
-        return entry;
-      }
-    }
+rtc_binding::OutboundRtpStats stats_video(const std::vector<rtc_binding::RtcStats>& publisher_entries) {
+  for (const auto& entry : publisher_entries) {
+    const auto* outbound = std::get_if<rtc_binding::OutboundRtpStats>(&entry);
+    if (outbound && outbound->stream.kind == "video") return *outbound;
   }
-  return {{"type", "outbound-rtp"}, {"kind", "video"}, {"bytesSent", 0},  {"packetsSent", 0},
-          {"framesEncoded", 0},     {"framesSent", 0}, {"frameWidth", 0}, {"frameHeight", 0}};
+  rtc_binding::OutboundRtpStats zero;
+  zero.stream.kind = "video";
+  return zero;
 }
 
 }  // namespace quorin::native_share

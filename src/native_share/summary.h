@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "rtc_binding/stats_request.h"
 
 namespace quorin::native_share {
 
@@ -27,8 +29,8 @@ struct ShareSummary {
 
 std::string viewer_ceiling_log(const ShareSummary& summary);
 
-// The first outbound RTP entry of kind "video" among the publisher's entries, or one with every
-// counter zero.
-nlohmann::json stats_video(const nlohmann::json& publisher_entries);
+// The first outbound RTP record of kind "video" among the publisher's entries, or one with every
+// counter zero (and no id, which every reported entry has).
+rtc_binding::OutboundRtpStats stats_video(const std::vector<rtc_binding::RtcStats>& publisher_entries);
 
 }  // namespace quorin::native_share

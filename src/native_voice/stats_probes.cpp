@@ -7,78 +7,70 @@
 
 namespace quorin::native_voice {
 
-namespace {
-
-double number(const nlohmann::json& e, const char* key) {
-  const auto found = e.find(key);
-  return found != e.end() && found->is_number() ? found->get<double>() : 0.0;
-}
-std::uint64_t count(const nlohmann::json& e, const char* key) {
-  const double v = number(e, key);
-  return v > 0 ? static_cast<std::uint64_t>(v) : 0;
-}
-std::int64_t signed_count(const nlohmann::json& e, const char* key) {
-  return static_cast<std::int64_t>(number(e, key));
-}
-bool is(const nlohmann::json& e, const char* type) { return e.value("type", "") == type; }
-bool audio(const nlohmann::json& e) { return e.value("kind", "") == "audio"; }
-
-}  // namespace
+namespace rb = rtc_binding;
 
 records::VoiceStats condense_rtp_stats(const room::StatsReport& report) {
   records::VoiceStats s;
   double jb_delay = 0, jb_emitted = 0, playout_delay = 0;
-  auto walk = [&](const nlohmann::json& e) {
-    if (is(e, "outbound-rtp") && audio(e)) {
-      const auto ssrc = static_cast<std::uint32_t>(count(e, "ssrc"));
-      const auto sent = count(e, "packetsSent");
+  auto walk = [&](const rb::RtcStats& entry) {
+    if (const auto* out = std::get_if<rb::OutboundRtpStats>(&entry); out && out->stream.kind == "audio") {
+      const auto ssrc = out->stream.ssrc;
+      const auto sent = out->sent.packets_sent;
       s.outbound_streams.emplace_back(ssrc, sent);
       if (sent >= s.packets_sent) {
         s.packets_sent = sent;
         s.outbound_ssrc = ssrc;
-        s.bytes_sent = count(e, "bytesSent");
-        s.target_bitrate_bps = number(e, "targetBitrate");
-        if (sent > 0) s.packet_send_delay_ms = number(e, "totalPacketSendDelay") / static_cast<double>(sent) * 1000;
+        s.bytes_sent = out->sent.bytes_sent;
+        s.target_bitrate_bps = out->outbound.target_bitrate;
+        if (sent > 0) {
+          s.packet_send_delay_ms = out->outbound.total_packet_send_delay / static_cast<double>(sent) * 1000;
+        }
       }
-    } else if (is(e, "media-source") && audio(e)) {
-      s.source_audio_level = number(e, "audioLevel");
-      s.samples_captured = count(e, "totalSamplesCaptured");
+    } else if (const auto* source = std::get_if<rb::MediaSourceStats>(&entry);
+               source && source->source.kind == "audio") {
+      const auto& audio = source->audio;
+      s.source_audio_level = audio.audio_level;
+      s.samples_captured = audio.total_samples_captured;
       if (s.samples_captured > 0) {
-        s.capture_delay_ms = number(e, "totalCaptureDelay") / static_cast<double>(s.samples_captured) * 1000;
+        s.capture_delay_ms = audio.total_capture_delay / static_cast<double>(s.samples_captured) * 1000;
       }
-      s.dropped_samples_events = static_cast<std::uint32_t>(count(e, "droppedSamplesEvents"));
-      s.echo_return_loss_db = number(e, "echoReturnLoss");
-      s.echo_return_loss_enhancement_db = number(e, "echoReturnLossEnhancement");
-    } else if (is(e, "remote-inbound-rtp") && audio(e)) {
-      if (number(e, "roundTripTimeMeasurements") > 0) s.rtt_ms = number(e, "roundTripTime") * 1000;
-      s.remote_fraction_lost = number(e, "fractionLost");
-      s.remote_jitter_ms = number(e, "jitter") * 1000;
-      s.remote_packets_lost = signed_count(e, "packetsLost");
-    } else if (is(e, "inbound-rtp") && audio(e)) {
-      const auto received = count(e, "packetsReceived");
-      const auto samples = count(e, "totalSamplesReceived");
-      const auto concealed = count(e, "concealedSamples");
-      const auto silent = count(e, "silentConcealedSamples");
-      s.inbound_streams.emplace_back(static_cast<std::uint32_t>(count(e, "ssrc")), received, samples);
-      s.inbound_loss.push_back({e.value("trackIdentifier", ""), received, signed_count(e, "packetsLost"),
-                                concealed > silent ? concealed - silent : 0, samples, number(e, "jitterBufferDelay"),
-                                count(e, "jitterBufferEmittedCount")});
+      s.dropped_samples_events = audio.dropped_samples_events;
+      s.echo_return_loss_db = audio.echo_return_loss;
+      s.echo_return_loss_enhancement_db = audio.echo_return_loss_enhancement;
+    } else if (const auto* remote = std::get_if<rb::RemoteInboundRtpStats>(&entry);
+               remote && remote->stream.kind == "audio") {
+      if (remote->remote_inbound.round_trip_time_measurements > 0) {
+        s.rtt_ms = remote->remote_inbound.round_trip_time * 1000;
+      }
+      s.remote_fraction_lost = remote->remote_inbound.fraction_lost;
+      s.remote_jitter_ms = remote->received.jitter * 1000;
+      s.remote_packets_lost = remote->received.packets_lost;
+    } else if (const auto* in = std::get_if<rb::InboundRtpStats>(&entry); in && in->stream.kind == "audio") {
+      const auto received = in->received.packets_received;
+      const auto samples = in->inbound.total_samples_received;
+      const auto concealed = in->inbound.concealed_samples;
+      const auto silent = in->inbound.silent_concealed_samples;
+      const auto lost = in->received.packets_lost;
+      s.inbound_streams.emplace_back(in->stream.ssrc, received, samples);
+      s.inbound_loss.push_back({in->inbound.track_identifier, received, lost,
+                                concealed > silent ? concealed - silent : 0, samples, in->inbound.jitter_buffer_delay,
+                                in->inbound.jitter_buffer_emitted_count});
       s.inbound_tracks += 1;
       s.inbound_packets_received += received;
-      s.inbound_packets_lost += signed_count(e, "packetsLost");
-      const double jitter = number(e, "jitter") * 1000;
+      s.inbound_packets_lost += lost;
+      const double jitter = in->received.jitter * 1000;
       if (!std::isnan(jitter)) s.inbound_jitter_ms = std::max(s.inbound_jitter_ms, jitter);
       s.concealed_samples += concealed;
       s.total_samples_received += samples;
-      jb_delay += number(e, "jitterBufferDelay");
-      jb_emitted += number(e, "jitterBufferEmittedCount");
-    } else if (is(e, "media-playout")) {
-      s.playout_samples += count(e, "totalSamplesCount");
-      s.playout_synthesized_ms += number(e, "synthesizedSamplesDuration") * 1000;
-      playout_delay += number(e, "totalPlayoutDelay");
-    } else if (is(e, "candidate-pair") && e.value("nominated", false)) {
-      s.ice_rtt_ms = number(e, "currentRoundTripTime") * 1000;
-      s.available_outgoing_bps = number(e, "availableOutgoingBitrate");
+      jb_delay += in->inbound.jitter_buffer_delay;
+      jb_emitted += static_cast<double>(in->inbound.jitter_buffer_emitted_count);
+    } else if (const auto* playout = std::get_if<rb::MediaPlayoutStats>(&entry)) {
+      s.playout_samples += playout->playout.total_samples_count;
+      s.playout_synthesized_ms += playout->playout.synthesized_samples_duration * 1000;
+      playout_delay += playout->playout.total_playout_delay;
+    } else if (const auto* pair = std::get_if<rb::CandidatePairStats>(&entry); pair && pair->candidate_pair.nominated) {
+      s.ice_rtt_ms = pair->candidate_pair.current_round_trip_time * 1000;
+      s.available_outgoing_bps = pair->candidate_pair.available_outgoing_bitrate;
     }
   };
   for (const auto& e : report.publisher) walk(e);

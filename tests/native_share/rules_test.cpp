@@ -3,6 +3,7 @@
 
 #include "src/native_share/rules.h"
 #include "src/native_share/summary.h"
+#include "tests/support/stats_entries.h"
 
 namespace quorin::native_share {
 namespace {
@@ -122,13 +123,22 @@ TEST(ShareSummary, TheLineNamesRateCeilingAndPriority) {
   EXPECT_NE(viewer_ceiling_log(s).find("очередь видеокарты обычная"), std::string::npos);
 }
 
-TEST(ShareSummary, StatisticsWithoutOutboundVideoGiveTheZeroEntry) {
-  const auto none = stats_video(nlohmann::json::array({{{"type", "outbound-rtp"}, {"kind", "audio"}, {"id", "a"}}}));
-  EXPECT_FALSE(none.contains("id"));
-  EXPECT_EQ(none["bytesSent"], 0);
-  const auto video = stats_video(nlohmann::json::array(
-      {{{"type", "inbound-rtp"}, {"kind", "video"}}, {{"type", "outbound-rtp"}, {"kind", "video"}, {"id", "v"}}}));
-  EXPECT_EQ(video["id"], "v");
+TEST(ShareSummary, StatisticsWithoutOutboundVideoGiveTheZeroRecord) {
+  const auto none = stats_video(test_support::stats_entries(
+      nlohmann::json::array({{{"type", "outbound-rtp"}, {"kind", "audio"}, {"id", "a"}, {"bytesSent", 7}},
+                             {{"type", "inbound-rtp"}, {"kind", "video"}, {"id", "i"}}})));
+  EXPECT_EQ(none, [] {
+    quorin::rtc_binding::OutboundRtpStats zero;
+    zero.stream.kind = "video";
+    return zero;
+  }());
+  const auto video = stats_video(test_support::stats_entries(nlohmann::json::array(
+      {{{"type", "inbound-rtp"}, {"kind", "video"}, {"id", "i"}},
+       {{"type", "outbound-rtp"}, {"kind", "video"}, {"id", "v"}, {"frameWidth", 1280}, {"bytesSent", 9000}},
+       {{"type", "outbound-rtp"}, {"kind", "video"}, {"id", "later"}}})));
+  EXPECT_EQ(video.rtc.id, "v");
+  EXPECT_EQ(video.outbound.frame_width, 1280U);
+  EXPECT_EQ(video.sent.bytes_sent, 9000U);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "src/native_voice/capture_guards.h"
 #include "src/native_voice/session_senders.h"
 #include "tests/native_voice/fake_platform.h"
+#include "tests/support/stats_entries.h"
 
 namespace {
 
@@ -476,8 +477,8 @@ TEST_F(SessionLoop, AListenerJoinsWithoutPublishing) {
 
 TEST_F(SessionLoop, StatisticsCarryTheSessionPart) {
   join();
-  room_->stats_report.publisher = {
-      {{"type", "outbound-rtp"}, {"kind", "audio"}, {"ssrc", 1234}, {"packetsSent", 250}, {"bytesSent", 9000}}};
+  room_->stats_report.publisher = test_support::stats_entries(nlohmann::json::array(
+      {{{"type", "outbound-rtp"}, {"kind", "audio"}, {"ssrc", 1234}, {"packetsSent", 250}, {"bytesSent", 9000}}}));
   auto stats = std::async(std::launch::async, [&] { return query_stats(*session->commands, 2s); });
   ASSERT_TRUE(eventually([&] { return ready(stats); }));
   auto answer = stats.get();
@@ -497,14 +498,15 @@ TEST_F(SessionLoop, AReceiveTrackGetsItsFloorAtSubscriptionAndALossyLineFromTheS
   std::uint64_t received = 0, lost = 0;
   for (int i = 0; i < 3; ++i) {
     received += 95, lost += 5;
-    room_->set_stats({{},
-                      nlohmann::json::array({{{"type", "inbound-rtp"},
-                                              {"kind", "audio"},
-                                              {"ssrc", 9},
-                                              {"trackIdentifier", "t-anna"},
-                                              {"packetsReceived", received},
-                                              {"packetsLost", lost},
-                                              {"totalSamplesReceived", received * 960}}})});
+    room_->set_stats(
+        {{},
+         test_support::stats_entries(nlohmann::json::array({{{"type", "inbound-rtp"},
+                                                             {"kind", "audio"},
+                                                             {"ssrc", 9},
+                                                             {"trackIdentifier", "t-anna"},
+                                                             {"packetsReceived", received},
+                                                             {"packetsLost", lost},
+                                                             {"totalSamplesReceived", received * 960}}}))});
     ASSERT_TRUE(heartbeat(*session->commands, false));
     pass(2s);
   }
@@ -513,7 +515,8 @@ TEST_F(SessionLoop, AReceiveTrackGetsItsFloorAtSubscriptionAndALossyLineFromTheS
 
 TEST_F(SessionLoop, ACaptureStallRestartsOnceAndReportsOnce) {
   join();
-  room_->stats_report.publisher = {{{"type", "outbound-rtp"}, {"kind", "audio"}, {"ssrc", 1}, {"packetsSent", 0}}};
+  room_->stats_report.publisher = test_support::stats_entries(
+      nlohmann::json::array({{{"type", "outbound-rtp"}, {"kind", "audio"}, {"ssrc", 1}, {"packetsSent", 0}}}));
   for (int i = 0; i < 5; ++i) {
     ASSERT_TRUE(heartbeat(*session->commands, false));
     pass(2s);

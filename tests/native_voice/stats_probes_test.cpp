@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "src/native_voice/stats_probes.h"
+#include "tests/support/stats_entries.h"
 
 namespace {
 
@@ -34,14 +35,19 @@ json inbound(std::string track, double jitter, std::uint64_t concealed, std::uin
           {"jitterBufferEmittedCount", 24000}};
 }
 
+room::StatsReport report(const json& publisher, const json& subscriber = json::array()) {
+  return {test_support::stats_entries(publisher), test_support::stats_entries(subscriber)};
+}
+
 TEST(StatsProbes, ThePrimaryOutboundStreamHasTheMostPackets) {
-  auto s = condense_rtp_stats({{outbound(1, 100), outbound(2, 250)}, {}});
+  auto s = condense_rtp_stats(report(json::array({outbound(1, 100), outbound(2, 250)})));
   EXPECT_EQ(s.packets_sent, 250U);
   EXPECT_EQ(s.outbound_ssrc, 2U);
   EXPECT_EQ(s.outbound_streams.size(), 2U);
   ASSERT_TRUE(s.packet_send_delay_ms);
   EXPECT_DOUBLE_EQ(*s.packet_send_delay_ms, 0.5 / 250 * 1000);
-  EXPECT_EQ(condense_rtp_stats({{outbound(1, 100), outbound(2, 100)}, {}}).outbound_ssrc, 2U) << "a tie: the later";
+  EXPECT_EQ(condense_rtp_stats(report(json::array({outbound(1, 100), outbound(2, 100)}))).outbound_ssrc, 2U)
+      << "a tie: the later";
 
   auto none = condense_rtp_stats({});
   EXPECT_EQ(none.packets_sent, 0U);
@@ -61,7 +67,8 @@ TEST(StatsProbes, InboundAndRemoteEntries) {
                        {"jitter", 0.002},
                        {"packetsLost", 4}};
   const json video = {{"type", "inbound-rtp"}, {"kind", "video"}, {"packetsReceived", 9999}};
-  auto s = condense_rtp_stats({{remote}, {inbound("a", 0.004, 300, 0), inbound("b", 0.012, 10, 50), video}});
+  auto s = condense_rtp_stats(
+      report(json::array({remote}), json::array({inbound("a", 0.004, 300, 0), inbound("b", 0.012, 10, 50), video})));
   EXPECT_FALSE(s.rtt_ms);
   EXPECT_DOUBLE_EQ(*s.remote_fraction_lost, 0.25);
   EXPECT_DOUBLE_EQ(*s.remote_jitter_ms, 2.0);
@@ -73,21 +80,23 @@ TEST(StatsProbes, InboundAndRemoteEntries) {
   EXPECT_EQ(s.inbound_loss.at(1).loud_concealed, 0U) << "more silent than concealed";
   EXPECT_DOUBLE_EQ(*s.concealed_pct, 310.0 / 48000 * 100);
   EXPECT_DOUBLE_EQ(*s.jitter_buffer_delay_ms, 2.4 / 48000 * 1000);
-  EXPECT_EQ(
-      condense_rtp_stats(
-          {{},
-           {{{"type", "inbound-rtp"}, {"kind", "audio"}, {"concealedSamples", 300}, {"totalSamplesReceived", 48000}}}})
-          .concealed_pct.value(),
-      0.625);
-}
-
-room::StatsReport report(json publisher, json subscriber = json::array()) {
-  return {std::move(publisher), std::move(subscriber)};
+  EXPECT_EQ(condense_rtp_stats(report(json::array(), json::array({{{"type", "inbound-rtp"},
+                                                                   {"kind", "audio"},
+                                                                   {"concealedSamples", 300},
+                                                                   {"totalSamplesReceived", 48000}}})))
+                .concealed_pct.value(),
+            0.625);
 }
 
 json entry(const char* type, json fields) {
   fields["type"] = type;
   return fields;
+}
+
+// JSON cannot carry NaN; a record's jitter can.
+room::StatsReport with_jitter(room::StatsReport r, std::size_t index, double jitter) {
+  std::get<quorin::rtc_binding::InboundRtpStats>(r.subscriber.at(index)).received.jitter = jitter;
+  return r;
 }
 
 // Every rule of the condensing, one row each: the report and what the record must show.
@@ -196,7 +205,7 @@ TEST(StatsProbes, EveryRuleOfTheCondensing) {
                                  {{"kind", "audio"}, {"concealedSamples", 300}, {"totalSamplesReceived", 48000}})})),
        [](const VoiceStats& s) { EXPECT_EQ(s.concealed_pct, 0.625); }},
       {"a NaN jitter leaves the loudest one",
-       report(json::array(), json::array({inbound("a", 0.004, 0, 0), inbound("b", nan, 0, 0)})),
+       with_jitter(report(json::array(), json::array({inbound("a", 0.004, 0, 0), inbound("b", 0, 0, 0)})), 1, nan),
        [](const VoiceStats& s) { EXPECT_DOUBLE_EQ(s.inbound_jitter_ms, 4.0); }},
       {"no inbound audio; inbound video is ignored entirely",
        report(json::array(), json::array({entry("inbound-rtp", {{"kind", "video"},

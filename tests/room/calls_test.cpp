@@ -5,7 +5,12 @@
 
 #include <functional>
 
+#include <boost/algorithm/string/predicate.hpp>
+
 #include "rtc_binding/peer_connection_factory.h"
+#include "rtc_binding/stats_request.h"
+#include "rtc_binding/video_source.h"
+#include "tests/rtc_glue/h264_publisher.h"
 #include "tests/room/runner.h"
 #include "tests/room/stand_room.h"
 #include "tests/support/tone_feeder.h"
@@ -210,44 +215,81 @@ TEST_F(CallsTest, DataPacketsReachEveryoneOrTheNamedIdentities) {
 }
 
 // The first entry of a type (and audio kind, where entries have one) satisfying `holds`; null when none.
-json entry(const json& list, const std::string& type, const std::function<bool(const json&)>& holds) {
+namespace rb = quorin::rtc_binding;
+
+// The first record of its kind in a list that `holds` accepts; null when none.
+template <class Record>
+const Record* first(const std::vector<rb::RtcStats>& list, const std::function<bool(const Record&)>& holds) {
   for (const auto& e : list) {
-    if (e.value("type", "") == type && e.value("kind", "audio") == "audio" && holds(e)) return e;
+    if (const auto* record = std::get_if<Record>(&e); record && holds(*record)) return record;
   }
   return nullptr;
 }
 
+// The MIME type of the codec entry a stream names.
+std::string codec_of(const std::vector<rb::RtcStats>& list, const std::string& codec_id) {
+  const auto* codec = first<rb::CodecStats>(list, [&](const auto& c) { return c.rtc.id == codec_id; });
+  return codec ? codec->codec.mime_type : "";
+}
+
+// Both connections of a session carrying Opus and pre-encoded H.264 give reports the binding reads
+// whole: a report it refused would fail the room's statistics.
 TEST_F(CallsTest, TheStatisticsReportHasBothConnectionsStandardEntries) {
   auto room = runner_.join(room_->ws(), room_->token("fedor", "counted"));
   Microphone mic(runner_.factory, "mic-counted");
   ASSERT_TRUE(runner_.run(room->publish_track(mic.track, {.dtx = false})));
+  auto screen =
+      LocalVideoTrack::create(runner_.factory, "screen:1", rb::video_source::new_video_track_source({320, 240}));
+  ASSERT_TRUE(runner_.run(room->publish_video_track(screen, {.name = "screen:1",
+                                                             .source = TrackSource::screenshare,
+                                                             .encoder_backend = rb::VideoEncoderBackend::Preencoded,
+                                                             .max_bitrate = 300'000,
+                                                             .max_framerate = 15})));
+  rtc_glue_test::H264Publisher h264(320, 240, 300'000);
+  ASSERT_TRUE(h264.ready());
   room_->admin("virtual", json{{"room", "counted"}, {"identity", "vera"}, {"toneHz", 1000}});
   auto subscribed = next_of<TrackSubscribed>(*room);
   ASSERT_TRUE(subscribed);
-  const std::string remote_id =
-      quorin::rtc_binding::media_stream_track::id(quorin::rtc_binding::RtcMediaTrack{subscribed->track});
+  const std::string remote_id = rb::media_stream_track::id(rb::RtcMediaTrack{subscribed->track});
 
   StatsReport report;
-  auto flowing = [&](const json& e, const char* counter) { return e.value(counter, 0) > 0; };
-  ASSERT_TRUE(eventually([&] {
-    auto got = runner_.run(room->stats());
-    if (!got) return false;
-    report = *got;
-    return !entry(report.publisher, "outbound-rtp", [&](auto& e) { return flowing(e, "packetsSent"); }).is_null() &&
-           !entry(report.subscriber, "inbound-rtp", [&](auto& e) { return flowing(e, "packetsReceived"); }).is_null();
-  })) << report.publisher.dump()
-      << report.subscriber.dump();
-  const auto outbound = entry(report.publisher, "outbound-rtp", [](auto&) { return true; });
-  EXPECT_TRUE(outbound.contains("ssrc"));
-  EXPECT_TRUE(outbound.contains("bytesSent"));
-  EXPECT_FALSE(entry(report.publisher, "media-source", [](auto& e) { return e.contains("audioLevel"); }).is_null());
-  const auto inbound = entry(report.subscriber, "inbound-rtp", [](auto&) { return true; });
-  EXPECT_EQ(inbound.value("trackIdentifier", ""), remote_id);
-  for (const char* field : {"packetsLost", "jitter", "concealedSamples", "totalSamplesReceived"}) {
-    EXPECT_TRUE(inbound.contains(field)) << field;
-  }
+  auto sending = [&](const char* kind) {
+    return first<rb::OutboundRtpStats>(report.publisher,
+                                       [&](const auto& e) { return e.stream.kind == kind && e.sent.packets_sent > 0; });
+  };
+  const auto* heard = static_cast<const rb::InboundRtpStats*>(nullptr);
+  bool key_next = true;
+  ASSERT_TRUE(eventually(
+      [&] {
+        if (rb::video_source::take_keyframe_request(screen->source())) key_next = true;
+        if (auto unit = h264.next(key_next)) {
+          key_next = false;
+          rb::video_source::capture_frame(
+              screen->source(), {std::nullopt, unit->bytes, 0, 320, 240, !unit->key, rb::EncodedVideoCodec::H264});
+        }
+        auto got = runner_.run(room->stats());
+        if (!got) return false;
+        report = *got;
+        heard = first<rb::InboundRtpStats>(report.subscriber, [](const auto& e) {
+          return e.stream.kind == "audio" && e.received.packets_received > 0;
+        });
+        return sending("audio") && sending("video") && heard;
+      },
+      20s));
+  EXPECT_EQ(codec_of(report.publisher, sending("audio")->stream.codec_id), "audio/opus");
+  EXPECT_EQ(codec_of(report.publisher, sending("video")->stream.codec_id), "video/H264");
+  EXPECT_GT(sending("audio")->sent.bytes_sent, 0U);
+  EXPECT_NE(sending("audio")->stream.ssrc, 0U);
+  EXPECT_TRUE(first<rb::MediaSourceStats>(report.publisher, [](const auto& e) { return e.source.kind == "audio"; }));
+  EXPECT_EQ(heard->inbound.track_identifier, remote_id);
+  // The room names the codec of what it forwards in its own letter case; MIME types ignore case.
+  EXPECT_TRUE(boost::iequals(codec_of(report.subscriber, heard->stream.codec_id), "audio/opus"))
+      << codec_of(report.subscriber, heard->stream.codec_id);
+  EXPECT_GT(heard->inbound.total_samples_received, 0U);
   for (const auto* list : {&report.publisher, &report.subscriber}) {
-    EXPECT_FALSE(entry(*list, "candidate-pair", [](auto& e) { return e.value("nominated", false); }).is_null());
+    EXPECT_TRUE(first<rb::CandidatePairStats>(*list, [](const auto& e) { return e.candidate_pair.nominated; }));
+    EXPECT_TRUE(first<rb::TransportStats>(
+        *list, [](const auto& e) { return e.transport.dtls_state == rb::DtlsTransportState::connected; }));
   }
 
   runner_.run(room->close());

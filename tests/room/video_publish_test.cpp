@@ -287,9 +287,9 @@ TEST(VideoPublish, UnitsReachTheFarSideAndDecodeUnderTheCeilingAndFrameRate) {
   ASSERT_TRUE(stats) << stats.error();
   bool passthrough = false;
   for (const auto& entry : stats->publisher) {
-    passthrough |=
-        entry.value("type", "") == "outbound-rtp" &&
-        entry.value("encoderImplementation", "").find("LiveKit pre-encoded passthrough") != std::string::npos;
+    const auto* outbound = std::get_if<quorin::rtc_binding::OutboundRtpStats>(&entry);
+    passthrough |= outbound != nullptr && outbound->outbound.encoder_implementation.find(
+                                              "LiveKit pre-encoded passthrough") != std::string::npos;
   }
   EXPECT_TRUE(passthrough);
 

@@ -154,4 +154,18 @@ inline bool negotiate(Peer& offerer, Peer& answerer, std::chrono::milliseconds t
   return false;
 }
 
+// The factory's H.264 in packetization mode 1, the form the pre-encoded path sends.
+inline std::vector<quorin::rtc_binding::RtpCodecCapability> packetized_h264(
+    const quorin::rtc_binding::PeerConnectionFactory& factory) {
+  for (auto& codec :
+       quorin::rtc_binding::peer_connection_factory::rtp_capabilities(factory, quorin::rtc_binding::MediaType::Video)
+           .codecs) {
+    if (codec.mime_type == "video/H264" && codec.sdp_fmtp_line &&
+        codec.sdp_fmtp_line->find("packetization-mode=1") != std::string::npos) {
+      return {codec};
+    }
+  }
+  return {};
+}
+
 }  // namespace rtc_test

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "rtc_binding/audio_source.h"
@@ -108,20 +107,16 @@ TEST(Loopback, AudioAndDataChannelFlowBothWaysWithEventsInOrder) {
   for (int attempt = 0; attempt < 50 && !(audio_received && played_out); ++attempt) {
     std::this_thread::sleep_for(100ms);
     auto report = pc::get_stats(answerer.pc).get();
-    ASSERT_TRUE(report);
-    std::string codec_id;
-    for (const auto& entry : nlohmann::json::parse(*report)) {
-      if (entry["type"] == "inbound-rtp" && entry.value("kind", "") == "audio" &&
-          entry.value("packetsReceived", 0) > 20) {
-        audio_received = true;
-        codec_id = entry.value("codecId", "");
-        played_out = entry.value("totalSamplesReceived", 0) > 4800;
-      }
-    }
-    if (audio_received) {
-      for (const auto& entry : nlohmann::json::parse(*report)) {
-        if (entry["id"] == codec_id) {
-          EXPECT_EQ(entry["mimeType"], "audio/opus");
+    ASSERT_TRUE(report) << report.error().message;
+    for (const auto& entry : *report) {
+      const auto* in = std::get_if<quorin::rtc_binding::InboundRtpStats>(&entry);
+      if (!in || in->stream.kind != "audio" || in->received.packets_received <= 20) continue;
+      audio_received = true;
+      played_out = in->inbound.total_samples_received > 4800;
+      for (const auto& other : *report) {
+        const auto* codec = std::get_if<quorin::rtc_binding::CodecStats>(&other);
+        if (codec && codec->rtc.id == in->stream.codec_id) {
+          EXPECT_EQ(codec->codec.mime_type, "audio/opus");
         }
       }
     }

@@ -3,6 +3,7 @@
 // factory carrying OpenH264 units byte for byte, with loss, a lowered ceiling and unpublishing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -134,16 +135,6 @@ class DecodedFrames : public rtc::VideoSinkInterface<webrtc::VideoFrame> {
   int full_size = 0;
 };
 
-std::vector<rb::RtpCodecCapability> h264_only(const rb::PeerConnectionFactory& factory) {
-  for (auto& codec : rb::peer_connection_factory::rtp_capabilities(factory, rb::MediaType::Video).codecs) {
-    if (codec.mime_type == "video/H264" && codec.sdp_fmtp_line &&
-        codec.sdp_fmtp_line->find("packetization-mode=1") != std::string::npos) {
-      return {codec};
-    }
-  }
-  return {};
-}
-
 int request_lines(rtc_glue_test::LogLines& log) {
   int found = 0;
   for (const char* source :
@@ -167,7 +158,7 @@ TEST(PreencodedVideoCall, UnitsArriveByteForByteAndThePublisherIsSteeredThroughT
   auto transceiver =
       pc::add_transceiver(offerer.pc, rb::RtcMediaTrack{track}, {rb::RtpTransceiverDirection::SendOnly, {"share"}, {}});
   ASSERT_TRUE(transceiver) << rb::display(transceiver.error());
-  const auto codecs = h264_only(factory);
+  const auto codecs = packetized_h264(factory);
   ASSERT_FALSE(codecs.empty());
   ASSERT_TRUE(rb::rtp_transceiver::set_codec_preferences(*transceiver, codecs));
   auto sender = rb::rtp_transceiver::sender(*transceiver);
@@ -244,9 +235,34 @@ TEST(PreencodedVideoCall, UnitsArriveByteForByteAndThePublisherIsSteeredThroughT
       EXPECT_EQ(bytes, pushed[id]) << "frame id " << id;
     }
   }
+  // The sender's report holds its own stream and what that stream refers to, nothing of the
+  // connection's other entries; the whole connection's report has them.
   auto stats = rb::rtp_sender::get_stats(sender).get();
-  ASSERT_TRUE(stats);
-  EXPECT_NE(stats->find("LiveKit pre-encoded passthrough"), std::string::npos);
+  ASSERT_TRUE(stats) << stats.error().message;
+  size_t outbound = 0;
+  for (const auto& entry : *stats) {
+    EXPECT_FALSE(std::holds_alternative<rb::PeerConnectionStats>(entry));
+    EXPECT_FALSE(std::holds_alternative<rb::InboundRtpStats>(entry));
+    if (const auto* sent = std::get_if<rb::OutboundRtpStats>(&entry)) {
+      ++outbound;
+      EXPECT_EQ(sent->stream.kind, "video");
+      EXPECT_NE(sent->outbound.encoder_implementation.find("LiveKit pre-encoded passthrough"), std::string::npos);
+    }
+    if (const auto* codec = std::get_if<rb::CodecStats>(&entry)) {
+      EXPECT_EQ(codec->codec.mime_type, "video/H264");
+    }
+  }
+  EXPECT_EQ(outbound, 1U);
+  auto whole = pc::get_stats(offerer.pc).get();
+  ASSERT_TRUE(whole) << whole.error().message;
+  EXPECT_TRUE(
+      std::ranges::any_of(*whole, [](const auto& e) { return std::holds_alternative<rb::PeerConnectionStats>(e); }));
+  auto far = pc::get_stats(answerer.pc).get();
+  ASSERT_TRUE(far) << far.error().message;
+  EXPECT_TRUE(std::ranges::any_of(*far, [](const auto& e) {
+    const auto* in = std::get_if<rb::InboundRtpStats>(&e);
+    return in && in->stream.kind == "video" && in->inbound.frames_decoded > 0;
+  }));
 
   const auto stages = [](Recorder<rb::FrameTiming>& recorder) {
     std::set<FrameTimingStage> seen;
