@@ -16,6 +16,7 @@ export const STORAGE_KEYS = {
   callSwitchAsk: 'quoval_call_switch_ask',
   camDevice: 'quoval_cam_device',
   camFacing: 'quoval_cam_facing',
+  camPreview: 'quoval_cam_preview',
   catCollapsedAll: 'quoval_cat_collapsed_all',
   catCollapsedPrefix: 'quoval_cat_collapsed_',
   channelGuild: 'quoval_channel_guild',

@@ -1,5 +1,6 @@
 // The page's own voice engine. Loading this module registers it with the voice store's seam.
-import { provideEchoProbe, provideEngineTools, provideNativeVoice, provideScreenEngine, provideVoiceRoom } from '../../store/voice';
+import { provideCameraEngine, provideEchoProbe, provideEngineTools, provideNativeVoice, provideScreenEngine, provideVoiceRoom } from '../../store/voice';
+import { cameraErrorText, settingsCanHelp } from './camera/cameraErrors';
 import { measureEchoPath } from './echo/echoMeasurement';
 import { echoMode } from './echo/echoMode';
 import { echoCancellationWanted, verdictFor } from './echo/echoPaths';
@@ -31,6 +32,12 @@ provideScreenEngine({
   of: (room) => (room instanceof VoiceConnection ? room.screen : null),
   нативныйПоказДоступен: () => nativeShare,
   shareAvailable: () => nativeShare || typeof navigator.mediaDevices?.getDisplayMedia === 'function',
+});
+
+provideCameraEngine({
+  of: (room) => (room instanceof VoiceConnection ? room.camera : null),
+  errorText: cameraErrorText,
+  settingsCanHelp,
 });
 
 // The screen share's entry points for the store and the call screens.

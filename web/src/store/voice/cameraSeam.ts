@@ -1,0 +1,43 @@
+// Where the store meets the engine's camera work for one call's connection. The engine registers
+// it when it loads; without it the store offers no camera.
+import type { VoiceRoom } from './roomSeam';
+
+export type CamFacing = 'user' | 'environment';
+
+export interface CamStartGuard {
+  current(): boolean;
+  bindRetirement(undo: () => void): void;
+  onWaiting(waiting: boolean): void;
+}
+
+export interface CamBackgroundRequest {
+  choice: { вид: string };
+  say(text: string): void;
+}
+
+export interface CameraRoomFace {
+  startCamera(deviceId: string | undefined, facing: CamFacing | undefined, background: CamBackgroundRequest | undefined, guard: CamStartGuard): Promise<void>;
+  stopCamera(): Promise<void>;
+  switchCamera(deviceId: string): Promise<void>;
+  flipCamera(facing: CamFacing): Promise<CamFacing | null>;
+}
+
+export interface CameraEngine {
+  of(room: VoiceRoom): CameraRoomFace | null;
+  /** The user's text for a camera failure, null when it has none of its own. */
+  errorText(error: unknown): string | null;
+  /** Whether the camera settings can help with the failure. */
+  settingsCanHelp(error: unknown): boolean;
+}
+
+let engine: CameraEngine | null = null;
+
+/** Registers the engine's camera side; the returned call unregisters it unless it was replaced meanwhile. */
+export function provideCameraEngine(next: CameraEngine): () => void {
+  engine = next;
+  return () => {
+    if (engine === next) engine = null;
+  };
+}
+
+export const cameraEngine = (): CameraEngine | null => engine;
