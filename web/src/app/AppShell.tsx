@@ -3,7 +3,7 @@
 import { Info, List, UserCircle, UsersThree } from '@phosphor-icons/react';
 import { useEffect, useRef, useState, type RefObject } from 'react';
 import { closeServerCard, closeTagChooser, tagChooserFor, useServerTagCard } from '../kit/serverTagCard';
-import { ChannelList, ChatView, CreateThreadPanel, DesktopCallOverlay, MobileCallDock, VoiceLobby, GuildProfileDialog, GuildSettingsModal, GuildTagChooser, HomeList, HomeView, ScreenShareStage, ScreenSourcePicker, SettingsModal, TextMenuHost, ThreadDialogs, ThreadPanel } from './chunkTable';
+import { ChannelList, ChatView, CreateThreadPanel, DesktopCallOverlay, MobileCallDock, VoiceLobby, GuildProfileDialog, GuildSettingsModal, GuildTagChooser, HomeList, HomeView, CameraConfirmDialog, ScreenShareStage, ScreenSourcePicker, SettingsModal, TextMenuHost, ThreadDialogs, ThreadPanel } from './chunkTable';
 import { closeGuildSettings, useGuildSettingsOpen } from '../window/guildSettingsOpen';
 import { ColumnResizer } from '../features/frame/ColumnResizer';
 import { MembersList } from '../features/members/MembersList';
@@ -310,6 +310,17 @@ function ScreenShares() {
   );
 }
 
+/** The camera's preview while a start waits for the user's "Показать". */
+function CameraConfirm() {
+  const asked = voice.useVoice((state) => state.camConfirm);
+  if (!asked) return null;
+  return (
+    <PanelGuard название="Камера" приЗакрытии={() => voice.useVoice.getState().cancelCam()}>
+      <CameraConfirmDialog />
+    </PanelGuard>
+  );
+}
+
 function Settings() {
   const section = store.useApp((state) => state.settingsSection);
   const nonce = store.useApp((state) => state.settingsNonce);
@@ -382,6 +393,7 @@ export default function AppShell() {
       <VorlaDockHost />
       <Settings />
       <ScreenShares />
+      <CameraConfirm />
       <CallOverlay />
       <GuildSettings />
       <ServerCard />

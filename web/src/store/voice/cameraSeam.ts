@@ -28,6 +28,10 @@ export interface CameraEngine {
   errorText(error: unknown): string | null;
   /** Whether the camera settings can help with the failure. */
   settingsCanHelp(error: unknown): boolean;
+  /** A capture for the preview, opened as the call's camera would be. */
+  capturePreview(deviceId: string | undefined, facing: CamFacing | undefined, isCurrent: () => boolean): Promise<MediaStreamTrack>;
+  /** Resolves once the track presented a first frame; reports waiting while frames are late. */
+  verifyFrame(track: MediaStreamTrack, options: { signal?: AbortSignal; onWaiting?: (waiting: boolean) => void }): Promise<void>;
 }
 
 let engine: CameraEngine | null = null;
@@ -40,4 +44,5 @@ export function provideCameraEngine(next: CameraEngine): () => void {
   };
 }
 
+/** The engine's camera side once the engine loaded, else null. */
 export const cameraEngine = (): CameraEngine | null => engine;
