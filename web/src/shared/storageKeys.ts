@@ -14,6 +14,8 @@ export const STORAGE_KEYS = {
   callRecord: 'quoval_voice',
   callSpeaker: 'quoval_call_speaker',
   callSwitchAsk: 'quoval_call_switch_ask',
+  camBackground: 'quoval_cam_bg',
+  camBackgroundLast: 'quoval_cam_bg_last',
   camDevice: 'quoval_cam_device',
   camFacing: 'quoval_cam_facing',
   camPreview: 'quoval_cam_preview',

@@ -3,6 +3,7 @@
 import { STORAGE_KEYS } from '../../shared/storageKeys';
 import { dismissToast, openSettings, serviceToast } from '../view';
 import { announceSource } from './callAnnouncement';
+import { backgroundText, type CamBackground } from './camBackground';
 import { cameraEngine, type CameraRoomFace } from './cameraSeam';
 import { currentRoom, voiceSeq } from './currentRoom';
 import { errorName, forbidden } from './mediaErrors';
@@ -11,6 +12,8 @@ import { setVoice, voice } from './voiceCell';
 import type { VoiceRoom } from './roomSeam';
 
 const TITLE = 'Камера';
+const BACKGROUND_TITLE = 'Фон видео';
+const APPLY_EVERY_MS = 250;
 const FORBIDDEN = 'В этом канале включать камеру нельзя — так настроены права.';
 const WAITING = 'cam-input-waiting';
 const CANCELLED = 'КамераОтменена';
@@ -25,6 +28,7 @@ let token: Token | null = null;
 /** The running start's way to stop its capture once it is no longer wanted. */
 let retireStart: (() => void) | null = null;
 
+const sayAboutBackground = (text: string) => serviceToast('cam-bg-dropped', BACKGROUND_TITLE, text);
 const isCurrent = (mine: Token) => token === mine && currentRoom() === mine.room && voiceSeq() === mine.seq;
 const tell = (id: string, text: string, extra = {}) => serviceToast(id, TITLE, text, extra);
 const cameraOf = (room: VoiceRoom | null): CameraRoomFace | null => (room ? (cameraEngine()?.of(room) ?? null) : null);
@@ -104,7 +108,7 @@ function start(): void {
   };
   const current = () => isCurrent(mine) && choiceKept();
   setVoice({ camBusy: true });
-  const background = { choice: backgroundChoice(), say: (text: string) => serviceToast('cam-bg-failed-off', 'Фон видео', text) };
+  const background = { choice: asked.camBackground, say: sayAboutBackground };
   void camera
     .startCamera(deviceId, facing, background, {
       current,
@@ -140,11 +144,6 @@ function start(): void {
     });
 }
 
-/** The stored background as the engine takes it; unknown values mean none. */
-function backgroundChoice(): { вид: string } {
-  const stored = voice().camBackground as { вид?: unknown } | null;
-  return stored && typeof stored.вид === 'string' ? { вид: stored.вид } : { вид: 'нет' };
-}
 
 export async function stopCamera(): Promise<void> {
   const room = currentRoom();
@@ -206,4 +205,40 @@ export function setCamDevice(id: string): void {
   void camera.switchCamera(id).catch((error: unknown) => {
     if (currentRoom() === room && voiceSeq() === seq) switchFailed(error);
   });
+}
+
+let applyTimer: ReturnType<typeof setTimeout> | null = null;
+let lastApplied = 0;
+
+/** Chooses the background: stored always, applied to a running camera at most every 250 ms (the newest wins). */
+export function setCamBackground(background: CamBackground): void {
+  setVoice({ camBackground: background });
+  saveSetting(STORAGE_KEYS.camBackground, backgroundText(background));
+  if (background.вид !== 'нет') saveSetting(STORAGE_KEYS.camBackgroundLast, backgroundText(background));
+  if (!voice().camOn || applyTimer !== null) return;
+  const wait = Math.max(0, lastApplied + APPLY_EVERY_MS - Date.now());
+  applyTimer = setTimeout(applyBackground, wait);
+}
+
+function applyBackground(): void {
+  applyTimer = null;
+  lastApplied = Date.now();
+  const room = currentRoom();
+  const camera = cameraOf(room);
+  if (!room || !camera || !voice().camOn) return;
+  const seq = voiceSeq();
+  void camera.setCamBackground({ choice: voice().camBackground, say: sayAboutBackground }).catch((error: unknown) => {
+    if (currentRoom() !== room || voiceSeq() !== seq) return;
+    if (errorName(error) === BACKGROUND_FAILED) void stopCamera();
+    else console.warn('[камера] фон не применился:', error);
+  });
+}
+
+/** Forgets any start in flight and any pending background, as a fresh page has them. */
+export function resetCamera(): void {
+  token = null;
+  retireStart = null;
+  if (applyTimer !== null) clearTimeout(applyTimer);
+  applyTimer = null;
+  lastApplied = 0;
 }

@@ -20,6 +20,8 @@ export interface CameraRoomFace {
   stopCamera(): Promise<void>;
   switchCamera(deviceId: string): Promise<void>;
   flipCamera(facing: CamFacing): Promise<CamFacing | null>;
+  /** A background for the running camera; fails with "ФонНеВстал" when the camera must go off. */
+  setCamBackground(background: CamBackgroundRequest): Promise<void>;
 }
 
 export interface CameraEngine {

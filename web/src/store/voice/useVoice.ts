@@ -8,7 +8,7 @@ import { removeCallRecord } from './callRecord';
 import { rememberMutedBeforeDeafen } from './callKeeping';
 import { followDevices } from './devicePresence';
 import { setHideNonVideo, setSpeakerView, toggleSelfView } from './viewSettings';
-import { cancelCam, confirmCam, flipCam, setCamDevice, stopCamera, toggleCam } from './camera';
+import { cancelCam, confirmCam, flipCam, setCamBackground, setCamDevice, stopCamera, toggleCam } from './camera';
 import { setCamLayer, setCamVisible, переподключитьКамеру } from './cameraWishes';
 import { attachVoiceHotkeys, detachVoiceHotkeys, setInputMode } from './hotkeys';
 import { join, joinCall } from './join';
@@ -72,6 +72,7 @@ const actions = {
   setOutputDevice: settings.setOutputDevice,
   setCamDevice,
   toggleCam,
+  setCamBackground,
   confirmCam,
   cancelCam,
   flipCam,

@@ -14,6 +14,8 @@ import { verifyCameraFrame, type VerifyOptions } from './verifyCameraFrame';
 export const SETTLE_MS = 5000;
 export const NO_BACKGROUND_HERE = 'Камера не включена: фон здесь недоступен. Выбранный фон сохранён. Чтобы включить камеру без фона, выберите «Нет» в настройках камеры.';
 
+const OFF_WITHOUT_BACKGROUND = 'Фон здесь недоступен, поэтому камера выключена — иначе все увидели бы вашу комнату. Выбор фона сохранён. Чтобы включить камеру без фона, выберите «Нет» в настройках камеры.';
+
 export type Facing = 'user' | 'environment';
 
 export interface CameraStartGuard {
@@ -303,6 +305,15 @@ export class CameraSide {
     const previous = this.previousReport?.sender === sender ? this.previousReport.report : null;
     this.previousReport = { sender, report };
     return cameraSendSnapshot(report, null, previous);
+  }
+
+  /** A background for the running camera; where backgrounds cannot run the camera must go off. */
+  async setCamBackground(background: BackgroundRequest): Promise<void> {
+    if (!this.liveCamera() || background.choice.вид === 'нет') return;
+    if (!this.platform.backgroundsSupported()) {
+      background.say(OFF_WITHOUT_BACKGROUND);
+      throw namedError(BACKGROUND_FAILED, 'фон не поддержан');
+    }
   }
 
   /** The call ends: the camera goes with it. */
