@@ -16,19 +16,21 @@ const FAILED = 'Не удалось включить камеру. Попроб�
 const EMPTY: ConfirmPreview = { stream: null, ready: false, waiting: false, failure: null, size: null, mirrored: false };
 
 export function useConfirmPreview(deviceId: string, facing: CamFacing, attempt: number): ConfirmPreview {
-  const [preview, setPreview] = useState<ConfirmPreview>(EMPTY);
+  // Each opening has its key; what an older one left behind reads as a fresh preview.
+  const key = `${deviceId}|${facing}|${attempt}`;
+  const [state, setState] = useState<ConfirmPreview & { key: string }>({ ...EMPTY, key });
   useEffect(() => {
     const engine = cameraEngine();
     let live = true;
     let track: MediaStreamTrack | null = null;
     const abort = new AbortController();
-    setPreview(EMPTY);
+    const setPreview = (change: (now: ConfirmPreview) => ConfirmPreview) => setState((now) => ({ ...change(now.key === key ? now : EMPTY), key }));
     const fail = (error: unknown) => {
       if (!live) return;
       const name = error instanceof Error ? error.name : '';
       setPreview((now) => ({ ...now, ready: false, waiting: false, failure: { text: engine?.errorText(error) ?? FAILED, noFrames: name === 'CameraNoFramesError' } }));
     };
-    if (!engine) fail(new Error('camera engine not loaded'));
+    if (!engine) void Promise.resolve().then(() => fail(new Error('camera engine not loaded')));
     else
       void engine
         .capturePreview(deviceId || undefined, facing, () => live)
@@ -49,6 +51,6 @@ export function useConfirmPreview(deviceId: string, facing: CamFacing, attempt: 
       abort.abort(new DOMException('preview closed', 'AbortError'));
       track?.stop();
     };
-  }, [deviceId, facing, attempt]);
-  return preview;
+  }, [deviceId, facing, key]);
+  return state.key === key ? state : EMPTY;
 }

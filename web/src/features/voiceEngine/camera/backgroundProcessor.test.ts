@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { BackgroundProcessor, missingPicture, type MaskHost, type MaskOptions } from './backgroundProcessor';
+import { BackgroundProcessor, type MaskHost, type MaskOptions } from './backgroundProcessor';
+import { missingPicture } from './backgroundTexts';
 
 const track = (name: string) => ({ name, enabled: true, readyState: 'live', muted: false }) as unknown as MediaStreamTrack;
 

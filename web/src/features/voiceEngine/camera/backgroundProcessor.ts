@@ -1,7 +1,7 @@
 // The camera's background: turns a choice into mask options, installs or switches the mask on the
 // camera track, keeps the raw camera off the sender while it does, lowers the quality or stops the
 // camera when the computer cannot keep up, and explains every failure.
-import { errorName, namedError } from './cameraErrors';
+import { errorName } from './cameraErrors';
 import { backgroundFailureText, MISSING, PRESSURE_TEXT } from './backgroundTexts';
 import { holdDark, type Hold } from './holdDark';
 import { MaskTimings, type MaskQuality } from './maskTimings';
@@ -35,7 +35,8 @@ export interface ProcessorEvents {
   stopCamera(): Promise<void>;
 }
 
-const BLUR_RADIUS = { лёгкое: 12, сильное: 24 } as const;
+const SOFT_BLUR = 12;
+const STRONG_BLUR = 24;
 
 export class BackgroundProcessor {
   quality: MaskQuality = 'precise';
@@ -69,7 +70,7 @@ export class BackgroundProcessor {
   }
 
   private async optionsOf(choice: Exclude<BackgroundChoice, { вид: 'нет' }>): Promise<MaskOptions> {
-    if (choice.вид === 'размытие') return { mode: 'background-blur', blurRadius: BLUR_RADIUS[choice.сила ?? 'сильное'], quality: this.quality };
+    if (choice.вид === 'размытие') return { mode: 'background-blur', blurRadius: choice.сила === 'лёгкое' ? SOFT_BLUR : STRONG_BLUR, quality: this.quality };
     return { mode: 'virtual-background', ...(await this.pictures(choice)), quality: this.quality };
   }
 
@@ -163,5 +164,3 @@ export class BackgroundProcessor {
     }
   }
 }
-
-export const missingPicture = (): Error => namedError(MISSING, 'Свой фон удалён с устройства. Выберите другой фон или «Нет». Камера остановлена, чтобы не показать комнату.');

@@ -1,6 +1,6 @@
 // What the user reads when a camera background fails: a reason from the failure, then whether the
 // previous background goes on or the camera went off so that nobody sees the room.
-import { errorName } from './cameraErrors';
+import { errorName, namedError } from './cameraErrors';
 
 export const MISSING = 'CameraBackgroundMissing';
 export const RESTART_REQUIRED = 'CameraBackgroundRestartRequired';
@@ -41,3 +41,6 @@ export function backgroundFailureText(error: unknown, keepOld: boolean, cameraOf
     ? `${reason.text}. Прежний фон продолжает работать — комната видит вас с ним, как и раньше. Выберите другой фон или «Нет» в настройках камеры.`
     : `${reason.text}, поэтому камера выключена — иначе все увидели бы вашу комнату. Выбор фона сохранён. Чтобы включить камеру без фона, выберите «Нет» в настройках камеры.`;
 }
+
+/** The failure of an own picture that is no longer on the device. */
+export const missingPicture = (): Error => namedError(MISSING, MISSING_TEXT);
