@@ -30,7 +30,7 @@ interface TrackState {
   codec?: string | null;
   layers?: { quality: string; width: number; height: number }[];
 }
-type VoiceHandle = { __quoval: { voice: { useVoice: { getState(): Record<string, unknown> & { participants: { identity: string; camOn: boolean; cam?: MediaStream | null; isLocal: boolean }[] } } } } };
+type VoiceHandle = { __quoval: { voice: { useVoice: { getState(): Record<string, unknown> & { participants: { identity: string; camOn: boolean; cam?: MediaStream | null; isLocal: boolean }[] }; setState(patch: Record<string, unknown>): void } } } };
 
 let room: StandRoom;
 let otherBrowser: Browser;
@@ -132,5 +132,15 @@ describe('the camera in a call between two pages', () => {
     await h.page.getByRole('button', { name: 'Выключить камеру' }).first().click();
     await expect.poll(() => cameraTrack(ALICE), { timeout: 20_000 }).toBeNull();
     await expect.poll(() => boris.evaluate((alice) => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().participants.find((person) => person.identity === alice)?.camOn, ALICE), { timeout: 20_000 }).toBe(false);
+  });
+
+  it('tells the user when the call found the microphone blocked, until put off', async () => {
+    await h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.setState({ micBlocked: true }));
+    const notice = h.page.locator('.mic-blocked');
+    await notice.getByText('Нет доступа к микрофону').waitFor();
+    await themeShots(h.page, 'mic-blocked');
+    await notice.getByRole('button', { name: 'Позже' }).click();
+    await notice.waitFor({ state: 'detached' });
+    expect(await h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().micBlocked)).toBe(false);
   });
 });

@@ -27,7 +27,7 @@ import * as sounds from '../features/sounds';
 import { watchBackground } from '../kit/pageBackground';
 import { useDrawers } from '../features/frame/useDrawers';
 import { UserPanel } from '../features/frame/UserPanel';
-import { VoiceBar } from '../features/call';
+import { MicBlockedNotice, VoiceBar } from '../features/call';
 import { takeRememberedProfile } from '../services/session/profileMemory';
 import { useSession } from '../services/session/useSession';
 import * as store from '../store';
@@ -394,6 +394,7 @@ export default function AppShell() {
       <Settings />
       <ScreenShares />
       <CameraConfirm />
+      <MicBlockedNotice />
       <CallOverlay />
       <GuildSettings />
       <ServerCard />
