@@ -35,7 +35,9 @@ export async function serveStatic(root, pathname, res, head = '') {
   if (head && extname(file) === '.html') body = Buffer.from(body.toString('utf8').replace('</head>', `${head}</head>`));
   res.writeHead(200, {
     'content-type': TYPES[extname(file)] ?? 'application/octet-stream',
-    'cache-control': 'no-cache',
+    // The build names every file under assets/ by a hash of its content: a browser may keep it for
+    // good. The documents and the worker that name those files are asked for again on every load.
+    'cache-control': pathname.startsWith('/assets/') ? 'public, max-age=31536000, immutable' : 'no-cache',
   });
   res.end(body);
   return true;

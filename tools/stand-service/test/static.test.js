@@ -1,0 +1,28 @@
+import assert from 'node:assert/strict';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, test } from 'node:test';
+import { serveStatic } from '../src/static.js';
+
+const root = mkdtempSync(join(tmpdir(), 'stand-static-'));
+after(() => rmSync(root, { recursive: true, force: true }));
+mkdirSync(join(root, 'assets'));
+for (const file of ['index.html', 'sw.js', 'assets/appMain-C-JG2F9b.js']) writeFileSync(join(root, file), 'x');
+
+const served = async (path) => {
+  const answer = {};
+  const res = { writeHead: (status, headers) => Object.assign(answer, { status, headers }), end: () => {} };
+  return (await serveStatic(root, path, res)) ? answer.headers['cache-control'] : null;
+};
+
+test('hashed build files are kept for good, the documents that name them are asked for again', async () => {
+  for (const [path, cache] of [
+    ['/assets/appMain-C-JG2F9b.js', 'public, max-age=31536000, immutable'],
+    ['/', 'no-cache'],
+    ['/channels/@me', 'no-cache'],
+    ['/sw.js', 'no-cache'],
+    ['/assets/missing.js', null],
+    ['/assets/..%2f..%2fetc%2fpasswd', null],
+  ]) assert.equal(await served(path), cache, path);
+});
