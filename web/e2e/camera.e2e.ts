@@ -5,7 +5,7 @@ import * as OTPAuth from 'otpauth';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { BORIS_MFA_SECRET } from '../../tools/stand-service/src/server.js';
-import { control, freshSignedIn, signInByMail, useHarness } from './harness';
+import { control, signedInAgain, signInByMail, useHarness } from './harness';
 import { roomAdmin, startStandRoom, type StandRoom } from './standRoom';
 import { themeShots } from './themeShots';
 
@@ -90,7 +90,7 @@ describe('the camera in a call between two pages', () => {
 
   beforeAll(async () => {
     await h.page.setViewportSize({ width: 1280, height: 800 });
-    await freshSignedIn(h);
+    await signedInAgain(h);
     await h.page.locator('main[data-app="quorin"]').waitFor();
     await control(h.service, 'seed', {});
     await control(h.service, 'config', { voiceRoom: { url: room.ws, apiKey: room.apiKey, apiSecret: room.apiSecret }, voiceDtx: false });
