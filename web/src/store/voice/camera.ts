@@ -8,6 +8,7 @@ import { cameraEngine, type CameraRoomFace } from './cameraSeam';
 import { currentRoom, voiceSeq } from './currentRoom';
 import { errorName, forbidden } from './mediaErrors';
 import { saveSetting, setCamDevice as storeCamDevice } from './settings';
+import { readText } from './storedSettings';
 import { setVoice, voice } from './voiceCell';
 import type { VoiceRoom } from './roomSeam';
 
@@ -32,7 +33,7 @@ const sayAboutBackground = (text: string) => serviceToast('cam-bg-dropped', BACK
 const isCurrent = (mine: Token) => token === mine && currentRoom() === mine.room && voiceSeq() === mine.seq;
 const tell = (id: string, text: string, extra = {}) => serviceToast(id, TITLE, text, extra);
 const cameraOf = (room: VoiceRoom | null): CameraRoomFace | null => (room ? (cameraEngine()?.of(room) ?? null) : null);
-const previewWanted = () => localStorage.getItem(STORAGE_KEYS.camPreview) !== PREVIEW_OFF;
+const previewWanted = () => readText(STORAGE_KEYS.camPreview) !== PREVIEW_OFF;
 const sameCall = (mine: Token) => currentRoom() === mine.room && voiceSeq() === mine.seq;
 
 function notYet(): string | null {

@@ -3,11 +3,12 @@
 import './camera.css';
 import { useEffect, useRef, useState } from 'react';
 import { Modal } from '../../../kit/Modal';
+import { STORAGE_KEYS } from '../../../shared/storageKeys';
 import { useVoice } from '../../../store/voice';
 import { openSettings } from '../../../store/view';
 import { useConfirmPreview } from './useConfirmPreview';
 
-const PREVIEW_KEY = 'quoval_cam_preview';
+const PREVIEW_KEY = STORAGE_KEYS.camPreview;
 const NOT_REMEMBERED = 'Этот браузер не даёт нам это запомнить — после перезапуска спросим снова.';
 
 /** Whether the page's storage keeps what it is given across restarts. */

@@ -60,8 +60,6 @@ export class CameraSide {
   cameraRevision = 0;
   /** The user stopped the camera (and nothing started it since). */
   stopped = false;
-  starting = false;
-  entries = 0;
   /** A capture made but not yet published. */
   waiting: MediaStreamTrack | null = null;
   private stopRunning: Promise<void> | null = null;
@@ -101,8 +99,6 @@ export class CameraSide {
       const isCurrent = () => (current &&= !expired && this.room.connected() && revision === this.cameraRevision && guard.current());
       this.releaseGuards();
       this.stopped = false;
-      this.entries += 1;
-      this.starting = true;
       try {
         if (background && background.choice.вид !== 'нет' && !this.platform.backgroundsSupported()) {
           background.say(NO_BACKGROUND_HERE);
@@ -135,7 +131,6 @@ export class CameraSide {
           throw cancelled();
         }
       } finally {
-        this.starting = false;
         this.runningUndo = null;
       }
     });
@@ -289,11 +284,6 @@ export class CameraSide {
     if (!track || track.readyState !== 'live') return null;
     if (this.ownView?.track !== track) this.refreshOwnView();
     return this.ownView?.stream ?? null;
-  }
-
-  /** The facing of the own view, when the camera tells it. */
-  ownFacing(): string | null {
-    return this.ownView?.facing ?? null;
   }
 
   async cameraSendStats(): Promise<CameraSendSnapshot | null> {

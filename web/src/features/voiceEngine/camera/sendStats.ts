@@ -14,7 +14,6 @@ export interface CameraSendSnapshot {
 type Entry = Record<string, unknown> & { type?: string; id?: string };
 export type StatsReport = ReadonlyMap<string, Entry>;
 
-const READ_EVERY_MS = 2000;
 const num = (value: unknown): number | null => (typeof value === 'number' && Number.isFinite(value) ? value : null);
 
 /** The widest outbound video entry that is neither remote nor inactive. */
@@ -48,26 +47,4 @@ export function cameraSendNote(snapshot: CameraSendSnapshot | null): string | nu
   if (snapshot.mask) note += ` · фон p50 ${snapshot.mask.p50.toFixed(1)} / p95 ${snapshot.mask.p95.toFixed(1)} мс · ${snapshot.mask.quality === 'light' ? 'облегчённая' : 'точная'}`;
   if (snapshot.limitation) note += ` · ограничение ${snapshot.limitation}`;
   return note;
-}
-
-/** Reads every 2 s after the previous read finished; a failed read reports null. */
-export function watchCameraSendStats(read: () => Promise<CameraSendSnapshot | null>, callback: (snapshot: CameraSendSnapshot | null) => void): () => void {
-  let stopped = false;
-  let timer: ReturnType<typeof setTimeout> | null = null;
-  const next = () => {
-    timer = setTimeout(() => {
-      void read()
-        .catch(() => null)
-        .then((snapshot) => {
-          if (stopped) return;
-          callback(snapshot);
-          next();
-        });
-    }, READ_EVERY_MS);
-  };
-  next();
-  return () => {
-    stopped = true;
-    if (timer !== null) clearTimeout(timer);
-  };
 }
