@@ -51,11 +51,14 @@ function controlToken(): string {
   return token;
 }
 
-/** `extraArgs`: more Chromium switches, such as the fake microphone; `vorla`: the sibling music service's stand-in too. */
-export async function startHarness(extraArgs: string[] = [], { vorla = false } = {}): Promise<Harness> {
+/**
+ * `extraArgs`: more Chromium switches, such as the fake microphone; `vorla`: the sibling music
+ * service's stand-in too; `pagePolicy`: pages served under the shell's page policy.
+ */
+export async function startHarness(extraArgs: string[] = [], { vorla = false, pagePolicy = false } = {}): Promise<Harness> {
   const profile = await mkdtemp(join(tmpdir(), 'quorin-e2e-'));
   // The stand-in keeps its accounts and sessions beside the browser profile, gone with it.
-  const service = await startStandService({ webRoot: WEB_OUT, dataDir: join(profile, 'stand'), controlToken: controlToken(), checkAnswers: true, vorla });
+  const service = await startStandService({ webRoot: WEB_OUT, dataDir: join(profile, 'stand'), controlToken: controlToken(), checkAnswers: true, vorla, pagePolicy });
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
@@ -78,7 +81,7 @@ export async function startHarness(extraArgs: string[] = [], { vorla = false } =
 }
 
 /** One browser and stand-in for the file's tests, started before them and closed after them. */
-export function useHarness(extraArgs: string[] = [], options: { vorla?: boolean } = {}): Harness {
+export function useHarness(extraArgs: string[] = [], options: { vorla?: boolean; pagePolicy?: boolean } = {}): Harness {
   const h = {} as Harness;
   beforeAll(async () => {
     Object.assign(h, await startHarness(extraArgs, options));
