@@ -270,7 +270,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
     if (p.shareLeg) {
       if (request.type !== lk.TrackType.VIDEO || request.source !== lk.TrackSource.SCREEN_SHARE) return fail('a share leg publishes only the video of its screen');
     } else if (request.type === lk.TrackType.VIDEO) {
-      if (request.source !== lk.TrackSource.SCREEN_SHARE) return fail('a page publishes only the video of its screen');
+      if (request.source !== lk.TrackSource.SCREEN_SHARE && request.source !== lk.TrackSource.CAMERA) return fail('a page publishes only the video of its screen or camera');
     } else if (request.type !== lk.TrackType.AUDIO) {
       return fail('only audio and video tracks are carried');
     }

@@ -45,13 +45,12 @@ function askTrack(token, request) {
   });
 }
 
-test('video comes from a share leg or a page, and only of a screen', async () => {
+test('video comes from a share leg, only of a screen, or from a page, of its screen or camera', async () => {
   const leg = await tokenFor(room, 'olga', 'gallery', { shareLeg: true });
   const page = await tokenFor(room, 'olga', 'gallery');
   const showing = await tokenFor(room, 'pavel', 'gallery', { attributes: { vleg: '1' } });
   const screen = { type: lk.TrackType.VIDEO, source: lk.TrackSource.SCREEN_SHARE, width: 1280, height: 720 };
   const cases = [
-    ['a share-showing page\'s camera', showing, { ...screen, source: lk.TrackSource.CAMERA }],
     ['a share leg\'s camera', leg, { ...screen, source: lk.TrackSource.CAMERA }],
     ['a share leg\'s audio', leg, { type: lk.TrackType.AUDIO, source: lk.TrackSource.SCREEN_SHARE_AUDIO }],
   ];
@@ -60,6 +59,7 @@ test('video comes from a share leg or a page, and only of a screen', async () =>
   assert.deepEqual([track.type, track.source, track.mimeType, track.width, track.height, track.simulcast], [lk.TrackType.VIDEO, lk.TrackSource.SCREEN_SHARE, 'video/H264', 1280, 720, false]);
   // A page that does not announce the legs shares its screen all the same.
   assert.equal((await askTrack(page, screen)).source, lk.TrackSource.SCREEN_SHARE);
+  assert.equal((await askTrack(showing, { ...screen, source: lk.TrackSource.CAMERA })).source, lk.TrackSource.CAMERA);
   const layers = [lk.VideoQuality.LOW, lk.VideoQuality.HIGH].map((quality, i) => new lk.VideoLayer({ quality, width: 640 * (i + 1), height: 360 * (i + 1) }));
   const simulcast = { ...screen, layers, simulcastCodecs: [new lk.SimulcastCodec({ codec: 'vp8', cid: 'c1' })] };
   const pageTrack = await askTrack(showing, simulcast);

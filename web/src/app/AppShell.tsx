@@ -3,7 +3,7 @@
 import { Info, List, UserCircle, UsersThree } from '@phosphor-icons/react';
 import { useEffect, useRef, useState, type RefObject } from 'react';
 import { closeServerCard, closeTagChooser, tagChooserFor, useServerTagCard } from '../kit/serverTagCard';
-import { AdminView, ChannelList, ChatView, CreateThreadPanel, DesktopCallOverlay, MobileCallDock, VoiceLobby, GuildProfileDialog, GuildSettingsModal, GuildTagChooser, HomeList, HomeView, ScreenShareStage, ScreenSourcePicker, SettingsModal, SupportView, TextMenuHost, ThreadDialogs, ThreadPanel } from './chunkTable';
+import { AdminView, CameraConfirmDialog, ChannelList, ChatView, CreateThreadPanel, DesktopCallOverlay, MobileCallDock, VoiceLobby, GuildProfileDialog, GuildSettingsModal, GuildTagChooser, HomeList, HomeView, ScreenShareStage, ScreenSourcePicker, SettingsModal, SupportView, TextMenuHost, ThreadDialogs, ThreadPanel } from './chunkTable';
 import { closeGuildSettings, useGuildSettingsOpen } from '../window/guildSettingsOpen';
 import { ColumnResizer } from '../features/frame/ColumnResizer';
 import { MembersList } from '../features/members/MembersList';
@@ -27,7 +27,7 @@ import * as sounds from '../features/sounds';
 import { watchBackground } from '../kit/pageBackground';
 import { useDrawers } from '../features/frame/useDrawers';
 import { UserPanel } from '../features/frame/UserPanel';
-import { VoiceBar } from '../features/call';
+import { MicBlockedNotice, VoiceBar } from '../features/call';
 import { takeRememberedProfile } from '../services/session/profileMemory';
 import { useSession } from '../services/session/useSession';
 import * as store from '../store';
@@ -326,6 +326,17 @@ function ScreenShares() {
   );
 }
 
+/** The camera's preview while a start waits for the user's "Показать". */
+function CameraConfirm() {
+  const asked = voice.useVoice((state) => state.camConfirm);
+  if (!asked) return null;
+  return (
+    <PanelGuard название="Камера" приЗакрытии={() => voice.useVoice.getState().cancelCam()}>
+      <CameraConfirmDialog />
+    </PanelGuard>
+  );
+}
+
 function Settings() {
   const section = store.useApp((state) => state.settingsSection);
   const nonce = store.useApp((state) => state.settingsNonce);
@@ -398,6 +409,8 @@ export default function AppShell() {
       <VorlaDockHost />
       <Settings />
       <ScreenShares />
+      <CameraConfirm />
+      <MicBlockedNotice />
       <CallOverlay />
       <GuildSettings />
       <ServerCard />

@@ -72,6 +72,7 @@ export const { GroupSettingsModal } = lazyChunks('настройки-групп�
 export const { GroupInviteModal } = lazyChunks('приглашение-в-группу', () => import('../features/groups/GroupInviteModal'), ['GroupInviteModal']);
 export const { Lightbox } = lazyChunks('картинка', notBuilt('Lightbox'), ['Lightbox']);
 export const { CallStage } = lazyChunks('сцена-звонка', () => import('../features/call/CallStage'), ['CallStage']);
+export const { CameraConfirmDialog } = lazyChunks('камера-перед-показом', () => import('../features/call/camera/CameraConfirmDialog'), ['CameraConfirmDialog']);
 export const { ScreenSourcePicker } = lazyChunks('выбор-экрана', () => import('../features/call/screen/ScreenSourcePicker'), ['ScreenSourcePicker']);
 registerChunk('приглашение-в-голосовой', () => import('../features/call/invitePicker/VoiceInvitePicker'));
 registerChunk('статус', () => import('../features/profile/status/CustomStatusModal'));

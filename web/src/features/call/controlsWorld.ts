@@ -96,6 +96,8 @@ export type ControlAction = (element: HTMLElement) => void;
 export const CONTROL_ACTIONS: Partial<Record<ControlKey, ControlAction>> = {
   mic: () => useVoice.getState().toggleMute(),
   deaf: () => useVoice.getState().toggleDeafen(),
+  cam: () => useVoice.getState().toggleCam(),
+  flip: () => useVoice.getState().flipCam(),
   selfview: () => useVoice.getState().toggleSelfView(),
   settings: () => store.openSettings('devices'),
   leave: () => void useVoice.getState().leave({ by: 'button' }),

@@ -3,3 +3,4 @@ export { VoiceBar } from './VoiceBar';
 export { CallTimer } from './CallTimer';
 export { watchShare } from './screen/watchShare';
 export { inviteTargets, targetBody } from './invitePicker/inviteTargets';
+export { MicBlockedNotice } from './camera/MicBlockedNotice';

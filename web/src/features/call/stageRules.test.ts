@@ -25,6 +25,12 @@ describe('camera zoom', () => {
     expect(0.25 / twice.scale - twice.x).toBeCloseTo(0.25 / once.scale - once.x);
   });
 
+  it('zooming in twice at the centre gives scale 1.3225 and no offset', () => {
+    const twice = wheelZoom(wheelZoom(AT_REST, 0.5, 0.5, true), 0.5, 0.5, true);
+    expect(twice.scale).toBeCloseTo(1.3225, 10);
+    expect([twice.x, twice.y]).toEqual([0, 0]);
+  });
+
   it.each([
     ['zooming out at rest leaves the state as it is', AT_REST, false, AT_REST],
     ['zooming in at the ceiling leaves it as it is', { scale: 4, x: 1, y: 0 }, true, { scale: 4, x: 1, y: 0 }],

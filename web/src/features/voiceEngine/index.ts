@@ -1,5 +1,8 @@
 // The page's own voice engine. Loading this module registers it with the voice store's seam.
-import { provideEchoProbe, provideEngineTools, provideNativeVoice, provideScreenEngine, provideVoiceRoom } from '../../store/voice';
+import { provideCameraEngine, provideEchoProbe, provideEngineTools, provideNativeVoice, provideScreenEngine, provideVoiceRoom } from '../../store/voice';
+import { cameraConstraints, captureCamera } from './camera/cameraCapture';
+import { cameraErrorText, settingsCanHelp } from './camera/cameraErrors';
+import { verifyCameraFrame } from './camera/verifyCameraFrame';
 import { measureEchoPath } from './echo/echoMeasurement';
 import { echoMode } from './echo/echoMode';
 import { echoCancellationWanted, verdictFor } from './echo/echoPaths';
@@ -31,6 +34,14 @@ provideScreenEngine({
   of: (room) => (room instanceof VoiceConnection ? room.screen : null),
   нативныйПоказДоступен: () => nativeShare,
   shareAvailable: () => nativeShare || typeof navigator.mediaDevices?.getDisplayMedia === 'function',
+});
+
+provideCameraEngine({
+  of: (room) => (room instanceof VoiceConnection ? room.camera : null),
+  errorText: cameraErrorText,
+  settingsCanHelp,
+  capturePreview: (deviceId, facing, isCurrent) => captureCamera(cameraConstraints(deviceId, deviceId ? undefined : facing), isCurrent),
+  verifyFrame: verifyCameraFrame,
 });
 
 // The screen share's entry points for the store and the call screens.

@@ -52,6 +52,10 @@ import { RemoteAudioHealing } from './remoteAudioHealing';
 import { MAX_MIC_VOLUME, outputRouteOf, RemoteMics } from './remoteMics';
 import { NativeLeg } from './native/nativeLeg';
 import { STOP_UNCONFIRMED } from './native/nativeTexts';
+import { CameraStreams } from './camera/cameraReadout';
+import { CameraSide } from './camera/cameraSide';
+import { livekitCameraRoom } from './camera/livekitCamera';
+import { dropCameraClaim, заявитьПолосу } from './screen/bandwidthClaim';
 import { ScreenSide } from './screen/screenSide';
 import { ShareStreams } from './screen/shareReadouts';
 import type { ScreenHandlers } from './screen/shareTypes';
@@ -160,6 +164,9 @@ export class VoiceConnection implements VoiceRoom {
   readonly native: NativeLeg;
   /** The screen share and the viewing of others' shares: the store's screen face of this call. */
   readonly screen: ScreenSide;
+  /** The user's own camera: the store's camera face of this call. */
+  readonly camera: CameraSide;
+  private readonly cameraStreams = new CameraStreams();
   private roomUrl: string | null = null;
 
   private closed = false;
@@ -397,6 +404,13 @@ export class VoiceConnection implements VoiceRoom {
       emit: () => this.emit(),
       roomUrl: () => this.roomUrl,
     });
+    this.camera = new CameraSide(
+      livekitCameraRoom(this.room, {
+        closed: () => this.closed,
+        emit: () => this.emit(),
+        claim: (kbit) => (kbit === null ? dropCameraClaim(this.screen.claim) : void заявитьПолосу(this.screen.claim, 'камера', kbit, performance.now())),
+      }),
+    );
     this.wire();
   }
 
@@ -1247,9 +1261,10 @@ export class VoiceConnection implements VoiceRoom {
       return !publication || publication.isMuted;
     };
     this.shareStreams.prune(this.room);
+    this.cameraStreams.prune(this.room);
     const own = this.shareStreams.readout([local]);
     const list: RoomUpdate['participants'] = [
-      { identity: baseIdentity(local.identity), speaking: local.isSpeaking || this.meters.isSpeaking(local.identity) || this.native.localSpeaking(), muted: this.lastGate.deliberateMute || (!this.native.carries() && micMuted(local)), ...own, sharingScreen: own.sharingScreen || local.isScreenShareEnabled, camOn: local.isCameraEnabled, volume: 1, volumeBlocked: null, isLocal: true },
+      { identity: baseIdentity(local.identity), speaking: local.isSpeaking || this.meters.isSpeaking(local.identity) || this.native.localSpeaking(), muted: this.lastGate.deliberateMute || (!this.native.carries() && micMuted(local)), ...own, sharingScreen: own.sharingScreen || local.isScreenShareEnabled, camOn: local.isCameraEnabled, cam: this.camera.ownStream(), volume: 1, volumeBlocked: null, isLocal: true },
     ];
     const stalled = this.screen.viewing.показСтоит;
     for (const participant of this.room.remoteParticipants.values()) {
@@ -1262,7 +1277,7 @@ export class VoiceConnection implements VoiceRoom {
         muted: micMuted(this.micCarrier(participant)),
         ...share,
         ...(share.sharingScreen ? { показСтоит: stalled.has(base), показНеПолучен: this.screen.viewing.shareRefusalOf(base) } : {}),
-        camOn: false,
+        ...this.cameraStreams.readout(participant),
         volume: this.volumes.get(base) ?? 1,
         volumeBlocked: this.mics.volumeBlocked(participant.identity),
         isLocal: false,
@@ -1367,7 +1382,7 @@ export class VoiceConnection implements VoiceRoom {
     this.joiningCapture = null;
     void joining?.then((track) => track?.stop());
     this.micTrack?.stop();
-    await this.screen.close();
+    await Promise.all([this.screen.close(), this.camera.close()]);
     try {
       await this.room.disconnect();
     } catch (error) {

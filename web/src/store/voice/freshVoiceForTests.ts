@@ -2,6 +2,7 @@
 // gateway link, for the store's tests.
 import { setGatewayConnection } from '../core/connection';
 import { FakeLink } from '../core/fakeLinkForTests';
+import { resetCamera } from './camera';
 import { __сброситьЗащёлкуЗахвата } from './captureLatch';
 import { resetJoinRate } from './joinRate';
 import { resetLadder } from './ladder';
@@ -23,6 +24,7 @@ export function freshVoice(): FakeLink {
   resetMicPermission();
   __сброситьЗащёлкуЗахвата();
   resetScreenShare();
+  resetCamera();
   resetShareViewers();
   resetShareWatch();
   const link = new FakeLink();

@@ -38,6 +38,8 @@ export type { PageGrant } from './roomToken';
 export { rttCeiling, worseLevel, СЛЕДА_ЗАМЕРОВ, продлитьСлед, забытьШагСледа } from './qualityHold';
 export { __защёлкаЗахвата, __сброситьЗащёлкуЗахвата } from './captureLatch';
 export type { AfkRule, CallKind, CallPlace, Participant } from './state';
+export { DRAWN_BACKGROUNDS, PHOTO_BACKGROUNDS, parseBackground, sameBackground, type CamBackground, type CatalogueEntry } from './camBackground';
+export { cameraEngine, provideCameraEngine, type CameraEngine, type CameraRoomFace, type CamBackgroundRequest, type CamFacing, type CamStartGuard } from './cameraSeam';
 export { provideScreenEngine, screenShareAvailable, nativeScreenShare, type NativeShareSource, type ScreenEngine, type ScreenRoom, type ShareSound, type ShareStartGuard } from './screenSeam';
 export { sourceDescription, type NativeSourceEntry, type ScreenSourceDescription } from './screenSource';
 export { wholeScreenShared } from './screenShare';

@@ -12,6 +12,7 @@ import { leave } from './leave';
 import { dropPrefetchedToken } from './prefetch';
 import { currentPageGrant, currentPageProof, currentVoiceCallSession, inRegionalCall } from './regionalCall';
 import { задатьНагрузкуУзла } from './settings';
+import { stopCamera } from './camera';
 import { stopScreenShare } from './screenShare';
 import { applyShareViewerFrame, replaceShareViewers, setShareViewer, setShareViewers, зрительПоказа, сверитьЗрителей } from './shareViewers';
 import { setVoice, voice } from './voiceCell';
@@ -67,7 +68,7 @@ export const roomVoice: RoomVoice = {
   зрительПоказа,
   задатьНагрузкуУзла,
   сверитьЗрителей,
-  stopCamera: () => setVoice({ camOn: false }),
+  stopCamera: () => void stopCamera(),
   stopScreenShare: () => void stopScreenShare(),
   applyVoiceRouteNotice: (notice, isCurrent) => Promise.resolve(applyVoiceRouteNotice(notice, isCurrent, routeCall())),
 };

@@ -9,6 +9,7 @@ import { app } from '../core/useApp';
 import { showToast } from '../view';
 import { announceSource } from './callAnnouncement';
 import { keepCallRecord } from './callKeeping';
+import { errorMessage, errorName, forbidden } from './mediaErrors';
 import { sendClientReport } from './clientReport';
 import { currentRoom, voiceSeq } from './currentRoom';
 import { screenEngine, type NativeShareSource, type ScreenRoom, type ShareSound } from './screenSeam';
@@ -59,9 +60,6 @@ function refusal(): { id: string; text: string } | null {
 
 const screenOf = (room: VoiceRoom | null): ScreenRoom | null => (room ? (screenEngine()?.of(room) ?? null) : null);
 
-const errorName = (error: unknown): string => (error instanceof Error || (typeof error === 'object' && error !== null && 'name' in error) ? String((error as { name: unknown }).name) : '');
-const errorMessage = (error: unknown): string => (error instanceof Error ? error.message : String(error));
-const forbidden = (error: unknown) => (error as { status?: unknown } | null)?.status === 403 || /insufficient permissions/i.test(errorMessage(error));
 
 export function startScreenShare(quality?: ScreenQuality): void {
   setVoice({ screenVideoFailure: null });

@@ -1,4 +1,5 @@
 // The fields of the voice store: the call, its status and read-outs, and the user's own settings.
+import type { CamBackground } from './camBackground';
 import type { VoiceCallSession } from '../../shared/wire/voice';
 import type { Denoiser, EchoMode, KeyBinding, ScreenQuality, StoredSettings } from './storedSettings';
 
@@ -103,7 +104,7 @@ export interface VoiceFields {
   camOn: boolean;
   camDeviceId: string;
   camFacing: 'user' | 'environment';
-  camBackground: unknown;
+  camBackground: CamBackground;
   camConfirm: boolean;
   camBusy: boolean;
   camCount: number | null;
@@ -241,7 +242,6 @@ export function initialVoiceFields(settings: StoredSettings, restoring: CallPlac
     micBlocked: false,
     selfMuted: false,
     selfDeafened: false,
-    camBackground: null,
     camCount: null,
     hiddenCams: [],
     screenPickerQuality: '1080p30',

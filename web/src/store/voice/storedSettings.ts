@@ -1,5 +1,6 @@
 // The user's voice settings as this device keeps them: read once at start (and again at sign-out),
 // with the one-time migrations of older stored values.
+import { NO_BACKGROUND, parseBackground } from './camBackground';
 import { readVoiceKey, writeVoiceKey } from '../../services/cache/voiceDeviceStores';
 import { STORAGE_KEYS } from '../../shared/storageKeys';
 
@@ -156,6 +157,7 @@ export function readStoredSettings() {
     muteKey: readBinding(STORAGE_KEYS.muteKey, DEFAULT_MUTE_KEY),
     deafenKey: readBinding(STORAGE_KEYS.deafenKey, DEFAULT_DEAFEN_KEY),
     camDeviceId: readText(STORAGE_KEYS.camDevice) ?? '',
+    camBackground: parseBackground(readText(STORAGE_KEYS.camBackground)) ?? NO_BACKGROUND,
     camFacing: (readText(STORAGE_KEYS.camFacing) === 'environment' ? 'environment' : 'user') as 'environment' | 'user',
     hideSelfView: readText(STORAGE_KEYS.hideSelfview) === '1',
     hideNonVideo: readText(STORAGE_KEYS.hideNonvideo) === '1',

@@ -8,6 +8,7 @@ import { removeCallRecord } from './callRecord';
 import { rememberMutedBeforeDeafen } from './callKeeping';
 import { followDevices } from './devicePresence';
 import { setHideNonVideo, setSpeakerView, toggleSelfView } from './viewSettings';
+import { cancelCam, confirmCam, flipCam, setCamBackground, setCamDevice, stopCamera, toggleCam } from './camera';
 import { setCamLayer, setCamVisible, переподключитьКамеру } from './cameraWishes';
 import { attachVoiceHotkeys, detachVoiceHotkeys, setInputMode } from './hotkeys';
 import { join, joinCall } from './join';
@@ -69,7 +70,13 @@ const actions = {
   переподключитьПоказ,
   setInputDevice: settings.setInputDevice,
   setOutputDevice: settings.setOutputDevice,
-  setCamDevice: settings.setCamDevice,
+  setCamDevice,
+  toggleCam,
+  setCamBackground,
+  confirmCam,
+  cancelCam,
+  flipCam,
+  stopCamera,
   разрешитьЗвук: settings.разрешитьЗвук,
   resetBuffer,
   setAudioPref: settings.setAudioPref,

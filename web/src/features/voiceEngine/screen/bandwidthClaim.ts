@@ -28,3 +28,7 @@ export function заявитьПолосу(state: ClaimState, owner: ClaimOwner,
 export function отозватьПоказ(state: ClaimState): void {
   if (state.стартОценка.владелец === 'показ') state.стартОценка = { кбит: 0, владелец: null };
 }
+
+export function dropCameraClaim(state: ClaimState): void {
+  if (state.стартОценка.владелец === 'камера') state.стартОценка = { кбит: 0, владелец: null };
+}

@@ -1,7 +1,8 @@
 // "Камера": the preview the user starts, the preview-before-camera switch and the camera list.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef } from 'react';
 import { isDesktopShell } from '../../../../services/bridge/nativeBridge';
 import { permissionText, type PermissionState } from '../../../../services/refusals/captureRefusalTexts';
+import { usePermissionState } from '../../../../kit/usePermissionState';
 import { useVoice } from '../../../../store/voice';
 import { Section } from '../parts';
 import { labelled } from './audioDevices';
@@ -11,28 +12,6 @@ import { useCameraPreview } from './cameraPreview';
 
 const PREVIEW_KEY = 'quoval_cam_preview';
 const LIGHT = 'Чёткость решает свет: в темноте камера шумит, и шум съедает почти всё качество.';
-
-function useCameraPermission(): PermissionState {
-  const [state, setState] = useState<PermissionState>('unknown');
-  useEffect(() => {
-    let live = true;
-    let status: PermissionStatus | null = null;
-    const update = () => live && status && setState(status.state as PermissionState);
-    navigator.permissions
-      ?.query({ name: 'camera' as PermissionName })
-      .then((answer) => {
-        status = answer;
-        update();
-        answer.addEventListener?.('change', update);
-      })
-      .catch(() => undefined);
-    return () => {
-      live = false;
-      status?.removeEventListener?.('change', update);
-    };
-  }, []);
-  return state;
-}
 
 const previewFailureText = (error: string): string =>
   error === 'NotAllowedError' || error === 'SecurityError' ? permissionText('camera', 'denied') : 'Камеры не найдено. Подключите её — список обновится сам.';
@@ -74,7 +53,7 @@ function note(cameras: number, permission: PermissionState, anyListed: boolean):
 
 export function CameraBlock({ devices }: { devices: MediaDeviceInfo[] }) {
   const voice = useVoice();
-  const permission = useCameraPermission();
+  const permission = usePermissionState('camera');
   const cameras = labelled(devices, 'videoinput', 'Камера');
   const anyListed = devices.some((device) => device.kind === 'videoinput');
   const empty = permission === 'denied' ? 'Доступ запрещён' : permission === 'prompt' || anyListed ? 'Доступ ещё не дан' : 'Камеры не найдено';

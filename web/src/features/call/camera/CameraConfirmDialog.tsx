@@ -1,0 +1,136 @@
+// "Так вас увидят": the camera shown to the user alone before it goes into the call; nothing is
+// sent until "Показать", which waits for the preview to show the picture.
+import './camera.css';
+import { useEffect, useRef, useState } from 'react';
+import { Modal } from '../../../kit/Modal';
+import { STORAGE_KEYS } from '../../../shared/storageKeys';
+import { useVoice } from '../../../store/voice';
+import { openSettings } from '../../../store/view';
+import { useConfirmPreview } from './useConfirmPreview';
+
+const PREVIEW_KEY = STORAGE_KEYS.camPreview;
+const NOT_REMEMBERED = 'Этот браузер не даёт нам это запомнить — после перезапуска спросим снова.';
+
+/** Whether the page's storage keeps what it is given across restarts. */
+function storagePersists(): boolean {
+  try {
+    const probe = `${PREVIEW_KEY}_probe`;
+    localStorage.setItem(probe, '1');
+    localStorage.removeItem(probe);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+function useCameras(ready: boolean): MediaDeviceInfo[] {
+  const [cameras, setCameras] = useState<MediaDeviceInfo[]>([]);
+  useEffect(() => {
+    const devices = navigator.mediaDevices;
+    const read = () => void devices?.enumerateDevices?.().then((all) => setCameras(all.filter((device) => device.kind === 'videoinput')), () => undefined);
+    read();
+    devices?.addEventListener?.('devicechange', read);
+    return () => devices?.removeEventListener?.('devicechange', read);
+  }, [ready]);
+  return cameras;
+}
+
+export function CameraConfirmDialog() {
+  const deviceId = useVoice((state) => state.camDeviceId);
+  const facing = useVoice((state) => state.camFacing);
+  const [attempt, setAttempt] = useState(0);
+  const [dontAsk, setDontAsk] = useState(false);
+  const preview = useConfirmPreview(deviceId, facing, attempt);
+  const cameras = useCameras(preview.ready);
+  const video = useRef<HTMLVideoElement>(null);
+  useEffect(() => {
+    if (video.current) video.current.srcObject = preview.stream;
+  }, [preview.stream]);
+  const { confirmCam, cancelCam, setCamDevice } = useVoice.getState();
+  const show = () => {
+    if (!preview.ready || preview.failure) return;
+    if (dontAsk) {
+      try {
+        localStorage.setItem(PREVIEW_KEY, '0');
+      } catch {
+        // Asked again next time, as the note under the box says.
+      }
+    }
+    confirmCam();
+  };
+  const caption = preview.failure ? 'Предпросмотр не готов. Устраните причину и повторите.' : preview.ready ? 'Пока вы не нажали «Показать», камера в комнату не идёт.' : 'Включаем камеру…';
+  const footer = (
+    <div className="camc-foot">
+      <label className="camc-again">
+        <input type="checkbox" checked={dontAsk} onChange={(event) => setDontAsk(event.target.checked)} /> Больше не спрашивать
+      </label>
+      {dontAsk && !storagePersists() ? <p className="camc-note">{NOT_REMEMBERED}</p> : null}
+      <span className="camc-actions">
+        <button type="button" className="button" onClick={cancelCam}>
+          Отмена
+        </button>
+        <button type="button" className="button primary" disabled={!preview.ready || preview.failure !== null} onClick={show}>
+          Показать
+        </button>
+      </span>
+    </div>
+  );
+  return (
+    <Modal title="Так вас увидят" безШапки className="camc" onClose={cancelCam} footer={footer}>
+      <div className="camc-view" aria-label="Предпросмотр камеры с выбранным фоном — так вас видят другие">
+        <video ref={video} autoPlay muted playsInline data-mirrored={preview.mirrored ? '' : undefined} />
+        {preview.failure ? null : preview.waiting ? (
+          <p className="camc-over">Ожидаем изображение с камеры…</p>
+        ) : !preview.ready ? (
+          <p className="camc-over">
+            Включаем камеру…<span>камера ещё никому не видна</span>
+          </p>
+        ) : (
+          <>
+            <span className="sr-only">Камера готова. Без фона.</span>
+            <span className="camc-chips">
+              <span>{preview.size ? `${preview.size.side}p · ${preview.size.fps ?? '—'} к/с` : '—'}</span>
+            </span>
+          </>
+        )}
+        {preview.failure ? (
+          <div className="camc-failure" role="alert">
+            <p>{preview.failure.text}</p>
+            <span>
+              {preview.failure.noFrames ? (
+                <button
+                  type="button"
+                  className="button"
+                  onClick={() => {
+                    cancelCam();
+                    openSettings('camera');
+                  }}
+                >
+                  Выбрать камеру
+                </button>
+              ) : null}
+              <button type="button" className="button" onClick={() => setAttempt((n) => n + 1)}>
+                Повторить
+              </button>
+            </span>
+          </div>
+        ) : null}
+      </div>
+      <h3 className="camc-title">Так вас увидят</h3>
+      <p className="camc-caption">{caption}</p>
+      {cameras.length > 1 ? (
+        <label className="camc-device">
+          Камера
+          <select value={deviceId} onChange={(event) => setCamDevice(event.target.value)}>
+            {deviceId === '' ? <option value="">По умолчанию</option> : null}
+            {cameras.map((camera, index) => (
+              <option key={camera.deviceId} value={camera.deviceId}>
+                {camera.label || `Камера ${index + 1}`}
+              </option>
+            ))}
+          </select>
+        </label>
+      ) : null}
+    </Modal>
+  );
+}

@@ -1,0 +1,24 @@
+// What the camera needs of a call's room: publishing one camera track and finding it again.
+import type { StatsReport } from './sendStats';
+
+export interface PublishedCamera {
+  /** The track going out now; a restart puts a new one in its place. */
+  readonly track: MediaStreamTrack;
+  sender(): RTCRtpSender | undefined;
+  muted(): boolean;
+  /** Reopens the camera with other constraints on the same publication. */
+  restart(constraints: { deviceId?: string; facingMode?: 'user' | 'environment' }): Promise<void>;
+  stats(): Promise<StatsReport | null>;
+}
+
+export interface CameraRoom {
+  /** The room is connected and the call's connection not closed. */
+  connected(): boolean;
+  emit(): void;
+  /** The start-bitrate claim in kbit/s (null drops it). */
+  claim(kbit: number | null): void;
+  publish(track: MediaStreamTrack, constraints: MediaTrackConstraints): Promise<PublishedCamera>;
+  unpublish(camera: PublishedCamera): Promise<void>;
+  /** The room's camera publication now, null without one. */
+  current(): PublishedCamera | null;
+}
