@@ -5,6 +5,7 @@ import { randomUUID } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { answerPress, botPlatformOf, controlOf, digestOf, installationOf } from '../botPlatform.js';
 import { signedInSession as signedIn } from './auth.js';
+import { botAppPatterns } from './botApps.js';
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
 const text = (value, max) => typeof value === 'string' && value.length >= 1 && value.length <= max;
@@ -23,7 +24,7 @@ function withInstall(state, req, cookies, res, params) {
   return { session, install };
 }
 
-export const botPlatformPatterns = [
+const pressPatterns = [
   {
     method: 'GET',
     pattern: /^\/api\/bot-platform\/guilds\/([^/]+)\/channels\/([^/]+)\/command-applications$/,
@@ -79,3 +80,5 @@ export const botPlatformPatterns = [
     },
   },
 ];
+
+export const botPlatformPatterns = [...botAppPatterns, ...pressPatterns];
