@@ -81,8 +81,8 @@ export const installCountOf = (state, app) => [...botPlatformOf(state).installs.
 
 /** The application as its owner reads it. */
 export function ownerView(state, app) {
-  const { ownerId: _owner, tokenHash: _hash, eventsSecret, commands: _commands, ...rest } = app;
-  return { ...rest, installCount: installCountOf(state, app), eventsSecretSet: eventsSecret !== null };
+  const { id, serviceId, kind, name, description, icon, botAvatar, tokenActive, tokenVersion, disabled, listed, messageContent, defaultPermissions, eventsUrl, eventsVersion, catalogBlockedAt, catalogBlockedReason, createdAt } = app;
+  return { id, serviceId, kind, name, description, icon, botAvatar, tokenActive, tokenVersion, disabled, public: app.public, messageContent, listed, defaultPermissions, installCount: installCountOf(state, app), eventsUrl, eventsVersion, eventsSecretSet: app.eventsSecret !== null, catalogBlockedAt, catalogBlockedReason, createdAt };
 }
 
 /** What the catalogue asks of a bot before it may be listed. */

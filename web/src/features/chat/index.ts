@@ -8,3 +8,4 @@ export { readBody, saveBlob } from './download/download';
 export { useActivitySlice } from './personPick/useActivitySlice';
 export { PersonField, PersonList, PersonRow, type ChosenPerson } from './personPick/PersonPick';
 export { useMemberSearch } from './search/memberSearch';
+export { BotPortalError, botErrorText, botError, botPath, botPortalData, botPortalRequest } from './bots/botPlatform';

@@ -62,7 +62,7 @@ export function keepPendingLink(link: BotLink, storage: Storage = localStorage, 
 
 /** The kept link, read once: gone when broken, from the future or older than an hour. */
 export function takePendingLink(storage: Storage = localStorage, now = Date.now(), origins: readonly string[] = trustedOrigins()): BotLink | null {
-  let text: string | null = null;
+  let text: string | null;
   try {
     text = storage.getItem(PENDING_KEY);
     storage.removeItem(PENDING_KEY);
