@@ -6,6 +6,7 @@ import { readJson, send } from '../http.js';
 import { answerPress, botPlatformOf, controlOf, digestOf, installationOf } from '../botPlatform.js';
 import { signedInSession as signedIn } from './auth.js';
 import { botAppPatterns } from './botApps.js';
+import { botInstallPatterns } from './botInstalls.js';
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
 const text = (value, max) => typeof value === 'string' && value.length >= 1 && value.length <= max;
@@ -81,4 +82,4 @@ const pressPatterns = [
   },
 ];
 
-export const botPlatformPatterns = [...botAppPatterns, ...pressPatterns];
+export const botPlatformPatterns = [...botAppPatterns, ...botInstallPatterns, ...pressPatterns];
