@@ -41,6 +41,9 @@ describe('the developer portal', () => {
     await signInByMail(page, 'alice', 'пароль-алисы');
     await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
     await createApps(page, 19);
+    const guild = '930000000000000001';
+    const channel = (id: string, name: string, type: string, position: number) => ({ id, guildId: guild, categoryId: null, type, name, position, topic: null });
+    h.service.state.guilds.set(guild, { id: guild, name: 'Общий сбор', ownerId: ALICE, online: 1, members: new Set([ALICE]), categories: [], channels: [channel('931000000000000001', 'общий', 'text', 0), channel('931000000000000002', 'Гостиная', 'voice', 1)] } as never);
     await page.evaluate(() => (window as unknown as { __quoval: { store: { openSettings(section: string): void } } }).__quoval.store.openSettings('developers'));
     const portal = dialog(page);
     await portal.getByText('19 из 20.', { exact: false }).waitFor();
@@ -130,6 +133,18 @@ describe('the developer portal', () => {
     await listed.click();
     await page.getByText('Бот появился в каталоге.').waitFor();
     await shots(page, 'portal-install');
+
+    // Adding it to her own server through the consent dialog.
+    await portal.getByRole('button', { name: 'Добавить на свой сервер' }).click();
+    const consent = page.getByRole('dialog', { name: 'Добавить «Погодник»' });
+    await consent.getByRole('combobox', { name: 'Сервер' }).click();
+    await page.getByRole('listbox').getByRole('option', { name: /Общий сбор/ }).click();
+    await consent.getByText(/Каналы — \d+ из \d+/).waitFor();
+    expect(await consent.getByRole('checkbox', { name: 'Видеть каналы' }).isDisabled()).toBe(true);
+    await shots(page, 'portal-consent');
+    await consent.getByRole('button', { name: 'Добавить' }).click();
+    await consent.getByText('«Погодник» добавлен на сервер «Общий сбор». Его роль и команды уже там.').waitFor();
+    await consent.getByRole('button', { name: 'Готово' }).click();
     await portal.getByRole('tab', { name: 'Общее' }).click();
     await portal.getByRole('button', { name: 'Убрать значок' }).click();
     await portal.getByRole('button', { name: 'Сохранить' }).click();

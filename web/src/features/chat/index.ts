@@ -9,3 +9,4 @@ export { useActivitySlice } from './personPick/useActivitySlice';
 export { PersonField, PersonList, PersonRow, type ChosenPerson } from './personPick/PersonPick';
 export { useMemberSearch } from './search/memberSearch';
 export { BotPortalError, botErrorText, botError, botPath, botPortalData, botPortalRequest } from './bots/botPlatform';
+export { BotTag } from './bots/BotTag';

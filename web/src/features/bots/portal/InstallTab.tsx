@@ -6,6 +6,7 @@ import { useApp } from '../../../store';
 import { botApplicationSchema } from '../../../shared/wire/bots';
 import { botErrorText, botPath, botPortalData } from '../../chat';
 import { botLink } from '../consent/authorizeLink';
+import { BotAuthorizeModal } from '../consent/BotAuthorizeModal';
 import type { TabProps } from './AppView';
 import { CopyField } from './CopyField';
 import { PermissionEditor } from './PermissionEditor';
@@ -19,6 +20,7 @@ export function InstallTab({ app, onSaved }: TabProps) {
   const [defaults, setDefaults] = useState(app.defaultPermissions);
   const [ownMask, setOwnMask] = useState(app.defaultPermissions);
   const [ownGuild, setOwnGuild] = useState('');
+  const [adding, setAdding] = useState(false);
   const locked = action.busy || action.uncertain || app.disabled;
   const eligible = catalogEligible(app);
   const patchBot = (body: Record<string, unknown>, done: string) =>
@@ -36,7 +38,13 @@ export function InstallTab({ app, onSaved }: TabProps) {
         <h4>Ссылка для добавления</h4>
         <p className="dev-hint">Отправьте её тем, кто хочет поставить бота: ссылка откроет окно согласия, где человек выберет сервер и подтвердит права.</p>
         <CopyField label="Ссылка для добавления" value={botLink(app.id, app.defaultPermissions)} />
+        <div className="dev-actions">
+          <button type="button" className="dev-button" disabled={!app.tokenActive} onClick={() => setAdding(true)}>
+            Добавить на свой сервер
+          </button>
+        </div>
         {!app.public ? <p className="dev-hint">Бот личный: по этой ссылке добавить его можете только вы.</p> : null}
+        {adding ? <BotAuthorizeModal applicationId={app.id} permissions={app.defaultPermissions} guildId={null} lockGuild={false} onClose={() => setAdding(false)} onDone={() => undefined} /> : null}
       </section>
       <section className="dev-box dev-section">
         <h4>Права по умолчанию</h4>
