@@ -3,7 +3,7 @@
 export const DEFAULT_WEBHOOK_NAME = 'Капитан Хук';
 const RESERVED_EXACT = new Set(['система', 'system', 'поддержка', 'support']);
 const RESERVED_WORDS = ['quorin', 'quoval'];
-const INVISIBLE = /[\p{Cc}\p{Cf}\p{Zl}\p{Zp}\u034F\u115F\u1160\u17B4\u17B5\u180B-\u180F\u3164\uFE00-\uFE0F\uFFA0]/gu;
+const INVISIBLE = /[\p{Cc}\p{Cf}\p{Zl}\p{Zp}\p{Default_Ignorable_Code_Point}]/gu;
 
 export const cleanWebhookName = (name: string): string => name.replace(INVISIBLE, '').replace(/\s+/gu, ' ').trim();
 
