@@ -1,6 +1,7 @@
 import 'fake-indexeddb/auto';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { addIntent, captureJournalEpoch, listIntents, resetJournal, type BotIntent, type IntentState } from './botJournal';
+import { freshJournal } from './freshJournalForTests';
 
 const ME = '76561198000000001';
 const OTHER = 'u0123456789abcdefgh';
@@ -22,10 +23,7 @@ const intent = (state: IntentState, accountId = ME): BotIntent => {
 };
 
 beforeEach(async () => {
-  await resetJournal();
-  await new Promise((resolve) => {
-    indexedDB.deleteDatabase('quoval-bot-intents-v1').onsuccess = resolve;
-  });
+  await freshJournal();
 });
 
 describe('the call journal at sign-out', () => {

@@ -3,9 +3,10 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setBotsEnabled } from '../../../services/session/featureFlags';
 import { useSession } from '../../../services/session/useSession';
-import { addIntent, captureJournalEpoch, resetJournal } from '../../../store/chat/botJournal';
+import { addIntent, captureJournalEpoch } from '../../../store/chat/botJournal';
 import { useApp } from '../../../store/core/useApp';
 import BotCommandsPanel from './BotCommandsPanel';
+import { freshJournal } from '../../../store/chat/freshJournalForTests';
 
 type Answer = { status: number; body: unknown } | 'silence';
 const net = vi.hoisted(() => ({ sent: [] as { method: string; path: string; body: unknown }[], answers: new Map<string, Answer>() }));
@@ -46,10 +47,7 @@ async function openCommand() {
 }
 
 beforeEach(async () => {
-  await resetJournal();
-  await new Promise((resolve) => {
-    indexedDB.deleteDatabase('quoval-bot-intents-v1').onsuccess = resolve;
-  });
+  await freshJournal();
   net.sent.length = 0;
   net.answers.clear();
   setBotsEnabled(true);

@@ -6,6 +6,7 @@ import { useApp } from '../../../store/core/useApp';
 import { listIntents, resetJournal } from '../../../store/chat/botJournal';
 import { checkReceipt, sendCall } from './botCalls';
 import { botErrorText } from './botPlatform';
+import { freshJournal } from '../../../store/chat/freshJournalForTests';
 
 const net = vi.hoisted(() => ({ sent: [] as string[], answers: new Map<string, { status: number; body: unknown }>() }));
 vi.mock('../../../services/api/apiClient', () => ({
@@ -29,10 +30,7 @@ const signIn = () => {
 };
 
 beforeEach(async () => {
-  await resetJournal();
-  await new Promise((resolve) => {
-    indexedDB.deleteDatabase('quoval-bot-intents-v1').onsuccess = resolve;
-  });
+  await freshJournal();
   net.sent.length = 0;
   net.answers.clear();
   signIn();
