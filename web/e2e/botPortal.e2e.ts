@@ -151,7 +151,7 @@ describe('the developer portal', () => {
     await page.getByText('Сохранено. Без значка или с коротким описанием бот ушёл из каталога.').waitFor();
 
     await page.setViewportSize({ width: 420, height: 860 });
-    await portal.getByRole('tab', { name: 'Бот' }).click();
+    await portal.getByRole('tab', { name: 'Бот', exact: true }).click();
     await shots(page, 'portal-narrow');
   });
 });
