@@ -81,4 +81,16 @@ describe('the bot platform of the lived-in server', () => {
     assert.equal((await get(`${APPS}/channels/${CHANNEL}/messages/${REF}/components/gone`)).status, 404);
     assert.equal((await fetch(`${stand.origin}/api/bot-platform/guilds/${GUILD}/channels/${CHANNEL}/command-applications`)).status, 401);
   });
+
+  test('a command call is answered by a receipt that its key reads again, without a second call', async () => {
+    const page = await (await get(`${APPS}/channels/${CHANNEL}/commands`)).json();
+    const [{ definition, definitionDigest }] = page.items;
+    assert.equal(definition.name, 'weather');
+    const key = randomUUID();
+    const receipt = await (await call({ channelId: CHANNEL, definitionDigest, command: 'weather', values: { city: 'Тверь' } }, { 'idempotency-key': key })).json();
+    assert.equal(receipt.replayed, false);
+    assert.deepEqual(await (await get(`${APPS}/interactions/receipt/${key}`)).json(), { ...receipt, replayed: true });
+    assert.equal((await get(`${APPS}/interactions/receipt/${randomUUID()}`)).status, 404);
+    assert.equal((await call({ channelId: CHANNEL, definitionDigest, command: 'weather', messageId: REF, values: {} })).status, 400);
+  });
 });

@@ -5,6 +5,9 @@ import { randomUUID } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { answerPress, botPlatformOf, controlOf, digestOf, installationOf } from '../botPlatform.js';
 import { signedInSession as signedIn } from './auth.js';
+import { botAppPatterns } from './botApps.js';
+import { botInstallPatterns } from './botInstalls.js';
+import { botCommandPatterns, commandOf } from './botCommands.js';
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
 const text = (value, max) => typeof value === 'string' && value.length >= 1 && value.length <= max;
@@ -23,7 +26,7 @@ function withInstall(state, req, cookies, res, params) {
   return { session, install };
 }
 
-export const botPlatformPatterns = [
+const pressPatterns = [
   {
     method: 'GET',
     pattern: /^\/api\/bot-platform\/guilds\/([^/]+)\/channels\/([^/]+)\/command-applications$/,
@@ -66,16 +69,21 @@ export const botPlatformPatterns = [
       }
       const body = await readJson(req);
       const values = body?.values;
-      if (!text(body?.channelId, 64) || !text(body?.messageId, 64) || !text(body?.componentId, 64) || values === null || typeof values !== 'object' || Array.isArray(values)) {
+      const byCommand = text(body?.command, 32) && body.messageId === undefined && body.componentId === undefined;
+      const byControl = text(body?.messageId, 64) && text(body?.componentId, 64) && body.command === undefined;
+      if (!text(body?.channelId, 64) || !(byCommand || byControl) || values === null || typeof values !== 'object' || Array.isArray(values)) {
         return send(res, 400, { error: 'bot_invalid_request' });
       }
-      const definition = controlOf(state, install, body.channelId, body.messageId, body.componentId);
+      const definition = byCommand ? commandOf(state, install, body.command) : controlOf(state, install, body.channelId, body.messageId, body.componentId);
       if (!definition) return send(res, 404, { error: 'bot_not_found' });
       if (digestOf(definition) !== body.definitionDigest) return send(res, 409, { error: 'bot_definition_changed' });
       const receipt = { id: randomUUID(), installationId: install.installationId, installationVersion: install.installationVersion, tokenVersion: install.tokenVersion, channelId: body.channelId, expiresIn: 900, replied: false, replayed: false };
       receipts.set(`${session.steamId64}:${key}`, receipt);
+      if (byCommand) return send(res, 200, receipt);
       answerPress(state, install, { channelId: body.channelId, componentId: body.componentId, values, receiptId: receipt.id }, session.steamId64);
       return send(res, 200, receipt);
     },
   },
 ];
+
+export const botPlatformPatterns = [...botAppPatterns, ...botInstallPatterns, ...botCommandPatterns, ...pressPatterns];

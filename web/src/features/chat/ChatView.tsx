@@ -3,6 +3,7 @@
 // own channel.
 import { ChatsCircle, Hash, SpeakerHigh } from '@phosphor-icons/react';
 import { memo, useCallback, useMemo, useState, type ReactNode } from 'react';
+import { BotCommandsEntry } from './bots/BotCommandsEntry';
 import { PrivateReplies } from './bots/PrivateReplies';
 import { Composer } from './composer';
 import { MessageFeed } from './feed/MessageFeed';
@@ -163,6 +164,7 @@ function ChatViewBody(props: ChatViewProps) {
         composer={
           <>
             {isDm ? null : <PrivateReplies channelId={channelId} />}
+            {isDm || place === 'thread' ? null : <BotCommandsEntry channelId={channelId} channelName={name} />}
             {props.composer ?? <Composer channelId={channelId} composerBlocked={props.composerBlocked} thread={place === 'thread'} />}
           </>
         }

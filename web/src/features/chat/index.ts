@@ -9,3 +9,5 @@ export { useActivitySlice } from './personPick/useActivitySlice';
 export { PersonField, PersonList, PersonRow, type ChosenPerson } from './personPick/PersonPick';
 export { useMemberSearch } from './search/memberSearch';
 export { HEADER_BYTES, isAnimated, isJpeg, isPng, isWebp, sizeFromHeader } from './images/imageHeader';
+export { BotPortalError, botErrorText, botError, botPath, botPortalData, botPortalRequest } from './bots/botPlatform';
+export { BotTag } from './bots/BotTag';

@@ -153,6 +153,147 @@ export const botPrivateReplySchema = z.object({
   expiresIn: z.number().int().min(0).max(900),
 });
 
+// The bot platform's records: applications as their owner sees them, the catalogue, consent,
+// installations, a guild's integrations, event settings and registered commands.
+const botUpload = uploadPathSchema.nullable();
+const mask = safeInt(0);
+const count = safeInt(0);
+const time = z.string().max(40);
+const shortId = z.string().max(64);
+const botUserIdSchema = z.string().regex(BOT_USER_ID);
+export const BOT_TOKEN = /^qrnbot_[0-9a-f-]{36}_[A-Za-z0-9_-]{43}$/;
+export const botTokenSchema = z.string().regex(BOT_TOKEN);
+
+export const botApplicationSchema = z.object({
+  id: uuidSchema,
+  serviceId: botUserIdSchema,
+  kind: z.enum(['bot', 'webhook']),
+  name: z.string().min(1).max(64),
+  description: z.string().max(1000),
+  icon: botUpload,
+  botAvatar: botUpload,
+  tokenActive: z.boolean(),
+  tokenVersion: safeInt(1),
+  disabled: z.boolean(),
+  public: z.boolean(),
+  messageContent: z.boolean(),
+  listed: z.boolean(),
+  defaultPermissions: mask,
+  installCount: count,
+  eventsUrl: z.string().max(2048).nullable(),
+  eventsVersion: count,
+  eventsSecretSet: z.boolean(),
+  catalogBlockedAt: time.nullable(),
+  catalogBlockedReason: z.string().max(500).nullable(),
+  createdAt: time,
+});
+export type BotApplication = z.infer<typeof botApplicationSchema>;
+export const botApplicationListSchema = z.array(botApplicationSchema).max(20);
+export const createdApplicationSchema = z.object({ application: botApplicationSchema, token: botTokenSchema });
+export const issuedTokenSchema = z.object({ token: botTokenSchema.nullable(), tokenVersion: safeInt(1) });
+
+const catalogEntry = z.object({
+  id: uuidSchema,
+  name: z.string().min(1).max(64),
+  description: z.string().max(1000),
+  icon: botUpload,
+  botAvatar: botUpload,
+  serviceId: botUserIdSchema,
+  installCount: count,
+  ownerName: z.string().max(100).nullable(),
+  official: z.boolean().default(false),
+});
+export type CatalogEntry = z.infer<typeof catalogEntry>;
+export const catalogPageSchema = z.object({
+  items: z.array(catalogEntry).max(50),
+  next: z.string().max(80).nullable(),
+  recommended: z.array(catalogEntry).max(8).default([]),
+});
+
+export const consentCardSchema = z.object({
+  application: catalogEntry.extend({ public: z.boolean(), messageContent: z.boolean(), defaultPermissions: mask, available: z.boolean(), mine: z.boolean() }),
+  guilds: z.array(z.object({ id: shortId, name: z.string().max(100), icon: z.string().max(200).nullable(), installed: z.boolean() })).max(100),
+});
+export type ConsentCard = z.infer<typeof consentCardSchema>;
+
+const grantFields = {
+  permissions: mask,
+  readMessages: z.boolean(),
+  listenVoice: z.boolean(),
+  events: z.array(z.string().max(64)).max(10),
+  channelIds: z.array(shortId).max(100),
+  roleIds: z.array(shortId).max(10),
+  managedRoleIds: z.array(shortId).max(10),
+};
+export const consentGuildSchema = z.object({
+  applicationFlags: z.object({ messageContent: z.boolean() }).optional(),
+  permissions: mask,
+  channels: z.array(z.object({ id: shortId, name: z.string().max(100), type: z.string().max(16), categoryId: shortId.nullable(), permissions: mask })).max(2000),
+  installation: z.object({ id: uuidSchema, ...grantFields, version: safeInt(1) }).nullable(),
+});
+export type ConsentGuild = z.infer<typeof consentGuildSchema>;
+
+const installationFields = { id: uuidSchema, applicationId: uuidSchema, ...grantFields, version: safeInt(1) };
+export const installationSchema = z.object({ ...installationFields, name: z.string().max(64), icon: botUpload, serviceId: botUserIdSchema });
+export const placedInstallationSchema = z.object({ ...installationFields, guildId: shortId });
+export type PlacedInstallation = z.infer<typeof placedInstallationSchema>;
+
+export const integrationsSchema = z.object({
+  bots: z
+    .array(
+      installationSchema.extend({
+        description: z.string().max(1000),
+        botAvatar: botUpload,
+        public: z.boolean(),
+        official: z.boolean().default(false),
+        roleId: shortId.nullable(),
+        installedBy: shortId.nullable(),
+        installedByName: z.string().max(100).nullable(),
+        installedAt: time,
+      }),
+    )
+    .max(50)
+    .nullable(),
+  webhooks: z
+    .array(
+      z.object({
+        id: uuidSchema,
+        serviceId: botUserIdSchema,
+        name: z.string().max(80),
+        icon: botUpload,
+        channelId: shortId,
+        channelName: z.string().max(100),
+        createdBy: shortId.nullable(),
+        createdByName: z.string().max(100).nullable(),
+        createdAt: time,
+        lastUsedAt: time.nullable(),
+        tokenActive: z.boolean(),
+        tokenVersion: safeInt(1).default(1),
+        urlStored: z.boolean().default(false),
+        disabled: z.boolean().default(false),
+      }),
+    )
+    .max(500)
+    .nullable(),
+});
+export type Integrations = z.infer<typeof integrationsSchema>;
+
+export const eventsResultSchema = z.object({ url: z.string().max(2048).nullable(), version: count, installations: count.nullable(), secret: z.string().max(100).nullable() });
+export const eventTestSchema = z.object({ id: z.string().max(64), outcome: z.enum(['acknowledged', 'retryable', 'refused', 'unknown']) });
+export const ownerCommandsSchema = z.object({
+  revision: count,
+  items: z
+    .array(
+      z.object({
+        name: z.string().max(32),
+        description: z.string().max(100),
+        options: z.array(z.object({ name: z.string().max(32), description: z.string().max(100), type: z.string().max(16), required: z.boolean().default(false) })).max(25).default([]),
+      }),
+    )
+    .max(100),
+});
+export type OwnerCommands = z.infer<typeof ownerCommandsSchema>;
+
 // Stickers.
 export const ФОРМА_ПУТИ_СТИКЕРА = /^\/uploads\/[0-9a-f]{32}\.(?:webp|png)$/;
 export const stickerPathSchema = z.string().regex(ФОРМА_ПУТИ_СТИКЕРА);

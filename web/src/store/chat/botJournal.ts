@@ -219,20 +219,22 @@ export function removeIntent(accountId: string, key: string, at: () => boolean):
   });
 }
 
-/** Sign-out: moves the epoch, aborts and closes everything, deletes the database. */
-export function resetJournal(): Promise<boolean> {
+/** Sign-out: moves the epoch and aborts and closes everything, then forgets the finished calls.
+ * A call still unknown or accepted keeps its record, so after the next sign-in it is checked by
+ * its receipt instead of being sent again under a new key. */
+export async function resetJournal(): Promise<boolean> {
   bump();
-  if (typeof indexedDB === 'undefined') return Promise.resolve(true);
-  return new Promise((resolve) => {
-    const timer = setTimeout(() => resolve(false), LIMIT_MS);
-    const request = indexedDB.deleteDatabase(DB);
-    request.onsuccess = () => {
-      clearTimeout(timer);
-      resolve(true);
-    };
-    request.onerror = request.onblocked = () => {
-      clearTimeout(timer);
-      resolve(false);
-    };
-  });
+  if (typeof indexedDB === 'undefined') return true;
+  try {
+    await operate(epoch.capture(), 'readwrite', async (store) => {
+      const entries = (await ask(store.getAll())) as unknown[];
+      for (const entry of entries) {
+        if (!intentValid(entry)) await ask(store.delete((entry as { key?: IDBValidKey } | null)?.key ?? ''));
+        else if (FINAL.includes(entry.state)) await ask(store.delete(entry.key));
+      }
+    });
+    return true;
+  } catch {
+    return false;
+  }
 }

@@ -3,7 +3,7 @@
 import { useState, type FormEvent } from 'react';
 import type { z } from 'zod';
 import type { botComponentInput } from '../../../shared/wire/bots';
-import { BotPortalError, botErrorText } from './botPortal';
+import { BotPortalError, botErrorText } from './botPlatform';
 import { pressControl, type ControlSource } from './pressControl';
 import '../cards/cards.css';
 

@@ -5,7 +5,7 @@ import { useSession } from '../../../services/session/useSession';
 import { useApp } from '../../../store/core/useApp';
 import { usePrivateReplyStore, type BotPrivateReply } from '../../../store/chat/privateReplies';
 import type { BotIntent } from '../../../store/chat/botJournal';
-import { BotPortalError, botErrorText } from './botPortal';
+import { BotPortalError, botErrorText } from './botPlatform';
 import { buildValues, fieldsOf, forgetListeningBots, pressControl, type ControlSource } from './pressControl';
 
 const net = vi.hoisted(() => ({

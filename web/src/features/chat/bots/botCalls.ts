@@ -8,7 +8,7 @@ import { newUuid } from '../../../shared/uuid';
 import { botInteractionInput } from '../../../shared/wire/bots';
 import * as store from '../../../store';
 import { journal } from '../../../store/chat';
-import { botError, botPortalRequest, BotPortalError } from './botPortal';
+import { botError, botPortalRequest, BotPortalError } from './botPlatform';
 import { receiptSchema, type CallContext, type Receipt } from './botRecords';
 
 /** Where a call or a read happens: the person and the server and channel on screen. */
@@ -132,4 +132,21 @@ export async function sendCall(scope: CallScope, input: unknown, context: CallCo
     if (error instanceof BotPortalError) throw error;
     throw botError('bot_interaction_unknown');
   }
+}
+
+/** Learns what became of a recorded call from its receipt, never by sending it again. */
+export async function checkReceipt(intent: journal.BotIntent): Promise<CallResult> {
+  const scope: CallScope = { accountId: intent.accountId, guildId: intent.guildId, channelId: intent.channelId, applicationId: intent.applicationId, installationId: intent.installationId };
+  const context = intent.context;
+  if (!context) throw botError('bot_context_changed');
+  const receipt = await readUnderScope(scope, receiptSchema, `${installationPath(scope)}/interactions/receipt/${encodeURIComponent(intent.key)}`);
+  if (!receiptMatches(receipt, scope, context)) throw botError('bot_data_invalid');
+  const state = stateOfAnswer(receipt, null);
+  let checked: journal.BotIntent = { ...intent, state, receiptId: receipt.id };
+  try {
+    checked = await journal.setIntentState(scope.accountId, intent.key, state, receipt.id, journal.captureJournalEpoch());
+  } catch {
+    // The record in memory still says what the receipt said.
+  }
+  return { intent: checked, receipt };
 }

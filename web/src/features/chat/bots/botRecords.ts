@@ -2,7 +2,7 @@
 // in a channel, a control's current definition, and the receipt of a call.
 import { z } from 'zod';
 import { BOT_USER_ID, uuidSchema } from '../../../shared/wire/common';
-import { botComponentInput } from '../../../shared/wire/bots';
+import { botCommandInput, botComponentInput } from '../../../shared/wire/bots';
 
 const version = z.number().int().min(1).max(2_147_483_647);
 const digest = z.string().regex(/^[0-9a-f]{64}$/);
@@ -53,3 +53,14 @@ export interface CallContext {
   tokenVersion: number;
   installationVersion: number;
 }
+
+export const commandsPageSchema = z.object({
+  applicationId: uuidSchema,
+  installationId: uuidSchema,
+  installationVersion: version,
+  tokenVersion: version,
+  channelId: z.string().min(1).max(64),
+  items: z.array(z.object({ definition: botCommandInput, definitionDigest: digest })).max(10),
+  nextCursor: z.string().max(512).nullable(),
+});
+export type CommandsPage = z.infer<typeof commandsPageSchema>;

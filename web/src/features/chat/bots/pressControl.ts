@@ -6,7 +6,7 @@ import { botComponentInput } from '../../../shared/wire/bots';
 import * as store from '../../../store';
 import { addPendingInteraction, type BotPrivateReply } from '../../../store/chat';
 import { installationPath, readUnderScope, sendCall, type CallResult, type CallScope, type Place } from './botCalls';
-import { botError, BotPortalError } from './botPortal';
+import { botError, BotPortalError } from './botPlatform';
 import { commandBotsPageSchema, componentDefinitionSchema, type CommandBot } from './botRecords';
 
 type BotComponent = z.infer<typeof botComponentInput>;

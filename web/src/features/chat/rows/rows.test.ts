@@ -253,6 +253,7 @@ describe('the look of a message head', () => {
     ['without a member record the message’s own look and name', message({ authorFrame: 'из-сообщения', authorNameStyle: 'заря' }), null, none, { name: 'Аня', frame: 'из-сообщения', nameStyle: 'заря', badges: [], tag: null }],
     ['a nickname names the author', message(), member({ nickname: 'Анечка' }), none, { name: 'Анечка' }],
     ['a bot’s message wears none of the person’s looks', message({ bot: { app: '5b0c6f38-0d7e-4c55-9a53-3f2f4f0c9a11', ref: '8e2f1c44-7a1b-4f6e-b0d2-6c1e9f7a2b33', name: 'Погодник' } }), member({ badge: 'команда', frame: 'ф', guildTag: tag }), none, { name: 'Погодник', frame: null, badges: [], tag: null }],
+    ['a webhook named as the staff shows the default name', message({ authorName: 'Поддержка', bot: { app: '5b0c6f38-0d7e-4c55-9a53-3f2f4f0c9a11', ref: '8e2f1c44-7a1b-4f6e-b0d2-6c1e9f7a2b33', hook: true, name: 'Поддержка' } }), null, none, { name: 'Капитан Хук' }],
   ])('%s', (_, row, record, cached, expected) => {
     expect(authorLook(row, record, cached)).toMatchObject(expected);
   });

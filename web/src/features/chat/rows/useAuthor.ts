@@ -1,6 +1,7 @@
 // Who wrote a message and how they look in its head: the bot's name and icon for a bot's message,
 // else the member record of the server (or of the conversation) with its nickname, server look,
 // badges and worn tag; the frame and name-style caches hold what the service said last.
+import { webhookDisplayName } from '../../../shared/webhookNames';
 import { useSyncExternalStore } from 'react';
 import type { ServerTag } from '../../../kit/serverTagCard';
 import type { Member } from '../../../shared/wire/people';
@@ -53,7 +54,10 @@ export function memberLook(member: Member | null, fallback: LookFallback, cached
 export type AuthorFields = Pick<Message, 'authorId' | 'channelId' | 'authorName' | 'authorAvatar' | 'authorFrame' | 'authorNameStyle' | 'bot'>;
 
 export function authorLook(message: AuthorFields, member: Member | null, cached: { frame: unknown; nameStyle: unknown }): AuthorLook {
-  if (message.bot) return { name: message.bot.name ?? message.authorName, avatar: message.bot.icon ?? message.authorAvatar ?? null, frame: null, nameStyle: null, badges: [], tag: null };
+  if (message.bot) {
+    const name = message.bot.name ?? message.authorName;
+    return { name: message.bot.hook ? webhookDisplayName(name) : name, avatar: message.bot.icon ?? message.authorAvatar ?? null, frame: null, nameStyle: null, badges: [], tag: null };
+  }
   return memberLook(member, { name: message.authorName, avatar: message.authorAvatar, frame: message.authorFrame, nameStyle: message.authorNameStyle }, cached);
 }
 

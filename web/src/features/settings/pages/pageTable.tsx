@@ -13,7 +13,7 @@ const pending = () => import('./PagePending');
 export const PAGE_TABLE: Readonly<Record<UserSection, PageEntry>> = {
   account: { Page: lazy(() => import('./account/AccountPage')) },
   sessions: { Page: lazy(() => import('./sessions/SessionsPage')) },
-  developers: { Page: lazy(pending), guard: { название: 'Приложения разработчика', ждём: 'Загружаем приложения…' } },
+  developers: { Page: lazy(() => import('../../bots').then((module) => ({ default: module.DeveloperPortal }))), guard: { название: 'Приложения разработчика', ждём: 'Загружаем приложения…' } },
   privacy: { Page: lazy(() => import('./privacy/PrivacyPage')) },
   standing: { Page: lazy(() => import('./standing/StandingPage')) },
   notif: { Page: lazy(() => import('./notif/NotifPage')) },

@@ -1,0 +1,2 @@
+// What the other features use of the bot platform's screens.
+export { default as DeveloperPortal } from './portal/DeveloperPortal';

@@ -1,0 +1,317 @@
+// "Команды ботов": the channel's bots and their commands, a command's form sent once through the
+// journal, and "Мои вызовы", the member's calls here with their states, checked by receipt and
+// never sent again. One task at a time; a session change closes the panel.
+import { useCallback, useEffect, useRef, useState, type FormEvent } from 'react';
+import type { z } from 'zod';
+import { radioGroupProps, radioProps } from '../../../kit/rovingFocus';
+import type { botCommandInput } from '../../../shared/wire/bots';
+import { addPendingInteraction, journal } from '../../../store/chat';
+import { checkReceipt, type Place } from './botCalls';
+import { BotPortalError, botErrorText } from './botPlatform';
+import type { CommandBot, CommandsPage, Receipt } from './botRecords';
+import { readCommandBots, readCommands, sendCommand, settleRecentUnknown } from './commandCalls';
+import './commandsPanel.css';
+
+type Command = z.infer<typeof botCommandInput>;
+type Section = 'commands' | 'history';
+const SECTIONS: readonly Section[] = ['commands', 'history'];
+const STATE_WORDS: Record<journal.IntentState, string> = { unknown: 'Статус неизвестен', accepted: 'Вызов принят', replied: 'Ответ отправлен', closed: 'Время ответа истекло', refused: 'Вызов отклонён' };
+const FINISHED: readonly journal.IntentState[] = ['replied', 'closed', 'refused'];
+
+export interface BotCommandsPanelProps {
+  accountId: string;
+  guildId: string;
+  channelId: string;
+  channelName: string;
+  onClose: () => void;
+}
+
+const failureText = (failure: unknown) => (failure instanceof BotPortalError ? failure.message : botErrorText('bot_interaction_unknown'));
+
+export function resultText(receipt: Receipt): string {
+  if (!receipt.replied) return receipt.expiresIn > 0 ? 'Вызов принят. Ответа пока нет. Статус можно проверить позже.' : botErrorText('bot_interaction_expired');
+  return 'Личный ответ сейчас недоступен. Бот мог ответить в общий чат, либо срок личного ответа истёк.';
+}
+
+function CommandForm({ command, busy, ready, onSend, onBack }: { command: Command; busy: boolean; ready: boolean; onSend: (values: Record<string, string>) => void; onBack: () => void }) {
+  const [values, setValues] = useState<Record<string, string>>({});
+  const [missing, setMissing] = useState<string | null>(null);
+  const set = (name: string, value: string) => setValues((current) => ({ ...current, [name]: value }));
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    const empty = command.options.find((option) => option.required && option.type === 'boolean' && !values[option.name]);
+    if (empty) return setMissing(empty.name);
+    setMissing(null);
+    onSend(values);
+  };
+  return (
+    <form className="bcp-form" onSubmit={submit} noValidate>
+      <p className="bcp-title">/{command.name}</p>
+      <p className="bcp-hint">{command.description}</p>
+      {command.options.map((option) => {
+        const label = `${option.description}${option.required ? '' : ' · необязательно'}`;
+        return (
+          <label key={option.name} className="bcp-field">
+            <span>{label}</span>
+            {option.type === 'boolean' ? (
+              <select value={values[option.name] ?? ''} aria-invalid={missing === option.name || undefined} onChange={(event) => set(option.name, event.target.value)}>
+                {option.required ? (
+                  <option value="" disabled>
+                    Выберите значение
+                  </option>
+                ) : (
+                  <option value="">Не указывать</option>
+                )}
+                <option value="yes">Да</option>
+                <option value="no">Нет</option>
+              </select>
+            ) : (
+              <input type={option.type === 'integer' ? 'number' : 'text'} step={option.type === 'integer' ? 1 : undefined} maxLength={1000} value={values[option.name] ?? ''} onChange={(event) => set(option.name, event.target.value)} />
+            )}
+            {missing === option.name ? (
+              <small role="alert" className="bcp-error">
+                Выберите значение.
+              </small>
+            ) : null}
+          </label>
+        );
+      })}
+      {command.options.length > 0 ? <p className="bcp-hint">Данные формы будут переданы выбранному боту.</p> : null}
+      <div className="bcp-actions">
+        <button type="submit" className="bcp-button primary" disabled={busy || !ready}>
+          Отправить команду
+        </button>
+        <button type="button" className="bcp-button" disabled={busy} onClick={onBack}>
+          Назад к командам
+        </button>
+      </div>
+    </form>
+  );
+}
+
+export default function BotCommandsPanel({ accountId, guildId, channelId, channelName, onClose }: BotCommandsPanelProps) {
+  const place: Place = { accountId, guildId, channelId };
+  const placeRef = useRef(place);
+  const [section, setSection] = useState<Section>('commands');
+  const [bots, setBots] = useState<CommandBot[] | null>(null);
+  const [bot, setBot] = useState<CommandBot | null>(null);
+  const [page, setPage] = useState<CommandsPage | null>(null);
+  const [command, setCommand] = useState<CommandsPage['items'][number] | null>(null);
+  const [records, setRecords] = useState<journal.BotIntent[] | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [status, setStatus] = useState<string | null>(null);
+  const running = useRef(false);
+  const [shown, setShown] = useState(0);
+  const open = useRef(true);
+
+  const task = useCallback(async (work: () => Promise<void>) => {
+    if (running.current) return;
+    running.current = true;
+    setBusy(true);
+    setError(null);
+    try {
+      await work();
+    } catch (failure) {
+      if (open.current) setError(failureText(failure));
+    } finally {
+      running.current = false;
+      if (open.current) setBusy(false);
+    }
+  }, []);
+  const readJournal = useCallback(async () => {
+    try {
+      const list = await journal.listIntents(placeRef.current.accountId);
+      if (open.current) setRecords(list);
+    } catch (failure) {
+      if (open.current) setRecords(null);
+      throw failure;
+    }
+  }, []);
+  const loadBots = useCallback(async () => {
+    const answer = await readCommandBots(placeRef.current);
+    if (open.current) setBots(answer.items);
+  }, []);
+
+  useEffect(() => {
+    open.current = true;
+    const unwatch = journal.onJournalReset(onClose);
+    void task(async () => {
+      const stillUnknown = await settleRecentUnknown(placeRef.current);
+      await readJournal();
+      if (stillUnknown) setSection('history');
+      else await loadBots();
+    });
+    return () => {
+      open.current = false;
+      unwatch();
+    };
+  }, [task, readJournal, loadBots, onClose]);
+
+  const choose = (next: Section) => {
+    if (busy || next === section) return;
+    setSection(next);
+    setStatus(null);
+    setCommand(null);
+    setShown((count) => count + 1);
+  };
+  // A switch of section reads what it shows: the bots once, the journal every time.
+  useEffect(() => {
+    if (shown === 0) return;
+    if (section === 'commands' && bots === null) void task(loadBots);
+    if (section === 'history') void task(readJournal);
+    // Only a switch by the person starts these reads.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [shown]);
+  const send = (values: Record<string, string>) =>
+    task(async () => {
+      if (!page || !command) return;
+      try {
+        const { receipt } = await sendCommand(placeRef.current, page, command, values);
+        if (receipt.expiresIn > 0) {
+          if (!receipt.replied) addPendingInteraction({ interactionId: receipt.id, accountId, channelId, name: bot?.name ?? '' });
+          onClose();
+          return;
+        }
+        setStatus(resultText(receipt));
+      } finally {
+        if (open.current) {
+          setCommand(null);
+          setSection('history');
+          await readJournal().catch(() => undefined);
+        }
+      }
+    });
+  const check = (record: journal.BotIntent) =>
+    task(async () => {
+      const { receipt } = await checkReceipt(record);
+      setStatus(resultText(receipt));
+      await readJournal();
+    });
+  const remove = (record: journal.BotIntent) =>
+    task(async () => {
+      await journal.removeIntent(accountId, record.key, journal.captureJournalEpoch());
+      await readJournal();
+    });
+
+  const here = records?.filter((record) => record.channelId === channelId) ?? [];
+  const elsewhere = (records?.length ?? 0) - here.length;
+  return (
+    <section className="bcp" aria-label="Команды ботов">
+      <header className="bcp-head">
+        <div>
+          <h3>Команды ботов</h3>
+          <p className="bcp-hint">Команды и ваши личные ответы в # {channelName}</p>
+        </div>
+        <button type="button" className="bcp-button" aria-label="Закрыть" onClick={onClose}>
+          ✕
+        </button>
+      </header>
+      <div {...radioGroupProps('Разделы команд ботов')} className="bcp-sections">
+        {SECTIONS.map((id) => (
+          <button key={id} type="button" className="bcp-section" {...radioProps({ выбран: section === id, это: id, значения: SECTIONS, выбрать: choose, ось: 'гориз', заперто: busy })} onClick={() => choose(id)}>
+            {id === 'commands' ? 'Команды' : 'Мои вызовы'}
+          </button>
+        ))}
+      </div>
+      {section === 'commands' && command ? (
+        <CommandForm command={command.definition} busy={busy} ready={records !== null} onSend={(values) => void send(values)} onBack={() => setCommand(null)} />
+      ) : null}
+      {section === 'commands' && !command && bot && page ? (
+        <div className="bcp-list">
+          {page.items.length === 0 ? <p className="bcp-hint">На этой странице нет команд.</p> : null}
+          {page.items.map((item) => (
+            <button key={item.definition.name} type="button" className="bcp-row" disabled={busy} onClick={() => setCommand(item)}>
+              <strong>/{item.definition.name}</strong> <span className="bcp-hint">{item.definition.description}</span>
+            </button>
+          ))}
+          <div className="bcp-actions">
+            <button type="button" className="bcp-button" disabled={busy} onClick={() => void task(async () => setPage(await readCommands(placeRef.current, bot)))}>
+              Обновить команды
+            </button>
+            <button
+              type="button"
+              className="bcp-button"
+              disabled={busy}
+              onClick={() => {
+                setBot(null);
+                setPage(null);
+              }}
+            >
+              Все боты
+            </button>
+          </div>
+        </div>
+      ) : null}
+      {section === 'commands' && !bot && bots ? (
+        <div className="bcp-list">
+          {bots.length === 0 ? <p className="bcp-hint">В этом канале пока нет ботов с командами.</p> : <p className="bcp-hint">Выберите бота, установленного в этом канале.</p>}
+          {bots.map((item) => (
+            <button
+              key={item.installationId}
+              type="button"
+              className="bcp-row"
+              disabled={busy}
+              onClick={() =>
+                void task(async () => {
+                  const commands = await readCommands(placeRef.current, item);
+                  setBot(item);
+                  setPage(commands);
+                })
+              }
+            >
+              <strong>{item.name}</strong> <span className="bcp-hint">{item.description}</span>
+            </button>
+          ))}
+          <button type="button" className="bcp-button" disabled={busy} onClick={() => void task(loadBots)}>
+            Обновить ботов
+          </button>
+        </div>
+      ) : null}
+      {section === 'history' ? (
+        <div className="bcp-list">
+          <p className="bcp-hint">Здесь хранятся только номера вызовов. Проверка читает исходный статус и личный ответ; команда повторно не отправляется.</p>
+          {records === null ? (
+            <button type="button" className="bcp-button" disabled={busy} onClick={() => void task(readJournal)}>
+              Прочитать журнал вызовов
+            </button>
+          ) : here.length === 0 ? (
+            <p className="bcp-hint">В этом канале ещё нет сохранённых вызовов.</p>
+          ) : (
+            here.map((record) => (
+              <div key={record.key} className="bcp-record">
+                <p>
+                  <strong>{record.label}</strong> {STATE_WORDS[record.state]} · {new Date(record.createdAt).toLocaleString('ru-RU')}
+                </p>
+                <details>
+                  <summary>Номер вызова</summary>
+                  <code>{record.key}</code>
+                </details>
+                <div className="bcp-actions">
+                  <button type="button" className="bcp-button" disabled={busy} onClick={() => void check(record)}>
+                    Проверить статус и ответ
+                  </button>
+                  {FINISHED.includes(record.state) ? (
+                    <button type="button" className="bcp-button" disabled={busy} onClick={() => void remove(record)}>
+                      Убрать из журнала
+                    </button>
+                  ) : null}
+                </div>
+              </div>
+            ))
+          )}
+          {elsewhere > 0 ? <p className="bcp-hint">В других каналах сохранено: {elsewhere}. Откройте команды в соответствующем канале.</p> : null}
+          <p className="bcp-hint">Удаление записи из журнала не отменяет действие бота. Принятый вызов и отправленный ответ не подтверждают завершение внешнего действия.</p>
+        </div>
+      ) : null}
+      {error ? (
+        <p role="alert" className="bcp-error">
+          {error}
+        </p>
+      ) : null}
+      <p role="status" className="bcp-hint">
+        {busy ? 'Загружаем…' : status}
+      </p>
+    </section>
+  );
+}
