@@ -6,6 +6,7 @@ import { brandMarkMarkup } from './src/kit/brandMarkShape';
 import { writeSounds } from '../tools/sfx/makeSounds.mjs';
 import { dfFiles } from './dfFiles';
 import { rnnoiseAssets } from './rnnoiseAssets';
+import { publicSite } from './publicSite';
 
 // The native build passes its own output folder; by hand the pages land in ../build/web.
 const outDir = process.env.QUORIN_WEB_OUT ?? resolve(__dirname, '../build/web');
@@ -21,6 +22,22 @@ const serviceOrigins = (process.env.QUORIN_SERVICE_ORIGINS ?? 'https://quoval.ru
 const version = (JSON.parse(readFileSync(resolve(import.meta.dirname, 'package.json'), 'utf8')) as { version: string }).version;
 const buildId = readFileSync(resolve(import.meta.dirname, 'public/build-id.txt'), 'utf8').trim();
 
+// The public site's canonical origin, contact address and search verification key; loopback defaults.
+const verification = process.env.QUORIN_SITE_VERIFICATION ?? null;
+if (verification !== null && !/^[0-9a-f]{32}$/.test(verification)) throw new Error('QUORIN_SITE_VERIFICATION: 32 lower-case hex digits');
+const site = {
+  origin: (process.env.QUORIN_SITE_ORIGIN ?? 'http://localhost').replace(/\/+$/, ''),
+  contact: process.env.QUORIN_SITE_CONTACT ?? 'support@localhost',
+  verification,
+};
+
+const define = {
+  __QUORIN_SERVICE_ORIGINS__: JSON.stringify(serviceOrigins),
+  __QUORIN_VERSION__: JSON.stringify(version),
+  __QUORIN_BUILD_ID__: JSON.stringify(buildId),
+  __QUORIN_SITE__: JSON.stringify(site),
+};
+
 const iconBundle = { enabled: true, include: ['@phosphor-icons/react'], exclude: ['react'] };
 
 export default defineConfig({
@@ -32,12 +49,9 @@ export default defineConfig({
     { name: 'interface-sounds', buildStart: () => writeSounds(resolve(import.meta.dirname, 'public/sfx')) },
     dfFiles(),
     rnnoiseAssets(),
+    publicSite(outDir, define),
   ],
-  define: {
-    __QUORIN_SERVICE_ORIGINS__: JSON.stringify(serviceOrigins),
-    __QUORIN_VERSION__: JSON.stringify(version),
-    __QUORIN_BUILD_ID__: JSON.stringify(buildId),
-  },
+  define,
   build: {
     outDir,
     emptyOutDir: true,

@@ -17,6 +17,11 @@ function gateOptions(o: Record<string, unknown>): GateOptions {
     openThreshold: numberOrNull(o.openThreshold),
     closeThreshold: numberOrNull(o.closeThreshold),
     holdMs: numberOrNull(o.holdMs),
+    // The benches tune these; the application leaves them at the core's defaults.
+    releaseMs: numberOrNull(o.releaseMs),
+    minHoldMs: numberOrNull(o.minHoldMs),
+    quietGain: numberOrNull(o.quietGain),
+    zeroAfterMs: numberOrNull(o.zeroAfterMs),
     expandRatio: o.expandRatio,
     agc: agc ? { initialGainDb: numberOrNull(agc.initialGainDb) } : null,
   };

@@ -1,7 +1,7 @@
 // What a screen reader hears when the user asked the page to announce events: a message arriving in
 // the open channel and another channel opening, from the stand-in's gateway frames.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, signedInAgain, useHarness } from './harness';
 
 const h = useHarness();
 const ALICE = '76561198000000001';
@@ -12,7 +12,7 @@ const frame = () => h.page.locator('main[data-app="quorin"][data-gateway="up"]')
 const heard = () => h.page.locator('[data-announce="события"]').textContent();
 
 beforeEach(async () => {
-  await freshSignedIn(h);
+  await signedInAgain(h);
   await frame().waitFor();
   await control(h.service, 'seed', {});
   const alice = h.service.state.accounts.get(ALICE) as unknown as { settings: Record<string, unknown> };

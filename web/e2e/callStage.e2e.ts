@@ -6,7 +6,7 @@ import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, signedInAgain, useHarness } from './harness';
 import { pcmWav } from '../../tools/sfx/pcmWav.mjs';
 import { roomAdmin, roomParticipant, startStandRoom, type StandRoom } from './standRoom';
 
@@ -48,7 +48,7 @@ const speakingIds = () => stage().locator('.call-tile[data-speaking]').evaluateA
 
 /** Signed in, in the conversation with Boris, joined to its call alone. */
 async function joinAlone(storage: Record<string, string> = {}): Promise<void> {
-  await freshSignedIn(h);
+  await signedInAgain(h);
   await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   await control(h.service, 'seed', {});
   await control(h.service, 'config', { voiceRoom: { url: room.ws, apiKey: room.apiKey, apiSecret: room.apiSecret }, voiceDtx: false });

@@ -2,7 +2,7 @@
 // presence menu, where going invisible clears a manual "do not disturb", also on the phone's own
 // sheet; pictures in both themes.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { freshSignedIn, standRecord, useHarness } from './harness';
+import { signedInAgain, standRecord, useHarness } from './harness';
 import { themeShots } from './themeShots';
 
 const h = useHarness();
@@ -11,7 +11,7 @@ const popover = () => h.page.getByRole('dialog', { name: 'Мой профиль'
 
 beforeEach(async () => {
   await h.page.setViewportSize({ width: 1280, height: 800 });
-  await freshSignedIn(h);
+  await signedInAgain(h);
   await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   await h.page.getByRole('button', { name: /^Мой профиль и статус/ }).click();
   await popover().waitFor();

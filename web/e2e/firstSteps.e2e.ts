@@ -1,7 +1,7 @@
 // The first steps of a server its owner is still setting up, against the stand-in's lived-in server
 // with its hidden list emptied: shown in place of the first channel's chat, then hidden for good.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, standRecord, useHarness } from './harness';
+import { control, signedInAgain, standRecord, useHarness } from './harness';
 
 const h = useHarness();
 const ALICE = '76561198000000001';
@@ -13,7 +13,7 @@ const panel = () => h.page.getByRole('region', { name: 'Северный клу�
 const step = (name: string) => panel().getByRole('button', { name: new RegExp(name) });
 
 beforeEach(async () => {
-  await freshSignedIn(h);
+  await signedInAgain(h);
   await frame().waitFor();
   await control(h.service, 'seed', {});
   const alice = h.service.state.accounts.get(ALICE) as unknown as { settings: Record<string, unknown> };

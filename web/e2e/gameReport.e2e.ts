@@ -2,14 +2,14 @@
 // detection off on the games page takes it back there (a scripted shell bridge from the page's start).
 import { describe, expect, it } from 'vitest';
 import { installFakeShell } from '../src/services/bridge/fakeShellForTests';
-import { freshSignedIn, useHarness } from './harness';
+import { signedInAgain, useHarness } from './harness';
 
 const h = useHarness();
 const ALICE = '76561198000000001';
 
 describe('game activity told to the service', () => {
   it('a detected game reaches the stand-in, and switching detection off clears it', async () => {
-    await freshSignedIn(h);
+    await signedInAgain(h);
     await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
     await h.page.addInitScript(installFakeShell);
     await h.page.reload();

@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { installFakeShell, type FakeShellOptions } from '../src/services/bridge/fakeShellForTests';
-import { freshSignedIn, useHarness } from './harness';
+import { signedInAgain, useHarness } from './harness';
 
 const SHOTS = process.env.QUORIN_SHOTS ?? join(tmpdir(), 'quorin-settings-shots');
 const h = useHarness([], { vorla: true });
@@ -17,7 +17,7 @@ async function inTheShell(size: { width: number; height: number }): Promise<Page
   await h.page.setViewportSize(size);
   // Games this computer saw before, as the page keeps them.
   const seen = { enabled: true, hidden: ['notepad.exe'], custom: [{ exe: 'notepad.exe', name: 'Блокнот', custom: true }], seen: [{ exe: 'cs2.exe', name: 'Counter-Strike 2', appId: '730' }, { exe: 'factorio.exe', name: 'Factorio' }] };
-  await freshSignedIn(h);
+  await signedInAgain(h);
   await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   await h.page.evaluate((value) => localStorage.setItem('quoval_game_activity', value), JSON.stringify(seen));
   await h.page.reload();
@@ -81,7 +81,7 @@ describe('the game and music pages in the desktop program', () => {
 
   it('links the sibling music service through its own origin, and a second tab follows', async () => {
     await h.page.setViewportSize({ width: 1280, height: 800 });
-    await freshSignedIn(h);
+    await signedInAgain(h);
     await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
     const second = await h.context.newPage();
     await second.goto(h.page.url());

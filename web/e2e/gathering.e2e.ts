@@ -4,7 +4,7 @@
 import { mkdir } from 'node:fs/promises';
 import { resolve } from 'node:path';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, signedInAgain, useHarness } from './harness';
 
 const h = useHarness();
 const SHOTS = resolve(__dirname, '../../build/shots');
@@ -26,7 +26,7 @@ async function inBothThemes(file: string): Promise<void> {
 
 async function openAt(route: string, size = { width: 1280, height: 800 }): Promise<void> {
   await h.page.setViewportSize(size);
-  await freshSignedIn(h);
+  await signedInAgain(h);
   await frame().waitFor();
   await control(h.service, 'seed', {});
   await control(h.service, 'seed-group', { id: 'g-trip', name: 'Поход', createdBy: ALICE, memberIds: [ALICE, BORIS, VERA], capacity: 6 });

@@ -1,7 +1,7 @@
 // A group conversation's member list on request: the people in its call first, the creator marked,
 // and the creator's removal of a member through the stand-in.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, signedInAgain, useHarness } from './harness';
 
 const h = useHarness();
 const ALICE = '76561198000000001';
@@ -14,7 +14,7 @@ const list = () => h.page.getByRole('list', { name: 'Участники груп
 
 beforeEach(async () => {
   await h.page.setViewportSize({ width: 1280, height: 800 });
-  await freshSignedIn(h);
+  await signedInAgain(h);
   await frame().waitFor();
   await control(h.service, 'seed', {});
   await control(h.service, 'seed-group', { id: GROUP, name: 'Поход', createdBy: ALICE, memberIds: [ALICE, BORIS, VERA] });

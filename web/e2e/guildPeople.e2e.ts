@@ -1,7 +1,7 @@
 // A server's people in its settings window: the members table of 5,000 with role chips, and the ban
 // list over every id form with unbanning; pictures of both pages in both themes, wide and narrow.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, signedInAgain, useHarness } from './harness';
 import { themeShots } from './themeShots';
 
 const h = useHarness();
@@ -18,7 +18,7 @@ const shots = (file: string) => themeShots(h.page, file);
 
 beforeEach(async () => {
   await h.page.setViewportSize({ width: 1280, height: 800 });
-  await freshSignedIn(h);
+  await signedInAgain(h);
   await frame().waitFor();
   await control(h.service, 'seed-members-table', {});
   await h.page.reload();

@@ -1,9 +1,10 @@
 // One stand-in service and one fresh browser profile per test file.
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rename, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium, type BrowserContext, type Cookie, type Page, type Route } from 'playwright-core';
 import { startStandService, type StandService } from '../../tools/stand-service/src/server.js';
+import { RUN_FOLDER_VARIABLE } from './runFolder';
 import { STAND_TOKEN_VARIABLE } from './standToken';
 import { WEB_OUT } from './webOut';
 import { afterAll, beforeAll } from 'vitest';
@@ -30,7 +31,7 @@ export interface Harness {
 
 type StandSession = StandService['state']['sessions'] extends Map<string, infer S> ? S : never;
 
-/** What a sign-in left: the stand-in's sessions, the browser's cookies, the tab's storage, the page it landed on. */
+/** What a sign-in left: the stand-in's sessions, the browser's cookies, the tab's storage, the path it landed on. */
 interface SignedIn {
   sessions: [string, StandSession][];
   cookies: Cookie[];
@@ -50,11 +51,14 @@ function controlToken(): string {
   return token;
 }
 
-/** `extraArgs`: more Chromium switches, such as the fake microphone; `vorla`: the sibling music service's stand-in too. */
-export async function startHarness(extraArgs: string[] = [], { vorla = false } = {}): Promise<Harness> {
+/**
+ * `extraArgs`: more Chromium switches, such as the fake microphone; `vorla`: the sibling music
+ * service's stand-in too; `pagePolicy`: pages served under the shell's page policy.
+ */
+export async function startHarness(extraArgs: string[] = [], { vorla = false, pagePolicy = false } = {}): Promise<Harness> {
   const profile = await mkdtemp(join(tmpdir(), 'quorin-e2e-'));
   // The stand-in keeps its accounts and sessions beside the browser profile, gone with it.
-  const service = await startStandService({ webRoot: WEB_OUT, dataDir: join(profile, 'stand'), controlToken: controlToken(), checkAnswers: true, vorla });
+  const service = await startStandService({ webRoot: WEB_OUT, dataDir: join(profile, 'stand'), controlToken: controlToken(), checkAnswers: true, vorla, pagePolicy });
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
@@ -77,7 +81,7 @@ export async function startHarness(extraArgs: string[] = [], { vorla = false } =
 }
 
 /** One browser and stand-in for the file's tests, started before them and closed after them. */
-export function useHarness(extraArgs: string[] = [], options: { vorla?: boolean } = {}): Harness {
+export function useHarness(extraArgs: string[] = [], options: { vorla?: boolean; pagePolicy?: boolean } = {}): Harness {
   const h = {} as Harness;
   beforeAll(async () => {
     Object.assign(h, await startHarness(extraArgs, options));
@@ -130,22 +134,44 @@ const gatewayUp = (page: Page) => page.locator('main[data-app="quorin"][data-gat
 const OFF_CLIENT = '/__off-client';
 const offClientPage = (route: Route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title></title>' });
 
+/** The first sign-in of the run, kept for every later file: a stand-in seeds the same accounts, and a cookie names no port. */
+const runSignIn = () => join(process.env[RUN_FOLDER_VARIABLE] ?? tmpdir(), 'signed-in.json');
+
+async function keptSignIn(): Promise<SignedIn | undefined> {
+  if (!process.env[RUN_FOLDER_VARIABLE]) return undefined;
+  try {
+    return JSON.parse(await readFile(runSignIn(), 'utf8')) as SignedIn;
+  } catch {
+    return undefined;
+  }
+}
+
+async function signInOnScreen(h: Harness): Promise<SignedIn> {
+  await freshSignedIn(h);
+  await gatewayUp(h.page);
+  const landing = new URL(h.page.url());
+  const signedIn: SignedIn = {
+    sessions: [...h.service.state.sessions].map(([hash, session]) => [hash, { ...session }]),
+    cookies: await h.context.cookies(),
+    storage: await h.page.evaluate((): TabStorage => ({ local: { ...localStorage }, session: { ...sessionStorage } })),
+    landing: `${landing.pathname}${landing.search}${landing.hash}`,
+  };
+  if (process.env[RUN_FOLDER_VARIABLE]) {
+    // Files in other workers may write at the same time: each whole, by a rename.
+    const written = `${runSignIn()}.${process.pid}.${Math.random().toString(36).slice(2)}`;
+    await writeFile(written, JSON.stringify(signedIn));
+    await rename(written, runSignIn());
+  }
+  return signedIn;
+}
+
 /**
  * As right after a fresh sign-in as the stand-in's first user, but with the client not loaded: the
  * stand-in reset but for the session, the cookies and the tab's storage as the sign-in left them.
- * The file signs in once, on its first call; the caller seeds the stand-in and loads its route next.
+ * The run signs in on the screen once, in its first file; the caller seeds the stand-in and loads its route next.
  */
 export async function offClientSignedIn(h: Harness): Promise<void> {
-  if (!h.signedIn) {
-    await freshSignedIn(h);
-    await gatewayUp(h.page);
-    h.signedIn = {
-      sessions: [...h.service.state.sessions].map(([hash, session]) => [hash, { ...session }]),
-      cookies: await h.context.cookies(),
-      storage: await h.page.evaluate((): TabStorage => ({ local: { ...localStorage }, session: { ...sessionStorage } })),
-      landing: h.page.url(),
-    };
-  }
+  h.signedIn ??= (await keptSignIn()) ?? (await signInOnScreen(h));
   const { sessions, cookies, storage } = h.signedIn;
   const offClient = `${h.service.origin}${OFF_CLIENT}`;
   await h.page.route(offClient, offClientPage);
@@ -166,10 +192,10 @@ export async function offClientSignedIn(h: Harness): Promise<void> {
   }, storage);
 }
 
-/** As `freshSignedIn` with the gateway up, signing in only once for the file. */
+/** As `freshSignedIn` with the gateway up, signing in on the screen only once for the run. */
 export async function signedInAgain(h: Harness): Promise<void> {
   await offClientSignedIn(h);
-  await h.page.goto(h.signedIn!.landing);
+  await h.page.goto(`${h.service.origin}${h.signedIn!.landing}`);
   await gatewayUp(h.page);
 }
 

@@ -3,7 +3,7 @@
 import { mkdir } from 'node:fs/promises';
 import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, signedInAgain, useHarness } from './harness';
 
 const h = useHarness();
 const SHOTS = resolve(__dirname, '../../build/shots');
@@ -17,7 +17,7 @@ describe('the voice channel invite picker', () => {
   it.each(SIZES)('opens from the channel list, $name', async ({ name, ...size }) => {
     await mkdir(SHOTS, { recursive: true });
     await h.page.setViewportSize(size);
-    await freshSignedIn(h);
+    await signedInAgain(h);
     await h.page.locator('main[data-app="quorin"]').waitFor();
     await control(h.service, 'seed', {});
     await h.page.goto(`${h.service.origin}${GENERAL}`);

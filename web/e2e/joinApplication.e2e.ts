@@ -3,7 +3,7 @@
 // approves it, and a rejected applicant still waiting sees the wait and no form. Pictures go to
 // build/shots/ in both themes and a narrow window.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, signedInAgain, useHarness } from './harness';
 import { ALICE } from './cinemaManager';
 import { themeShots } from './themeShots';
 
@@ -17,7 +17,7 @@ const board = () => h.service.state.guilds.get(BOARD) as unknown as { members: S
 
 beforeEach(async () => {
   await h.page.setViewportSize({ width: 1280, height: 800 });
-  await freshSignedIn(h);
+  await signedInAgain(h);
   await h.page.locator('main[data-app="quorin"]').waitFor();
   await control(h.service, 'seed', {});
   board().members.delete(ALICE);

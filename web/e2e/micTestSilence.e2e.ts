@@ -7,7 +7,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, describe, expect, it } from 'vitest';
 import { pcmWav } from '../../tools/sfx/pcmWav.mjs';
 import { permissionText } from '../src/services/refusals/captureRefusalTexts';
-import { freshSignedIn, useHarness } from './harness';
+import { signedInAgain, useHarness } from './harness';
 
 const scratch = await mkdtemp(join(tmpdir(), 'quorin-mic-silence-'));
 const WAV = join(scratch, 'zeros.wav');
@@ -21,7 +21,7 @@ const dialog = (page: Page) => page.getByRole('dialog', { name: 'Настрой�
 const testBox = (page: Page) => dialog(page).locator('.mic-test');
 
 async function startTest(): Promise<Page> {
-  await freshSignedIn(h);
+  await signedInAgain(h);
   await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   await h.page.evaluate(() => (window as unknown as { __quoval: { store: { openSettings(section: string): void } } }).__quoval.store.openSettings('devices'));
   await testBox(h.page).getByRole('button', { name: 'Проверка микрофона' }).click();

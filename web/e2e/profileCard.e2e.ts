@@ -4,7 +4,7 @@
 // a direct conversation; pictures of the card in both themes, wide and narrow.
 import type { Request } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, standRecord, useHarness } from './harness';
+import { control, signedInAgain, standRecord, useHarness } from './harness';
 import { themeShots } from './themeShots';
 
 const h = useHarness();
@@ -23,7 +23,7 @@ async function openFromTable(name: string): Promise<void> {
 
 beforeEach(async () => {
   await h.page.setViewportSize({ width: 1280, height: 800 });
-  await freshSignedIn(h);
+  await signedInAgain(h);
   await frame().waitFor();
   await control(h.service, 'seed-members-table', {});
   const account = h.service.state.accounts.get(PERSON) as unknown as Record<string, unknown>;

@@ -3,7 +3,7 @@
 // view an overwrite denies.
 import { beforeEach, describe, expect, it } from 'vitest';
 import { PERM } from '../src/shared/permissionBits';
-import { control, feedSettled, freshSignedIn, useHarness } from './harness';
+import { control, feedSettled, signedInAgain, useHarness } from './harness';
 import { dragAbove } from './rowDrag';
 
 const h = useHarness();
@@ -30,7 +30,7 @@ async function openCinema(): Promise<void> {
 }
 
 beforeEach(async () => {
-  await freshSignedIn(h);
+  await signedInAgain(h);
   await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   await control(h.service, 'seed', {});
 });

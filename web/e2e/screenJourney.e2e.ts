@@ -6,7 +6,7 @@ import * as OTPAuth from 'otpauth';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it, onTestFinished } from 'vitest';
 import { BORIS_MFA_SECRET } from '../../tools/stand-service/src/server.js';
-import { control, freshSignedIn, signInByMail, useHarness } from './harness';
+import { control, signedInAgain, signInByMail, useHarness } from './harness';
 import { roomAdmin, startStandRoom, type StandRoom } from './standRoom';
 
 const ALICE = '76561198000000001';
@@ -138,7 +138,7 @@ describe('a browser share between two pages in a call', () => {
     await h.page.setViewportSize({ width: 1280, height: 800 });
     await h.context.addInitScript(FAKE_PICKER);
     h.page.on('console', (message) => aliceSaid.push(message.text()));
-    await freshSignedIn(h);
+    await signedInAgain(h);
     await h.page.locator('main[data-app="quorin"]').waitFor();
     await control(h.service, 'seed', {});
     await control(h.service, 'config', { voiceRoom: { url: room.ws, apiKey: room.apiKey, apiSecret: room.apiSecret }, voiceDtx: false });

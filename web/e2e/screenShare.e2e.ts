@@ -4,7 +4,7 @@
 import { mkdir } from 'node:fs/promises';
 import { resolve } from 'node:path';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, signedInAgain, useHarness } from './harness';
 
 const h = useHarness();
 const SHOTS = resolve(__dirname, '../../build/shots');
@@ -83,7 +83,7 @@ beforeEach(async () => {
 describe('watching a share in the stage', () => {
   it.each(SIZES)('floats, goes full screen and hides, $name', async ({ name, ...size }) => {
     await h.page.setViewportSize(size);
-    await freshSignedIn(h);
+    await signedInAgain(h);
     await h.page.locator('main[data-app="quorin"]').waitFor();
     await control(h.service, 'seed', {});
     await h.page.goto(`${h.service.origin}${GENERAL}`);

@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, describe, expect, it } from 'vitest';
 import { pcmWav } from '../../tools/sfx/pcmWav.mjs';
-import { freshSignedIn, useHarness } from './harness';
+import { signedInAgain, useHarness } from './harness';
 
 const SHOTS = process.env.QUORIN_SHOTS ?? join(tmpdir(), 'quorin-settings-shots');
 const scratch = await mkdtemp(join(tmpdir(), 'quorin-voice-settings-'));
@@ -30,7 +30,7 @@ const settled = (page: Page) => page.waitForFunction(() => document.getAnimation
 
 async function openPage(size: { width: number; height: number }, section: string): Promise<Page> {
   await h.page.setViewportSize(size);
-  await freshSignedIn(h);
+  await signedInAgain(h);
   await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   await store(h.page, `store.openSettings('${section}');`);
   await dialog(h.page).waitFor();

@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { freshSignedIn, useHarness } from './harness';
+import { signedInAgain, useHarness } from './harness';
 
 const SHOTS = process.env.QUORIN_SHOTS ?? join(tmpdir(), 'quorin-settings-shots');
 const h = useHarness();
@@ -15,7 +15,7 @@ const store = (page: Page, code: string) => page.evaluate(`(() => { const store 
 
 async function signedIn(size: { width: number; height: number }): Promise<Page> {
   await h.page.setViewportSize(size);
-  await freshSignedIn(h);
+  await signedInAgain(h);
   await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   return h.page;
 }

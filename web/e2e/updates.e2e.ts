@@ -4,7 +4,7 @@ import { mkdir } from 'node:fs/promises';
 import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { freshSignedIn, useHarness } from './harness';
+import { signedInAgain, useHarness } from './harness';
 import { appToken, openShellPage } from './shellPage';
 
 const h = useHarness();
@@ -28,7 +28,7 @@ describe('the update screens', () => {
   it.each(SIZES)('a new site version in a browser, $name', async ({ name, ...size }) => {
     await mkdir(SHOTS, { recursive: true });
     await h.page.setViewportSize(size);
-    await freshSignedIn(h);
+    await signedInAgain(h);
     await h.page.locator('main[data-app="quorin"]').waitFor();
     expect(await h.page.getByRole('button', { name: 'Обновление сайта' }).count()).toBe(0);
     await h.page.evaluate(() => window.dispatchEvent(new Event('quoval:sw-update')));

@@ -1,7 +1,7 @@
 // A call across a reload: the voice store keeps the call in the tab and rejoins it as it was. The
 // stand-in has no media room, so the page plays one through the development handle's room seam.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { control, freshSignedIn, standRecord, useHarness } from './harness';
+import { control, signedInAgain, standRecord, useHarness } from './harness';
 
 const h = useHarness();
 const LOUNGE = '912000000000000004';
@@ -10,7 +10,7 @@ const GRANT_PATH = `/api/channels/${LOUNGE}/voice-token`;
 type VoiceHandle = { voice: { useVoice: { getState(): Record<string, unknown> & { join: (...args: unknown[]) => Promise<void>; toggleMute(): void } } } };
 
 beforeEach(async () => {
-  await freshSignedIn(h);
+  await signedInAgain(h);
   await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   await control(h.service, 'seed', {});
   // Grants answer late enough that the room below is in place before the page asks for it.

@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { freshSignedIn, useHarness } from './harness';
+import { signedInAgain, useHarness } from './harness';
 
 const SHOTS = process.env.QUORIN_SHOTS ?? join(tmpdir(), 'quorin-settings-shots');
 const h = useHarness(['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream', '--autoplay-policy=no-user-gesture-required']);
@@ -27,7 +27,7 @@ describe('the processing block', () => {
     { name: 'narrow', width: 375, height: 812 },
   ])('DeepFilterNet and the headphone check, $name', async ({ name, ...size }) => {
     await h.page.setViewportSize(size);
-    await freshSignedIn(h);
+    await signedInAgain(h);
     await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
     await h.page.evaluate(() => (window as unknown as { __quoval: { store: { openSettings(section: string): void } } }).__quoval.store.openSettings('audio'));
     await dialog(h.page).getByRole('heading', { name: 'Расширенные' }).waitFor();

@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { control, freshSignedIn, useHarness } from './harness';
+import { control, signedInAgain, useHarness } from './harness';
 
 const SHOTS = process.env.QUORIN_SHOTS ?? join(tmpdir(), 'quorin-settings-shots');
 const h = useHarness([], { vorla: true });
@@ -51,7 +51,7 @@ function postCard() {
 describe('the sibling service player', () => {
   it('a chat card plays the generated track in the dock, and closing it stops the player', async () => {
     await h.page.setViewportSize({ width: 1280, height: 800 });
-    await freshSignedIn(h);
+    await signedInAgain(h);
     await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
     await control(h.service, 'seed-channel', { channelId: GENERAL, count: 3 });
     postCard();

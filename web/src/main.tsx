@@ -1,5 +1,6 @@
 // The entry module: buffers early errors for the desktop log, clears the static page content and
 // hands over to the router.
+import './shared/schemaMode';
 import { isDesktopShell } from './services/bridge/nativeBridge';
 import { routePage } from './app/router/routePage';
 

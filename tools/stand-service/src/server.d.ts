@@ -119,6 +119,8 @@ export function startStandService(options?: {
   port?: number;
   host?: string;
   webRoot?: string;
+  /** Sends the shell's page policy with every page of the web root, as the shell does. */
+  pagePolicy?: boolean;
   accounts?: StandAccount[];
   config?: Partial<StandConfig>;
   /** Where accounts and sessions are kept across restarts; without it they live in memory only. */

@@ -203,7 +203,7 @@ export async function startStandService(options = {}) {
       if (pathname === '/health' || SERVICE_PREFIXES.some((prefix) => pathname.startsWith(prefix))) {
         return send(res, 404, { error: 'not-found' });
       }
-      if (webRoot && (req.method === 'GET' || req.method === 'HEAD') && (await serveStatic(webRoot, pathname, res, originOf(req) ? `<meta name="quoval-gif-service" content="${originOf(req)}${GIF_BASE_PATH}">` : ''))) return;
+      if (webRoot && (req.method === 'GET' || req.method === 'HEAD') && (await serveStatic(webRoot, pathname, res, originOf(req) ? `<meta name="quoval-gif-service" content="${originOf(req)}${GIF_BASE_PATH}">` : '', options.pagePolicy === true))) return;
       return send(res, 404, { error: 'not-found' });
     } catch (error) {
       const [status, code] = failureStatus(error);

@@ -40,7 +40,7 @@ export function AppSplash(props: {
   return (
     <div className="app-splash" role="status" aria-label={leavingText ?? 'Загрузка QUORIN'}>
       <div className="app-splash-mark">
-        <BrandMark waving paused={dead} />
+        <BrandMark size={64} waving paused={dead} />
         <div className="app-splash-name">QUORIN</div>
       </div>
       {dead ? (

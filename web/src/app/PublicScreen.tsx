@@ -1,16 +1,28 @@
-import { useEffect, useRef } from 'react';
-import { guidePath, legalKind, normalisePath, type PublicMode } from '../services/router/publicPaths';
+import { useEffect, useState } from 'react';
+import type { LoadedPage } from '../features/site/publicPageOf';
 
 /** A public page drawn inside the application (after the router decided the landing was not for a stranger). */
 export function PublicScreen() {
-  const host = useRef<HTMLDivElement>(null);
+  const [loaded, setLoaded] = useState<LoadedPage | null>(null);
+  const [failure, setFailure] = useState<unknown>(null);
   useEffect(() => {
-    const path = normalisePath(location.pathname);
-    const mode: PublicMode =
-      path === '/pricing' ? 'pricing' : path === '/download' ? 'download' : legalKind(path) ? 'legal' : guidePath(path) ? 'guide' : 'landing';
-    void import('../features/site/renderPublicPage').then(({ renderPublicPage }) => {
-      if (host.current) renderPublicPage(mode, legalKind(path) ?? guidePath(path), host.current);
-    });
+    let live = true;
+    const path = location.pathname;
+    Promise.all([import('../features/site/publicPageOf'), import('../features/site/pageMeta')])
+      .then(async ([{ loadPublicPage }, { applyPageMeta }]) => {
+        const page = await loadPublicPage(path);
+        if (!live) return;
+        applyPageMeta(path);
+        setLoaded(page);
+      })
+      .catch((error: unknown) => live && setFailure(error));
+    return () => {
+      live = false;
+    };
   }, []);
-  return <div ref={host} />;
+  // The frame's crash screen takes a page that could not load.
+  if (failure) throw failure;
+  if (!loaded) return null;
+  const { Page, props } = loaded;
+  return <Page {...props} />;
 }

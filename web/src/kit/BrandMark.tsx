@@ -1,25 +1,45 @@
-import { BRAND_OUTLINE, BRAND_SIDES, BRAND_WAVE } from './brandMarkShape';
+import type { CSSProperties } from 'react';
+import { BRAND_BAR_RADIUS, BRAND_BAR_WIDTH, BRAND_OUTLINE, BRAND_SIDES, BRAND_STROKE, BRAND_WAVE } from './brandMarkShape';
 
-/** The brand mark; only a splash sets `waving`, so the endless wave never runs behind a screen of use. */
-export function BrandMark({ size = 64, waving = false, paused = false }: { size?: number; waving?: boolean; paused?: boolean }) {
+interface BrandMarkProps {
+  size?: number;
+  outline?: string;
+  /** The wave's colour; a screen's stylesheet may set its own over it. */
+  accent?: string;
+  /** Only a splash sets it, so the endless wave never runs behind a screen of use. */
+  waving?: boolean;
+  paused?: boolean;
+}
+
+export function BrandMark({ size = 40, outline = 'currentColor', accent = 'var(--бренд)', waving = false, paused = false }: BrandMarkProps) {
   return (
     <svg
       width={size}
       height={size}
-      viewBox="0 0 64 64"
+      viewBox="0 0 100 100"
       fill="none"
       aria-hidden="true"
       className="brand-mark"
       data-waving={waving ? '1' : undefined}
       data-paused={paused ? '1' : undefined}
     >
-      <path d={BRAND_OUTLINE} stroke="currentColor" strokeWidth="3" strokeLinejoin="round" />
-      {BRAND_SIDES.map((side) => (
-        <rect key={side.x} {...side} fill="currentColor" />
+      <path className="bm-case" d={BRAND_OUTLINE} stroke={outline} strokeWidth={BRAND_STROKE} strokeLinejoin="round" pathLength={100} />
+      {BRAND_SIDES.map((d) => (
+        <path key={d} className="bm-pad" d={d} fill={outline} />
       ))}
-      <g className="brand-wave">
-        {BRAND_WAVE.map((wave) => (
-          <rect key={wave.x} {...wave} />
+      <g className="bm-wave brand-wave">
+        {BRAND_WAVE.map((bar) => (
+          <rect
+            key={bar.x}
+            className="bm-bar"
+            x={bar.x}
+            y={bar.y}
+            width={BRAND_BAR_WIDTH}
+            height={bar.высота}
+            rx={BRAND_BAR_RADIUS}
+            fill={accent}
+            style={{ '--i': bar.отЦентра } as CSSProperties}
+          />
         ))}
       </g>
     </svg>

@@ -1,40 +1,43 @@
 // The brand mark's shape: the React mark draws it, and the build writes it into the boot screen of
 // index.html, which shows before any script runs.
-export const BRAND_OUTLINE = 'M12 10h40a6 6 0 0 1 6 6v24a6 6 0 0 1-6 6H30l-12 9v-9h-6a6 6 0 0 1-6-6V16a6 6 0 0 1 6-6z';
+export const BRAND_OUTLINE = 'M32.5 5H67.5A20 20 0 0 1 87.5 25V65A17.5 17.5 0 0 1 70 82.5V95L50 85H32.5A20 20 0 0 1 12.5 65V25A20 20 0 0 1 32.5 5Z';
 
-interface Bar {
+/** The two pads either side of the case, filled with the outline colour. */
+export const BRAND_SIDES: readonly string[] = [
+  'M3.5 35H5.75A0.75 0.75 0 0 1 6.5 35.75V64.25A0.75 0.75 0 0 1 5.75 65H3.5A3 3 0 0 1 0.5 62V38A3 3 0 0 1 3.5 35Z',
+  'M96.5 35H94.25A0.75 0.75 0 0 0 93.5 35.75V64.25A0.75 0.75 0 0 0 94.25 65H96.5A3 3 0 0 0 99.5 62V38A3 3 0 0 0 96.5 35Z',
+];
+
+export interface BrandBar {
   x: number;
   y: number;
-  width: number;
-  height: number;
-  rx: number;
+  высота: number;
+  отЦентра: number;
 }
 
-/** The two short bars either side of the bubble. */
-export const BRAND_SIDES: readonly Bar[] = [
-  { x: 1, y: 20, width: 3, height: 12, rx: 1.5 },
-  { x: 60, y: 20, width: 3, height: 12, rx: 1.5 },
+/** The sound wave inside the case; `отЦентра` staggers the bars' animations. */
+export const BRAND_WAVE: readonly BrandBar[] = [
+  { x: 24.5, y: 42.5, высота: 15, отЦентра: 2 },
+  { x: 35.5, y: 35, высота: 30, отЦентра: 1 },
+  { x: 46.5, y: 27.5, высота: 45, отЦентра: 0 },
+  { x: 57.5, y: 35, высота: 30, отЦентра: 1 },
+  { x: 68.5, y: 42.5, высота: 15, отЦентра: 2 },
 ];
 
-/** The sound wave inside the bubble. */
-export const BRAND_WAVE: readonly Bar[] = [
-  { x: 17, y: 24, width: 4, height: 8, rx: 2 },
-  { x: 24, y: 20, width: 4, height: 16, rx: 2 },
-  { x: 31, y: 16, width: 4, height: 24, rx: 2 },
-  { x: 38, y: 20, width: 4, height: 16, rx: 2 },
-  { x: 45, y: 24, width: 4, height: 8, rx: 2 },
-];
-
-const bar = ({ x, y, width, height, rx }: Bar, fill = ''): string => `<rect x="${x}" y="${y}" width="${width}" height="${height}" rx="${rx}"${fill} />`;
+export const BRAND_BAR_WIDTH = 7;
+export const BRAND_BAR_RADIUS = 3.5;
+export const BRAND_STROKE = 7.5;
 
 /** The mark as markup for a page without React; its wave group carries `waveClass`. */
 export function brandMarkMarkup(waveClass: string): string {
   return [
-    '<svg width="64" height="64" viewBox="0 0 64 64" fill="none" aria-hidden="true">',
-    `<path d="${BRAND_OUTLINE}" stroke="currentColor" stroke-width="3" stroke-linejoin="round" />`,
-    ...BRAND_SIDES.map((side) => bar(side, ' fill="currentColor"')),
-    `<g class="${waveClass}">`,
-    ...BRAND_WAVE.map((wave) => bar(wave)),
+    '<svg width="64" height="64" viewBox="0 0 100 100" fill="none" aria-hidden="true">',
+    `<path class="bm-case" d="${BRAND_OUTLINE}" stroke="currentColor" stroke-width="${BRAND_STROKE}" stroke-linejoin="round" pathLength="100" />`,
+    ...BRAND_SIDES.map((d) => `<path class="bm-pad" d="${d}" fill="currentColor" />`),
+    `<g class="bm-wave ${waveClass}">`,
+    ...BRAND_WAVE.map(
+      (bar) => `<rect class="bm-bar" x="${bar.x}" y="${bar.y}" width="${BRAND_BAR_WIDTH}" height="${bar.высота}" rx="${BRAND_BAR_RADIUS}" style="--i:${bar.отЦентра}" />`,
+    ),
     '</g>',
     '</svg>',
   ].join('');

@@ -4,7 +4,7 @@ import { api } from '../../services/api/apiClient';
 import { isDesktopShell } from '../../services/bridge/nativeBridge';
 import { removeBootSplash } from '../../kit/bootSplash';
 import { landingProbe } from '../../services/router/landingProbe';
-import { choosePublicMode, guidePath, isStandalone, legalKind, readHadSession, type PublicMode } from '../../services/router/publicPaths';
+import { choosePublicMode, isStandalone, readHadSession, type PublicMode } from '../../services/router/publicPaths';
 
 function isOverlayPage(): boolean {
   return location.pathname === '/overlay' || (location.pathname === '/index.html' && location.search === '?overlay=1');
@@ -20,17 +20,23 @@ function preload(href: string, as: string, type?: string): void {
   document.head.appendChild(link);
 }
 
+function held<T>(load: Promise<T>): Promise<T> {
+  // A failed load surfaces only when the page is drawn, through the boot guard.
+  load.catch(() => undefined);
+  return load;
+}
+
 async function showPublicSite(mode: PublicMode): Promise<boolean> {
   const decision = mode === 'landing' ? landingProbe(() => api('/auth/me', { priority: 'high' } as RequestInit)) : Promise.resolve(true);
   preload('/fonts/unbounded-cyrillic.woff2', 'font', 'font/woff2');
   preload('/fonts/unbounded-latin.woff2', 'font', 'font/woff2');
-  if (mode === 'landing') preload('/land/3d/headset.webp', 'image');
-  const site = import('../../features/site/renderPublicPage');
-  site.catch(() => undefined);
+  if (mode === 'landing') preload('/land/3d/headset.webp', 'image', 'image/webp');
+  const site = held(import('../../features/site/renderPublicPage'));
+  const path = location.pathname;
+  const page = mode === 'landing' || mode === 'download' ? null : held(import('../../features/site/publicPageOf').then(({ loadPublicPage }) => loadPublicPage(path)));
   if (!(await decision)) return false;
   const { renderPublicPage } = await site;
-  const page = legalKind(location.pathname) ?? guidePath(location.pathname);
-  renderPublicPage(mode, page);
+  renderPublicPage(mode, page ? await page : null);
   return true;
 }
 

@@ -32,7 +32,7 @@ class BannerBoundary extends Component<{ children: ReactNode }, { failed: boolea
 }
 
 export function LandingInviteSlot() {
-  const [shown] = useState(() => guildInviteOfLocation(location.pathname) !== null);
+  const [shown] = useState(() => typeof location !== 'undefined' && guildInviteOfLocation(location.pathname) !== null);
   if (!shown) return null;
   return (
     <BannerBoundary>

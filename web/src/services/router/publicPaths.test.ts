@@ -30,6 +30,12 @@ describe('choosePublicMode', () => {
     [{ hostname: 'quorin.localhost', protocol: 'http:' }, null],
     [{ protocol: 'quorin:' }, null],
     [{ standalone: true }, null],
+    [{ pathname: '/download//' }, 'download'],
+    [{ pathname: '///' }, 'landing'],
+    [{ pathname: '/index.html' }, null],
+    [{ pathname: '/download/QUORIN-setup' }, null],
+    [{ pathname: '/terms/archive' }, null],
+    [{ hash: '#lp-screen', hadSession: true, nativeBridge: true }, null],
   ])('%j gives %s', (facts, mode) => {
     expect(choosePublicMode({ ...browser, ...facts })).toBe(mode);
   });

@@ -3,7 +3,11 @@ import { STORAGE_KEYS } from '../../shared/storageKeys';
 export type PublicMode = 'download' | 'pricing' | 'legal' | 'guide' | 'landing';
 export type LegalKind = 'terms' | 'privacy' | 'community';
 
+/** The guide pages in the order of the footer lists and the related links: topic pages, then games. */
 export const GUIDE_PATHS = [
+  '/esli-chat-perestal-rabotat',
+  '/kak-vybrat-golosovoy-chat',
+  '/sravnenie-golosovyh-chatov',
   '/golosovoy-chat-dlya-igr',
   '/server-dlya-druzey',
   '/o-quorin',
@@ -12,21 +16,19 @@ export const GUIDE_PATHS = [
   '/golosovoy-chat-dlya-rust',
   '/golosovoy-chat-dlya-pubg',
   '/golosovoy-chat-dlya-roblox',
-  '/esli-chat-perestal-rabotat',
-  '/kak-vybrat-golosovoy-chat',
-  '/sravnenie-golosovyh-chatov',
 ] as const;
+export type GuidePath = (typeof GUIDE_PATHS)[number];
 
-const LEGAL: Record<string, LegalKind> = { '/terms': 'terms', '/privacy': 'privacy', '/community-guidelines': 'community' };
-const LANDING_ANCHORS = ['#lp-title', '#lp-main', '#lp-voice', '#lp-screen'];
+export const LEGAL_PATHS: Readonly<Record<string, LegalKind>> = { '/terms': 'terms', '/privacy': 'privacy', '/community-guidelines': 'community' };
+export const LANDING_ANCHORS = ['#lp-title', '#lp-main', '#lp-voice', '#lp-screen'];
 
 export function normalisePath(path: string): string {
   return path.replace(/\/+$/, '') || '/';
 }
 
-export const legalKind = (path: string): LegalKind | null => LEGAL[normalisePath(path)] ?? null;
-export const guidePath = (path: string): string | null =>
-  (GUIDE_PATHS as readonly string[]).includes(normalisePath(path)) ? normalisePath(path) : null;
+export const legalKind = (path: string): LegalKind | null => LEGAL_PATHS[normalisePath(path)] ?? null;
+export const guidePath = (path: string): GuidePath | null =>
+  (GUIDE_PATHS as readonly string[]).includes(normalisePath(path)) ? (normalisePath(path) as GuidePath) : null;
 export const isDownloadPath = (path: string) => normalisePath(path) === '/download';
 export const isPricingPath = (path: string) => normalisePath(path) === '/pricing';
 export const isLandingAnchor = (path: string, hash: string) => normalisePath(path) === '/' && LANDING_ANCHORS.includes(hash);

@@ -1,0 +1,214 @@
+// The public site as a stranger's plain browser meets it, under the shell's page policy.
+import { mkdir } from 'node:fs/promises';
+import { resolve } from 'node:path';
+import type { Page } from 'playwright-core';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { control, offClientSignedIn, useHarness } from './harness';
+
+const h = useHarness([], { pagePolicy: true });
+const SHOTS = resolve(__dirname, '../../build/shots');
+const MAC = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/140.0 Safari/537.36';
+const LINUX = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/140.0 Safari/537.36';
+const WINDOWS = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/140.0 Safari/537.36';
+
+/** A fresh tab that records every policy violation and page error from its first script on. */
+async function strangerTab(userAgent?: string): Promise<{ page: Page; troubles: string[] }> {
+  const page = await h.context.newPage();
+  const troubles: string[] = [];
+  page.on('pageerror', (error) => troubles.push(`ошибка: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error' && !/Failed to load resource/.test(message.text())) troubles.push(message.text());
+  });
+  await page.addInitScript(() => {
+    document.addEventListener('securitypolicyviolation', (event) => console.error(`политика: ${event.violatedDirective} ${event.blockedURI}`));
+  });
+  if (userAgent) await (await h.context.newCDPSession(page)).send('Emulation.setUserAgentOverride', { userAgent });
+  return { page, troubles };
+}
+
+const landingShown = (page: Page) => page.locator('main.lp[data-public-mode="landing"] .lp-hero').waitFor();
+const ctaTexts = (page: Page) =>
+  page.locator('.lp-hero .lp-cta a').evaluateAll((links) => links.map((link) => [link.textContent?.replaceAll('\u00a0', ' '), link.getAttribute('href'), link.className]));
+const appRequested = (urls: string[]) => urls.some((url) => /\/assets\/appMain-/.test(url));
+
+beforeEach(async () => {
+  h.service.state.reset();
+  await h.context.clearCookies();
+});
+
+describe('the boot decision on "/"', () => {
+  it('401 shows the landing, a late answer and a signed-in one the application', async () => {
+    const { page, troubles } = await strangerTab();
+    const fetched: string[] = [];
+    page.on('request', (request) => fetched.push(request.url()));
+    await page.goto(`${h.service.origin}/`);
+    await landingShown(page);
+    expect(appRequested(fetched)).toBe(false);
+    expect(await page.locator('#qz-static').count()).toBe(0);
+    expect(await page.title()).toBe('QUORIN — голосовой чат для своих');
+    expect(await page.locator('link[rel="canonical"]').getAttribute('href')).toMatch(/\/$/);
+
+    // A late answer declines the landing: the application loads, and finding nobody signed in it
+    // draws the landing itself.
+    await control(h.service, 'script', { path: '/auth/me', passThrough: true, delayMs: 1300 });
+    fetched.length = 0;
+    await page.reload();
+    await landingShown(page);
+    expect(appRequested(fetched)).toBe(true);
+    await page.close();
+
+    await offClientSignedIn(h);
+    await h.page.evaluate(() => localStorage.removeItem('quoval_had_session'));
+    await h.page.goto(`${h.service.origin}/`);
+    await h.page.locator('main[data-app="quorin"]').waitFor();
+    expect(await h.page.locator('.lp-hero').count()).toBe(0);
+    expect(troubles).toEqual([]);
+  });
+});
+
+describe('the landing', () => {
+  it.each([
+    [MAC, [['Открыть в браузере', '/login', 'lp-button lp-button-light'], ['Все варианты', '/download', 'lp-button lp-button-quiet']]],
+    [LINUX, [['Открыть в браузере', '/login', 'lp-button lp-button-light'], ['Все варианты', '/download', 'lp-button lp-button-quiet']]],
+    [WINDOWS, [['Скачать для Windows', '/download/QUORIN-setup.exe', 'lp-button lp-button-light'], ['Открыть в браузере', '/login', 'lp-button lp-button-amber']]],
+  ])('%s gets its call to action', async (userAgent, expected) => {
+    const { page, troubles } = await strangerTab(userAgent);
+    await page.goto(`${h.service.origin}/`);
+    await landingShown(page);
+    expect(await ctaTexts(page)).toEqual(expected);
+    expect(troubles).toEqual([]);
+    await page.close();
+  });
+
+  it('with reduced motion the floats stand still and every feature shows; "/#lp-screen" marks "Демонстрация"', async () => {
+    const { page, troubles } = await strangerTab();
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    await page.goto(`${h.service.origin}/#lp-screen`);
+    await landingShown(page);
+    const current = page.getByRole('navigation', { name: 'Основная навигация' }).getByRole('link', { name: 'Демонстрация' });
+    await expect.poll(() => current.getAttribute('aria-current')).toBe('location');
+    await expect.poll(() => page.evaluate(() => Math.abs(document.getElementById('lp-screen')!.getBoundingClientRect().top) < 120)).toBe(true);
+    await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight / 2));
+    const motion = await page.evaluate(() => ({
+      hidden: document.querySelectorAll('.lp-feature[data-revealed="false"]').length,
+      moving: [...document.querySelectorAll<HTMLElement>('.lp-float')].filter((float) => getComputedStyle(float).transform !== 'none' || float.getAnimations().length > 0).length,
+      floats: document.querySelectorAll('.lp-float').length,
+    }));
+    expect(motion).toEqual({ hidden: 0, moving: 0, floats: expect.any(Number) });
+    expect(motion.floats).toBeGreaterThan(0);
+
+    // Without the request, the sections below the fold wait for their reveal.
+    await page.emulateMedia({ reducedMotion: 'no-preference' });
+    await page.goto(`${h.service.origin}/`);
+    await landingShown(page);
+    expect(await page.locator('.lp-feature[data-revealed="false"]').count()).toBeGreaterThan(0);
+    expect(troubles).toEqual([]);
+    await page.close();
+  });
+
+  it('a remembered invite whose preview fails shows no banner and no error; a missing picture hides itself', async () => {
+    const { page, troubles } = await strangerTab();
+    await page.goto(`${h.service.origin}/login`);
+    await page.evaluate(() => localStorage.setItem('quoval.invite', JSON.stringify({ код: 'vecher123', вид: 'сервер', когда: Date.now() })));
+    await control(h.service, 'script', { path: '/api/invite-preview/vecher123', status: 500, body: { error: 'boom' } });
+    const asked = page.waitForRequest((request) => request.url().includes('/api/invite-preview/vecher123'));
+    await page.goto(`${h.service.origin}/`);
+    await landingShown(page);
+    await (await asked).response();
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    expect(await page.locator('.lp-hero .invite-banner').count()).toBe(0);
+    expect(await page.locator('.sc-face img').first().evaluate((image: HTMLImageElement) => image.hidden)).toBe(true);
+    expect(troubles).toEqual([]);
+    await page.close();
+  });
+});
+
+describe('pages for readers without scripts', () => {
+  it('a crawler fetching a game page finds its breadcrumb in the structured data and its text in the static copy', async () => {
+    const answer = await fetch(`${h.service.origin}/golosovoy-chat-dlya-cs2`);
+    expect(answer.headers.get('content-security-policy')).toContain("script-src 'self' 'wasm-unsafe-eval'");
+    const html = await answer.text();
+    const graph = (JSON.parse(/<script type="application\/ld\+json">([\s\S]*?)<\/script>/.exec(html)![1]) as { '@graph': { '@type': string; itemListElement?: { name: string }[] }[] })['@graph'];
+    expect(graph.find((node) => node['@type'] === 'BreadcrumbList')?.itemListElement?.map((item) => item.name)).toEqual(['QUORIN', 'Голосовой чат для игр', 'CS2']);
+    expect(html.slice(html.indexOf('id="qz-static"'))).toContain('Рация по клавише');
+    const robots = await (await fetch(`${h.service.origin}/robots.txt`)).text();
+    expect(robots).toContain('Disallow: /*-probe.html$');
+  });
+});
+
+describe('how the pages look', () => {
+  it('landing, download, a guide and a document, wide and narrow, in the default theme even for a device set to light', async () => {
+    const { page, troubles } = await strangerTab(WINDOWS);
+    await mkdir(SHOTS, { recursive: true });
+    await page.goto(`${h.service.origin}/login`);
+    // A returning visitor whose application wears the light theme: the boot script applies it, the
+    // public pages put the default back.
+    await page.evaluate(() => {
+      localStorage.clear();
+      localStorage.setItem('quoval_had_session', '1');
+      localStorage.setItem('quoval_тема', 'light');
+    });
+    for (const [name, path, ready] of [
+      ['site-landing', '/#lp-title', '.lp-hero'],
+      ['site-download', '/download', '.dl-hero'],
+      ['site-guide', '/golosovoy-chat-dlya-cs2', '.gd-hero'],
+      ['site-templates', '/server-dlya-druzey#shablony', '.gd-templates'],
+      ['site-terms', '/terms', '.legal-document'],
+    ] as const) {
+      for (const [width, height] of [
+        [1280, 860],
+        [390, 844],
+      ]) {
+        await page.setViewportSize({ width, height });
+        await page.goto(h.service.origin + path);
+        await page.locator(ready).waitFor();
+        await expect.poll(() => page.locator('#boot').count()).toBe(0);
+        expect(await page.evaluate(() => document.documentElement.getAttribute('data-тема')), path).toBeNull();
+        await page.evaluate(() => document.fonts.ready);
+        await page.screenshot({ path: `${SHOTS}/${name}-${width}.png` });
+      }
+    }
+    // At the very bottom of a long document its last, short section is the current one.
+    await page.setViewportSize({ width: 1280, height: 860 });
+    await page.goto(`${h.service.origin}/privacy`);
+    await page.locator('.legal-document').waitFor();
+    await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+    const contents = page.getByRole('navigation', { name: 'Разделы' });
+    await expect.poll(() => contents.locator('a[data-here]').textContent()).toContain('Изменения политики');
+    expect(troubles).toEqual([]);
+    await page.close();
+  });
+});
+
+describe('the gate benches', () => {
+  const logOf = async (path: string, last: RegExp) => {
+    const { page, troubles } = await strangerTab();
+    await page.goto(h.service.origin + path);
+    await expect.poll(() => page.locator('#log').textContent(), { timeout: 30_000 }).toMatch(last);
+    const text = (await page.locator('#log').textContent()) ?? '';
+    const classes = await page.locator('#log span').evaluateAll((spans) => spans.map((span) => `${span.className}: ${span.textContent?.trim()}`));
+    await page.close();
+    return { text, classes, troubles };
+  };
+
+  it('render offline through the shipped gate, the same numbers every time, under the page policy', async () => {
+    const gate = await logOf('/gate-probe.html', /ПАУЗА ЗАГЛУШЕНА НА/);
+    expect(gate.troubles).toEqual([]);
+    expect(gate.classes).toContain('ok: Согласная дожила до выхода — просмотр вперёд работает.');
+    expect(gate.text).not.toContain('ОШИБКА');
+
+    const clicks = await logOf('/clicks-probe.html', /ГОТОВО/);
+    expect(clicks.troubles).toEqual([]);
+    expect(clicks.text).not.toContain('ОШИБКА');
+    const opens = [...clicks.text.matchAll(/держал микрофон открытым (-?[\d.]+) мс \(было (-?[\d.]+)\)/g)].map((match) => [Number(match[1]), Number(match[2])]);
+    expect(opens).toHaveLength(4);
+    // Counted to exact zero, a click no longer reads as its whole window (0.4 s for the first one).
+    // The earlier tuning (release 40 ms, hold after a bare sound 180 ms) held each click far longer.
+    for (const [now, then] of opens) {
+      expect(now).toBeLessThan(400);
+      expect(now).toBeLessThan(then);
+    }
+    expect(clicks.text).toMatch(/РАЗРЫВ ВНУТРИ СЛОВА \(перемычка между слогами\): 0\.0 мс из 60/);
+    expect((await logOf('/clicks-probe.html', /ГОТОВО/)).text).toBe(clicks.text);
+  });
+});
