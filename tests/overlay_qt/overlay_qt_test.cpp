@@ -27,6 +27,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
 namespace quorin::overlay_host {
 namespace {
@@ -241,6 +242,11 @@ TEST_F(OverlayQt, AGameInFrontGetsTheOverlayOverItsMonitorUnderThePagePolicyWith
   EXPECT_EQ(attributes.map_state, IsViewable);
   EXPECT_TRUE(x.holds(window, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"));
   EXPECT_TRUE(x.holds(window, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY"));
+  // Clicks go through to the game: the window's input region is empty.
+  int rectangles = -1, ordering = 0;
+  XRectangle* input = XShapeGetRectangles(x.display, window, ShapeInput, &rectangles, &ordering);
+  if (input) XFree(input);
+  EXPECT_EQ(rectangles, 0);
   XWMHints* hints = XGetWMHints(x.display, window);
   ASSERT_NE(hints, nullptr);
   EXPECT_TRUE((hints->flags & InputHint) && !hints->input) << "the window manager never gives it the focus";
