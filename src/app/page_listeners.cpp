@@ -20,15 +20,6 @@ namespace {
 constexpr const char* offline_label = "offline";
 constexpr const char* attention_window = "main";
 
-// Events whose answer lies elsewhere are received and dropped here.
-void not_served_yet(shell::App&, const shell::PageEvent&) {}
-
-std::vector<Listener> dropped(std::initializer_list<std::string_view> events) {
-  std::vector<Listener> listeners;
-  for (auto event : events) listeners.push_back({event, not_served_yet});
-  return listeners;
-}
-
 void hide_offline(shell::App& app) {
   if (app.window_exists(offline_label)) (void)app.hide_window(offline_label);
 }
@@ -168,7 +159,13 @@ std::vector<Listener> taskbar_listeners(const Context&) {
   return {{"taskbar-badge", badge_taskbar}, {"taskbar-flash", flash_taskbar}};
 }
 
-std::vector<Listener> page_ready_listeners(const Context&) { return dropped({"ui-ready"}); }
+// The page is ready for clicks: a parked one follows shortly.
+std::vector<Listener> page_ready_listeners(const Context& context) {
+  auto clicks = context.toast_clicks;
+  return {{"ui-ready", [clicks](shell::App&, const shell::PageEvent&) {
+             if (clicks) toasts::on_page_ready(clicks);
+           }}};
+}
 
 std::vector<Listener> toast_listeners(const Context& context) {
   auto queue = context.toasts;

@@ -8,6 +8,7 @@
 #include "platform/shell/app.h"
 #include "src/global_input/hotkeys.h"
 #include "src/lib/windows/state.h"
+#include "src/toasts/clicks.h"
 #include "src/toasts/queue.h"
 
 namespace quorin::page_listeners {
@@ -20,7 +21,8 @@ struct Listener {
 // Everything the listeners share.
 struct Context {
   std::shared_ptr<Boot> boot;
-  std::shared_ptr<toasts::ToastQueue> toasts;  // none until the setup hook made the queue
+  std::shared_ptr<toasts::ToastQueue> toasts;             // none until the setup hook made the queue
+  std::shared_ptr<toasts::ToastClickState> toast_clicks;  // likewise
   std::shared_ptr<hotkeys::Hotkeys> hotkeys;
 };
 

@@ -15,6 +15,10 @@
 #include "src/app/share_tray.h"
 #include "src/lib/windows/page_ready_watchdog.h"
 #include "src/app/toast_thread.h"
+#include "base/app_paths.h"
+#include "src/lib/windows/front.h"
+#include "src/toasts/activator.h"
+#include "src/toasts/text.h"
 #include "src/app/tray_badge.h"
 #include "src/app/tray_menu.h"
 #include "src/native_voice/glue/ptt_follow.h"
@@ -23,6 +27,24 @@
 #include "src/overlay_host/shell_window.h"
 
 namespace quorin {
+
+namespace {
+
+std::filesystem::path running_executable() {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : path;
+}
+
+// A click brings the login or main window forward on the main thread and reaches the main page.
+toasts::ClickRoad toast_click_road(shell::App& app) {
+  return {[&app] { app.post([&app] { focus_login_or_main(app); }); },
+          [&app](const records::ToastClick& click) {
+            (void)app.emit_to("main", "toast-click", shell::Json::parse(click.serialize(), nullptr, false));
+          }};
+}
+
+}  // namespace
 
 std::expected<void, std::string> setup_app(shell::App& app, const SetupInput& input) {
   if (auto logging = log::init({input.log_folder, input.product_name + ".log"}); !logging) return logging;
@@ -59,9 +81,30 @@ std::expected<void, std::string> setup_app(shell::App& app, const SetupInput& in
   auto [toast_sender, toast_receiver] = channel::make<toasts::ToastRequest>();
   context.toasts = std::make_shared<toasts::ToastQueue>(toasts::ToastQueue{std::move(toast_sender)});
   app.state().manage(context.toasts);
-  auto toasts = toast_thread::start(app, std::move(toast_receiver));
-  if (!toasts) return std::unexpected(toasts.error());
-  app.state().manage(std::move(*toasts));
+  context.toast_clicks = std::make_shared<toasts::ToastClickState>(toast_click_road(app), toasts::machine_clock());
+  app.state().manage(context.toast_clicks);
+  const auto executable = running_executable();
+  const auto app_id = toasts::app_user_model_id(input.identifier, executable);
+  auto toasts = toast_thread::start(app, app_id, std::move(toast_receiver), context.toast_clicks);
+  if (!toasts) {
+    log::to("app_lib")->error("поток тостов не поднялся: {}", toasts.error());
+  } else {
+    app.state().manage(std::move(*toasts));
+  }
+  if (app_id == input.identifier && !executable.empty()) {
+    auto data_home = app_paths::data_dir(input.identifier);
+    auto activator =
+        toasts::start_activator({input.identifier, input.identifier, input.product_name, executable,
+                                 data_home ? data_home->parent_path() : std::filesystem::path(), &app,
+                                 [clicks = context.toast_clicks](std::optional<records::ToastClick> click) {
+                                   toasts::on_toast_click(*clicks, std::move(click));
+                                 }});
+    if (!activator) {
+      log::to("app_lib")->warn("поток активатора тостов не поднялся: {}", activator.error());
+    } else if (*activator) {
+      app.state().manage(std::move(*activator));
+    }
+  }
 
   page_listeners::subscribe(app, page_listeners::page_ready_listeners(context));
   page_listeners::subscribe(app, page_listeners::toast_listeners(context));

@@ -20,6 +20,7 @@ struct SetupInput {
   std::vector<config::WindowSpec> windows;
   std::optional<shell::Bytes> default_icon_png;
   assets::Store assets;
+  std::string identifier;  // the application's, as the configuration gives it
 };
 
 std::expected<void, std::string> setup_app(shell::App& app, const SetupInput& input);

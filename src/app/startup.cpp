@@ -177,6 +177,7 @@ shell::ShellSpec assemble(const config::StartupContext& context, std::vector<std
   spec.media_rooms = media_rooms;
   SetupInput setup{cfg.product_name, {}, cfg.windows, default_icon_png(context), store};
   if (auto folder = app_paths::log_dir(cfg.identifier)) setup.log_folder = *folder;
+  setup.identifier = cfg.identifier;
   spec.setup = [setup](shell::App& app) -> std::expected<void, std::string> {
     if (setup.log_folder.empty()) return std::unexpected("no application log folder");
     return setup_app(app, setup);

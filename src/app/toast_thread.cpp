@@ -1,83 +1,72 @@
 #include "src/app/toast_thread.h"
 
+#include <pthread.h>
+
 #include <chrono>
+#include <exception>
 #include <system_error>
 #include <variant>
-#include <vector>
 
 #include "base/log.h"
-#include "src/lib/windows/front.h"
+#include "src/toasts/service.h"
 
 namespace quorin::toast_thread {
 
 namespace {
 
-constexpr std::chrono::milliseconds wait_step{250};
+constexpr std::chrono::milliseconds request_wait{250};
 
-void show(shell::App& app, Shown& shown, records::Тост toast) {
-  std::int64_t id = 0;
-  if (auto tagged = shown.by_tag.find(toast.tag); !toast.tag.empty() && tagged != shown.by_tag.end()) {
-    id = tagged->second;
-  } else {
-    id = shown.next++;
+void run(std::stop_token stop, toasts::Registry& registry, shell::Notifications& service, const std::string& app_id,
+         channel::Receiver<toasts::ToastRequest>& receiver) {
+  while (!stop.stop_requested()) {
+    if (auto request = receiver.receive(request_wait)) apply(registry, service, app_id, std::move(*request));
   }
-  records::ToastClick click{toast.id, toast.tag, toast.session, toast.url};
-  shell::Notification notification{id, toast.title, toast.body, "", [&app, click] {
-                                     focus_login_or_main(app);
-                                     auto payload = shell::Json::parse(click.serialize(), nullptr, false);
-                                     (void)app.emit_to("main", "toast-click", payload);
-                                   }};
-  if (auto shown_now = app.show_notification(notification); !shown_now) {
-    log::to("app_lib::toasts")->warn("[уведомления] не показано: {}", shown_now.error());
-    return;
-  }
-  if (!toast.tag.empty()) shown.by_tag[toast.tag] = id;
-  shown.tags[id] = toast.tag;
-}
-
-void remove(shell::Notifications& notifications, Shown& shown, const std::string& tag) {
-  auto tagged = shown.by_tag.find(tag);
-  if (tag.empty() || tagged == shown.by_tag.end()) return;
-  (void)notifications.remove_notifications({tagged->second});
-  shown.tags.erase(tagged->second);
-  shown.by_tag.erase(tagged);
-}
-
-void clear(shell::Notifications& notifications, Shown& shown) {
-  std::vector<std::int64_t> ids;
-  for (const auto& [id, tag] : shown.tags) ids.push_back(id);
-  (void)notifications.remove_notifications(ids);
-  shown.tags.clear();
-  shown.by_tag.clear();
 }
 
 }  // namespace
 
-void apply(shell::App& app, Shown& shown, toasts::ToastRequest request) {
+void apply(toasts::Registry& registry, shell::Notifications& service, const std::string& app_id,
+           toasts::ToastRequest request) {
+  auto log = log::to("app_lib");
   std::visit(
       [&](auto&& item) {
         using Item = std::decay_t<decltype(item)>;
         if constexpr (std::is_same_v<Item, toasts::Show>) {
-          show(app, shown, std::move(item.toast));
+          if (auto shown = toasts::show_toast(registry, service, app_id, item.toast); !shown)
+            log->warn("тост не показан: {}", shown.error());
         } else if constexpr (std::is_same_v<Item, toasts::Remove>) {
-          remove(app, shown, item.tag);
+          if (auto removed = toasts::remove_toast(registry, service, item.tag); !removed)
+            log->warn("тост не снят: {}", removed.error());
         } else {
-          clear(app, shown);
+          if (auto cleared = toasts::clear_toasts(registry, service); !cleared)
+            log->warn("тосты не сняты: {}", cleared.error());
         }
       },
       std::move(request));
 }
 
-std::expected<std::shared_ptr<Thread>, std::string> start(shell::App& app,
-                                                          channel::Receiver<toasts::ToastRequest> receiver) {
-  auto shown = std::make_shared<Shown>();
+std::expected<std::shared_ptr<Thread>, std::string> start(shell::Notifications& service, std::string app_id,
+                                                          channel::Receiver<toasts::ToastRequest> receiver,
+                                                          std::shared_ptr<toasts::ToastClickState> clicks) {
   auto holder = std::make_shared<Thread>();
+  holder->registry = std::make_shared<toasts::Registry>();
+  service.watch_service({
+      [registry = holder->registry, clicks](std::uint32_t id, const std::string& action) {
+        if (auto activation = toasts::activated(*registry, id, action))
+          toasts::on_toast_click(*clicks, std::move(activation->click));
+      },
+      [registry = holder->registry](std::uint32_t id, std::uint32_t reason) {
+        toasts::dismissed(*registry, id, reason);
+      },
+  });
   try {
-    holder->thread = std::jthread([&app, shown, receiver = std::move(receiver)](std::stop_token stop) mutable {
-      while (!stop.stop_requested()) {
-        auto request = receiver.receive(wait_step);
-        if (!request) continue;
-        app.post([&app, shown, request = std::move(*request)]() mutable { apply(app, *shown, std::move(request)); });
+    holder->thread = std::jthread([&service, registry = holder->registry, app_id = std::move(app_id),
+                                   receiver = std::move(receiver)](std::stop_token stop) mutable {
+      pthread_setname_np(pthread_self(), "toasts");
+      try {
+        run(stop, *registry, service, app_id, receiver);
+      } catch (const std::exception& error) {
+        log::to("app_lib")->error("поток тостов упал: {}", error.what());
       }
     });
   } catch (const std::system_error&) {

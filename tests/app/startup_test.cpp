@@ -18,7 +18,6 @@
 #include "src/lib/webview/media_permission_state.h"
 #include "src/app/page_listeners.h"
 #include "src/app/startup.h"
-#include "src/app/toast_thread.h"
 #include "src/app/tray_menu.h"
 #include "src/managed_update/state.h"
 #include "src/music/state.h"
@@ -26,6 +25,7 @@
 #include "src/native_voice/state.h"
 #include "src/overlay_host/host.h"
 #include "src/screen_capture/states.h"
+#include "src/toasts/clicks.h"
 #include "src/toasts/queue.h"
 
 namespace quorin {
@@ -338,36 +338,32 @@ TEST(ToastQueue, SendsFailOnceTheReceiverIsGone) {
   EXPECT_FALSE(sender.send(toasts::Clear{}));
 }
 
-TEST(ToastThread, ShowsReplacesByTagWithdrawsAndAnActivatedToastTellsTheMainPage) {
+// A clock whose waits are over at once: the delivery's 1.5 s pass without the test waiting them.
+class NoWaitClock final : public toasts::ClickClock {
+ public:
+  std::chrono::steady_clock::time_point now() override { return {}; }
+  void sleep_for(std::chrono::milliseconds span) override { slept.store(span.count()); }
+  std::atomic<long> slept{0};
+};
+
+TEST(PageListeners, TheSecondUiReadyDeliversTheParkedClickToTheMainPage) {
+  auto clock = std::make_shared<NoWaitClock>();
+  auto told = std::make_shared<std::atomic<int>>(0);  // the delivery thread may outlive a failed test
+  page_listeners::Context context{std::make_shared<Boot>()};
+  context.toast_clicks = std::make_shared<toasts::ToastClickState>(
+      toasts::ClickRoad{[] {}, [told](const records::ToastClick& click) { told->store(static_cast<int>(click.id)); }},
+      clock);
   HeadlessShell host{shell::ShellSpec{}};
   ASSERT_TRUE(host.create_window({.label = "main", .url = "index.html"}));
-  ASSERT_TRUE(host.hide_window("main"));
-  host.listen_in_page("main", "toast-click");
-  toast_thread::Shown shown;
-  auto toast = [](std::uint32_t id, std::string tag, std::string title) {
-    return toasts::Show{records::Тост{id, std::move(tag), std::move(title), "тело", "/channels/@me/d1", "p.0", false}};
-  };
-  toast_thread::apply(host, shown, toast(1, "msg:d1", "Алиса"));
-  toast_thread::apply(host, shown, toast(2, "msg:d1", "Алиса снова"));
-  toast_thread::apply(host, shown, toast(3, "", "Без метки"));
-  ASSERT_EQ(host.notifications().size(), 3U);
-  EXPECT_EQ(host.notifications()[0].id, host.notifications()[1].id) << "a tag's toast replaces the one shown under it";
-  EXPECT_NE(host.notifications()[2].id, host.notifications()[0].id);
-  EXPECT_GE(host.notifications()[0].id, toast_thread::first_id) << "clear of the plug-in's ids";
-
-  host.notifications()[1].activated();
+  page_listeners::subscribe(host, page_listeners::page_ready_listeners(context));
+  toasts::on_toast_click(*context.toast_clicks, records::ToastClick{6, "t", "s", ""});
+  EXPECT_EQ(told->load(), 0) << "parked until the page is ready";
+  host.emit_from_page("main", "ui-ready", nullptr);
   host.run_pending();
-  EXPECT_TRUE(host.window("main")->visible);
-  ASSERT_EQ(host.window("main")->received.size(), 1U);
-  EXPECT_EQ(host.window("main")->received[0].name, "toast-click");
-  EXPECT_EQ(shell::Json::parse(host.window("main")->received[0].payload),
-            (shell::Json{{"id", 2}, {"tag", "msg:d1"}, {"session", "p.0"}, {"url", "/channels/@me/d1"}}));
-
-  const auto tagged = host.notifications()[0].id;
-  toast_thread::apply(host, shown, toasts::Remove{"msg:d1"});
-  for (const auto& left : host.notifications()) EXPECT_NE(left.id, tagged);
-  toast_thread::apply(host, shown, toasts::Clear{});
-  EXPECT_TRUE(host.notifications().empty());
+  for (int i = 0; i < 1000 && told->load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(told->load(), 6);
+  EXPECT_EQ(clock->slept.load(), 1500);
+  EXPECT_TRUE(context.toast_clicks->page_ready.load());
 }
 
 TEST(Startup, ContextFailureEndsTheProcessWithCode101) {

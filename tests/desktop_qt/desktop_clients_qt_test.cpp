@@ -12,8 +12,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/shell/qt/notification_recorder.h"
 #include "tests/support/child_process.h"
+#include "tests/support/fake_notification_server.h"
 #include "tests/support/signed_in_program.h"
 
 namespace quorin {
@@ -50,9 +50,9 @@ class DesktopClients : public ::testing::Test {
     program = signed_in->program.get();
     qt = program->shell.get();
 
-    auto started = shell::qt::NotificationRecorder::start(bus_address);
-    ASSERT_TRUE(started) << started.error();
-    recorder = std::move(*started);
+    recorder = std::make_unique<test_support::FakeNotificationServer>(bus_address,
+                                                                      std::vector<std::string>{"actions", "body"});
+    ASSERT_TRUE(recorder->ready());
 
     failure = signed_in->sign_in();
     ASSERT_FALSE(failure) << *failure;
@@ -86,8 +86,8 @@ class DesktopClients : public ::testing::Test {
         << "the reloaded page opened no gateway link";
   }
 
-  static std::optional<shell::qt::RecordedNotification> shown_with(const std::string& body) {
-    for (const auto& item : recorder->shown()) {
+  static std::optional<test_support::NotifyCall> shown_with(const std::string& body) {
+    for (const auto& item : recorder->notified()) {
       if (item.body == body) return item;
     }
     return std::nullopt;
@@ -112,7 +112,7 @@ class DesktopClients : public ::testing::Test {
   static inline std::unique_ptr<testing::SignedInProgram> signed_in;
   static inline testing::QtProgram* program = nullptr;
   static inline shell::qt::QtShell* qt = nullptr;
-  static inline std::unique_ptr<shell::qt::NotificationRecorder> recorder;
+  static inline std::unique_ptr<test_support::FakeNotificationServer> recorder;
 };
 
 TEST_F(DesktopClients, WhenTheUpdaterReachesNoManifestTheTitleBarOffersTheServicesVersion) {
@@ -138,18 +138,18 @@ TEST_F(DesktopClients, AMessageOutOfSightReachesTheServiceMaskedInStreamerModeAn
   // Streamer mode of this account: the service sees only the masked words.
   reload_with_streamer_mode("1");
   ASSERT_EQ(step("send " + direct + " тайное слово"), "sent");
-  ASSERT_TRUE(qt->spin_until([] { return !recorder->shown().empty(); }, 30s))
+  ASSERT_TRUE(qt->spin_until([] { return !recorder->notified().empty(); }, 30s))
       << "no notification reached the service; the page shows it: "
       << probe("document.body.innerText.includes('тайное слово')").dump();
-  auto masked = recorder->shown().back();
-  EXPECT_EQ(masked.title, "QUORIN");
+  auto masked = recorder->notified().back();
+  EXPECT_EQ(masked.summary, "QUORIN");
   EXPECT_EQ(masked.body, "Новое уведомление");
 
   reload_with_streamer_mode("0");
   ASSERT_EQ(step("send " + direct + " привет из тестов"), "sent");
   ASSERT_TRUE(qt->spin_until([] { return shown_with("привет из тестов").has_value(); }, 30s));
   auto plain = *shown_with("привет из тестов");
-  EXPECT_NE(plain.title, "QUORIN");
+  EXPECT_NE(plain.summary, "QUORIN");
   EXPECT_EQ(plain.actions, (std::vector<std::string>{"default", "Открыть"})) << "a click comes back to the page";
 
   // The sign-out reloads the page into a later presenter session: the click on the earlier toast is

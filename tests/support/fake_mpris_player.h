@@ -3,18 +3,16 @@
 // "org.mpris.MediaPlayer2.<name>", answers the properties a test gives it, records the controls it
 // is asked for and sends PropertiesChanged and Seeked when the test says. It runs on a thread of
 // its own; every method may be called from the test's thread.
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusVirtualObject>
-#include <QMetaObject>
-#include <QThread>
 #include <QVariantMap>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "tests/support/bus_thread.h"
 
 namespace test_support {
 
@@ -22,32 +20,18 @@ class FakeMprisPlayer {
  public:
   // Connects to the bus at `address` and takes the player's name; `ready()` tells whether it did.
   FakeMprisPlayer(const std::string& address, const std::string& name) : name_(QString::fromStdString(name)) {
-    object_ = new Object(*this);
-    object_->moveToThread(&thread_);
-    thread_.start();
-    run([&] {
+    thread_.run([&] {
       bus_ = std::make_unique<QDBusConnection>(
           QDBusConnection::connectToBus(QString::fromStdString(address), QStringLiteral("fake-player-") + name_));
-      ready_ = bus_->isConnected() && bus_->registerVirtualObject(kPath, object_) &&
+      ready_ = bus_->isConnected() && bus_->registerVirtualObject(kPath, thread_.object()) &&
                bus_->registerService(QStringLiteral("org.mpris.MediaPlayer2.") + name_);
     });
   }
-  ~FakeMprisPlayer() {
-    quit();
-    thread_.quit();
-    thread_.wait();
-    delete object_;
-  }
+  ~FakeMprisPlayer() { quit(); }
 
   bool ready() const { return ready_; }
 
-  // Qt's D-Bus wants an application object in the process; made once, never run.
-  static void ensure_application() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
-  }
+  static void ensure_application() { BusThread::ensure_application(); }
   // A value of the bus's object-path type, as players send track ids.
   static QVariant object_path(const char* path) { return QVariant::fromValue(QDBusObjectPath(path)); }
 
@@ -59,7 +43,7 @@ class FakeMprisPlayer {
       (root ? root_ : player_)[property] = value;
     }
     if (announce) {
-      run([&] {
+      thread_.run([&] {
         auto signal = QDBusMessage::createSignal(kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                  QStringLiteral("PropertiesChanged"));
         signal << (root ? kRoot : kPlayer) << QVariantMap{{property, value}} << QStringList();
@@ -71,7 +55,7 @@ class FakeMprisPlayer {
   // Moves the position and sends Seeked, as a player does after a seek.
   void seeked(qlonglong position_us) {
     set(QStringLiteral("Position"), QVariant::fromValue(position_us), false);
-    run([&] {
+    thread_.run([&] {
       auto signal = QDBusMessage::createSignal(kPath, kPlayer, QStringLiteral("Seeked"));
       signal << position_us;
       bus_->send(signal);
@@ -79,7 +63,7 @@ class FakeMprisPlayer {
   }
   // The player's process ends: its name leaves the bus.
   void quit() {
-    run([&] {
+    thread_.run([&] {
       if (!bus_) return;
       bus_->unregisterService(QStringLiteral("org.mpris.MediaPlayer2.") + name_);
       QDBusConnection::disconnectFromBus(QStringLiteral("fake-player-") + name_);
@@ -97,18 +81,6 @@ class FakeMprisPlayer {
   inline static const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
   inline static const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
   inline static const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
-
-  class Object final : public QDBusVirtualObject {
-   public:
-    explicit Object(FakeMprisPlayer& owner) : owner_(owner) {}
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-      return owner_.handle(message, connection);
-    }
-
-   private:
-    FakeMprisPlayer& owner_;
-  };
 
   bool handle(const QDBusMessage& message, const QDBusConnection& connection) {
     const auto args = message.arguments();
@@ -140,21 +112,15 @@ class FakeMprisPlayer {
     return false;
   }
 
-  template <class F>
-  void run(F f) {
-    QMetaObject::invokeMethod(
-        object_, f, QThread::currentThread() == &thread_ ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
-  }
-
   QString name_;
-  QThread thread_;
-  Object* object_ = nullptr;
   std::unique_ptr<QDBusConnection> bus_;
   bool ready_ = false;
   std::mutex mutex_;
   QVariantMap root_;
   QVariantMap player_;
   std::vector<std::string> calls_;
+  BusThread thread_{
+      [this](const QDBusMessage& message, const QDBusConnection& connection) { return handle(message, connection); }};
 };
 
 }  // namespace test_support

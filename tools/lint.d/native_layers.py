@@ -3,9 +3,10 @@
 Each folder sits in one layer; a file includes its own folder and the layers below its own, never a
 peer of its layer or a layer above. Sealed folders are reached only through the folder named for
 them. Qt headers appear only in platform/shell/qt/, in the session-bus players of
-platform/media_sessions/ and the test player of tests/support/fake_mpris_player.h, and in the engine
-probes of tools/probes/, which stand on their own. tests/, bench/, fuzz/ and tools/ stand outside
-the program and may include anything of ours. docs/architecture.md states the same order.
+platform/media_sessions/, the test player of tests/support/fake_mpris_player.h and the test
+notification server of tests/support/fake_notification_server.h with their bus thread, and in the
+engine probes of tools/probes/, which stand on their own. tests/, bench/, fuzz/ and tools/ stand outside the program
+and may include anything of ours. docs/architecture.md states the same order.
 """
 
 import os
@@ -104,7 +105,8 @@ def problems_of(source, lines):
             continue
         quoted, include = match.group(1) == '"', match.group(2)
         if QT.match(include) and not source.startswith(
-            ("platform/shell/qt/", "platform/media_sessions/", "tests/support/fake_mpris_player.h", "tools/probes/")
+            ("platform/shell/qt/", "platform/media_sessions/", "tests/support/fake_mpris_player.h",
+             "tests/support/fake_notification_server.h", "tests/support/bus_thread.h", "tools/probes/")
         ):
             yield number, f"Qt headers belong in platform/shell/qt/ ({include})"
             continue

@@ -211,8 +211,18 @@ class HeadlessShell final : public Shell, public App {
   bool notifications_available() const override { return notification_service; }
   Status show_notification(const Notification& notification) override;
   Status remove_notifications(const std::vector<std::int64_t>& ids) override;
+  // No session bus here: the toast road fails as it does on a desktop without one.
+  std::expected<bool, std::string> service_reads_body_markup() override { return std::unexpected(no_bus); }
+  std::expected<std::uint32_t, std::string> notify(const ServiceNotice&) override { return std::unexpected(no_bus); }
+  Status close_notice(std::uint32_t) override { return std::unexpected(no_bus); }
+  void watch_service(ServiceSignals) override {}
+  Status serve_toast_activation(const std::string&, std::function<void(const std::string&)>) override {
+    return std::unexpected(no_bus);
+  }
 
  private:
+  static constexpr const char* no_bus = "no session bus in the headless shell";
+
   WindowRecord* find(std::string_view label);
   const WindowRecord* find(std::string_view label) const;
   void fire_window_event(const std::string& label, WindowEvent& event);

@@ -110,6 +110,7 @@ Status Host::build() {
   QApplication::setQuitOnLastWindowClosed(false);
   if (!spec_.identifier.empty()) QCoreApplication::setApplicationName(QString::fromStdString(spec_.identifier));
   context_ = std::make_unique<QObject>();
+  toast_bus_ = std::make_unique<NotificationBus>(spec_.product_name);
   main_ = std::make_shared<MainThread>(context_.get());
 
   for (const auto& plugin : spec_.plugins) {

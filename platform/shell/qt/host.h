@@ -27,6 +27,7 @@
 #include "platform/shell/page_channel.h"
 #include "platform/shell/qt/held_messages.h"
 #include "platform/shell/qt/last_frame_hide.h"
+#include "platform/shell/qt/notification_bus.h"
 #include "platform/shell/spec.h"
 
 class QApplication;
@@ -285,6 +286,11 @@ class Host final : public App {
   bool notifications_available() const override;
   Status show_notification(const Notification& notification) override;
   Status remove_notifications(const std::vector<std::int64_t>& ids) override;
+  std::expected<bool, std::string> service_reads_body_markup() override;
+  std::expected<std::uint32_t, std::string> notify(const ServiceNotice& notice) override;
+  Status close_notice(std::uint32_t id) override;
+  void watch_service(ServiceSignals handlers) override;
+  Status serve_toast_activation(const std::string& name, std::function<void(const std::string&)> activate) override;
 
   void notification_activated(unsigned service_id);
   void notification_closed(unsigned service_id);
@@ -322,6 +328,8 @@ class Host final : public App {
   QByteArray stamp_secret_;
   std::set<QString> custom_scheme_names_;
   QString channel_script_;
+  // Made with the application; outlives the managed state, whose toast worker calls it.
+  std::unique_ptr<NotificationBus> toast_bus_;
   StateRegistry state_;
   EventHub events_;
   std::map<std::string, std::unique_ptr<WindowEntry>, std::less<>> windows_;

@@ -229,6 +229,7 @@ export function publicUser(account) {
     settings: account.settings ?? {},
     suspended: account.suspended === true || isSuspended(account),
     ...(account.bots ? { bots: true } : {}),
+    ...(account.isAdmin ? { isAdmin: true } : {}),
     ...(account.level ? { level: account.level, levelUntil: account.levelUntil ?? null } : {}),
     ...(account.ceilings ? { ceilings: account.ceilings } : {}),
     ...(account.deleteAfter ? { deleteAfter: account.deleteAfter } : {}),

@@ -3,7 +3,7 @@
 import { Info, List, UserCircle, UsersThree } from '@phosphor-icons/react';
 import { useEffect, useRef, useState, type RefObject } from 'react';
 import { closeServerCard, closeTagChooser, tagChooserFor, useServerTagCard } from '../kit/serverTagCard';
-import { ChannelList, ChatView, CreateThreadPanel, DesktopCallOverlay, MobileCallDock, VoiceLobby, GuildProfileDialog, GuildSettingsModal, GuildTagChooser, HomeList, HomeView, ScreenShareStage, ScreenSourcePicker, SettingsModal, TextMenuHost, ThreadDialogs, ThreadPanel } from './chunkTable';
+import { AdminView, ChannelList, ChatView, CreateThreadPanel, DesktopCallOverlay, MobileCallDock, VoiceLobby, GuildProfileDialog, GuildSettingsModal, GuildTagChooser, HomeList, HomeView, ScreenShareStage, ScreenSourcePicker, SettingsModal, SupportView, TextMenuHost, ThreadDialogs, ThreadPanel } from './chunkTable';
 import { closeGuildSettings, useGuildSettingsOpen } from '../window/guildSettingsOpen';
 import { ColumnResizer } from '../features/frame/ColumnResizer';
 import { MembersList } from '../features/members/MembersList';
@@ -117,6 +117,20 @@ function MainColumn() {
   }
   if (view === 'guild' && channelId && gatedName !== null) return <AgeGate channelId={channelId} name={gatedName} />;
   if (firstSteps) return <FirstStepsPanel {...firstSteps} />;
+  if (view === 'admin') {
+    return (
+      <PanelGuard key="admin" название="Консоль оператора" ждём="Открываем админку…">
+        <AdminView />
+      </PanelGuard>
+    );
+  }
+  if (view === 'support') {
+    return (
+      <PanelGuard key="support" название="Поддержка" ждём="Открываем поддержку…">
+        <SupportView />
+      </PanelGuard>
+    );
+  }
   if (view === 'guild' || view === 'dm') {
     return (
       <PanelGuard key={`${view}:${view === 'dm' ? dmId : channelId}`} название="лента сообщений" ждём="Загружаем сообщения…">
@@ -162,6 +176,8 @@ function NarrowBar({ onMenu, onMembers, membersAvailable, profile }: { onMenu: (
   const title = store.useApp((state) => {
     if (state.view === 'guild') return state.guild?.channels.find((channel) => channel.id === state.currentChannelId)?.name ?? state.guild?.name ?? '';
     if (state.view === 'dm') return 'Личные сообщения';
+    if (state.view === 'admin') return 'Админка';
+    if (state.view === 'support') return 'Поддержка';
     return 'Друзья';
   });
   const chatOpen = store.useApp((state) => state.view === 'guild' || (state.view === 'dm' && state.currentDmId !== null));

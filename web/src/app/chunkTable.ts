@@ -11,6 +11,8 @@ export const SettingsModal = кусок('настройки', () => import('../f
 export const { ThreadPanel, ThreadDialogs, CreateThreadPanel } = lazyChunks('ветки', () => import('../features/chat/lazy/Threads'), ['ThreadPanel', 'ThreadDialogs', 'CreateThreadPanel']);
 export const { TextMenuHost } = lazyChunks('меню-текста', () => import('../features/menus/TextMenu'), ['TextMenuHost']);
 registerChunk('поиск', () => import('../features/chat/lazy/SearchPanel'));
+export const { AdminView } = lazyChunks('админка', () => import('../features/admin'), ['AdminView']);
+export const { SupportView } = lazyChunks('поддержка', () => import('../features/support'), ['SupportView']);
 // The voice engine loads with the first call; the voice store asks for it through its seam.
 provideVoiceRoomLoader(() => import('../features/voiceEngine'));
 
@@ -58,8 +60,6 @@ registerChunk('приглашение', () => import('../features/guildInvite/In
 export const { MiniProfile } = lazyChunks('мини-профиль', notBuilt('MiniProfile'), ['MiniProfile']);
 registerChunk('настройки-канала', () => import('../features/guildSettings/channelDialogs/ChannelSettingsModal'));
 export const { GuildSettingsModal } = lazyChunks('настройки-сервера', () => import('../features/guildSettings/GuildSettingsModal'), ['GuildSettingsModal']);
-export const { AdminView } = lazyChunks('админка', notBuilt('AdminView'), ['AdminView']);
-export const { SupportView } = lazyChunks('поддержка', notBuilt('SupportView'), ['SupportView']);
 export const { GuildNotifySettings } = lazyChunks('уведомления-сервера', () => import('../features/guildSettings/member/GuildNotifySettings'), ['GuildNotifySettings']);
 export const { GuildPrivacy } = lazyChunks('приватность-сервера', () => import('../features/guildSettings/member/GuildPrivacy'), ['GuildPrivacy']);
 export const { RoleMembersModal } = lazyChunks('участники-роли', () => import('../features/guildSettings/roles/RoleMembersModal'), ['RoleMembersModal']);

@@ -3,13 +3,15 @@
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { seenMessage } from '../visibility.js';
+import { randomUUID } from 'node:crypto';
+import { pushAttention } from '../adminDesk.js';
 
 const REASONS = new Set(['spam', 'harassment', 'hate', 'sexual', 'violence', 'illegal', 'other']);
 const DETAILS_MAX = 500;
 const PENDING_MAX = 25;
 
 const stores = new WeakMap();
-function reportsOf(state) {
+export function reportsOf(state) {
   let list = stores.get(state.chat);
   if (!list) stores.set(state.chat, (list = []));
   return list;
@@ -23,8 +25,9 @@ function file(state, res, session, body, target) {
   const mine = reports.filter((report) => report.by === session.steamId64 && report.status === 'pending');
   if (mine.some((report) => report.type === target.type && report.id === target.id)) return send(res, 409, { error: 'already reported' });
   if (mine.length >= PENDING_MAX) return send(res, 429, { error: 'too many pending reports' });
-  const report = { ...target, by: session.steamId64, reason: body.reason, ...(body.details !== undefined ? { details: body.details } : {}), status: 'pending', at: new Date().toISOString() };
+  const report = { reportId: randomUUID(), ...target, by: session.steamId64, reason: body.reason, ...(body.details !== undefined ? { details: body.details } : {}), status: 'pending', at: new Date().toISOString() };
   reports.push(report);
+  pushAttention(state, { kind: 'report', itemId: report.reportId });
   return send(res, 201, { ok: true });
 }
 

@@ -56,7 +56,7 @@ describe('opening a notification address', () => {
 });
 
 describe('notification clicks in a row', () => {
-  const signIn = (staff = false) => useSession.setState({ status: 'in', user: { steamId64: '76561198000000001', name: 'Алиса', staff } as never });
+  const signIn = (staff = false) => useSession.setState({ status: 'in', user: { steamId64: '76561198000000001', name: 'Алиса', isAdmin: staff } as never });
   beforeEach(() => {
     localStorage.clear();
     history.replaceState(null, '', '/');

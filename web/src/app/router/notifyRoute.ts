@@ -87,7 +87,7 @@ async function follow(target: NotificationTarget, held: () => boolean, signal: A
   if (!held()) return;
   if (target.вид === 'поддержка') return store.goSupport();
   if (target.вид === 'админка') {
-    if (useSession.getState().user?.staff === true) store.goAdmin();
+    if (useSession.getState().user?.isAdmin === true) store.goAdmin();
     return;
   }
   await store.ждатьСтарт(signal);

@@ -99,7 +99,7 @@ export function startFrame(): () => void {
   store.init();
   const user = useSession.getState().user;
   if (user?.notices) store.seedNotices(user.notices);
-  const staff = user?.staff === true;
+  const staff = user?.isAdmin === true;
   takeStartQuery(staff);
   migrateTheme();
   restoreVoiceHotkeys();

@@ -1,5 +1,6 @@
-// The operator grant of the staff console. Nothing in the page fills the slot yet: the client only
-// attaches a grant that is held for the current base and unexpired, and publishes its state.
+// The operator grant of the staff console: the console fills the slot with what the operator's
+// authenticator code bought; the client only attaches a grant held for the current base and
+// unexpired, and publishes its state.
 export type AdminGrantReason =
   | 'admin-mfa-required'
   | 'admin-mfa-expired'
@@ -48,6 +49,16 @@ export function dropAdminGrant(reason: AdminGrantReason): void {
   if (slot?.timer) clearTimeout(slot.timer);
   slot = null;
   publish({ ready: false, expiresAt: 0, reason });
+}
+
+/** Holds a grant issued for `base` until `expiresAt` (ms since the epoch); past it the slot empties itself. */
+export function holdAdminGrant(value: string, base: string, expiresAt: number, now = Date.now()): void {
+  if (slot?.timer) clearTimeout(slot.timer);
+  const held: GrantSlot = { value, origin: base, expiresAt, timer: null };
+  // A timer reaches about 24.8 days at most; a longer grant is checked again when it is used.
+  held.timer = setTimeout(() => slot === held && dropAdminGrant('admin-mfa-expired'), Math.min(Math.max(0, expiresAt - now), 2 ** 31 - 1));
+  slot = held;
+  publish({ ready: true, expiresAt, reason: null });
 }
 
 export function resetAdminGrant(): void {

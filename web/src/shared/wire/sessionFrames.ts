@@ -1,7 +1,7 @@
 // The gateway frames of the session, the service's notices and the user's expressions: level,
 // ceilings, settings, the ping's echo, notices, support, staff alerts, emoji, stickers and GIFs.
 import { z } from 'zod';
-import { frame, frameCount, frameId, frameIds, frameTime, slim } from './frameParts';
+import { frame, frameCount, frameId, frameTime, slim } from './frameParts';
 
 export const meLevelFrameSchema = frame({ level: z.enum(['подписка', 'все']), levelUntil: frameTime.nullable() });
 // Each entry is read, and a refused one reported, by the limits table itself.
@@ -11,11 +11,12 @@ export const meCeilingsFrameSchema = frame({ ceilings: slim(frame({})) });
 export const settingsFrameSchema = frame({});
 export const pongFrameSchema = frame({ at: frameCount });
 
-export const defenceAlarmFrameSchema = frame({ строки: frameIds });
+// The console reads each entry itself: a non-text line is dropped, a bad counter reads as 0.
+export const defenceAlarmFrameSchema = frame({ строки: z.array(z.unknown()) });
 export const adminAttentionFrameSchema = frame({
-  reports: slim(frameCount),
-  support: slim(frameCount),
-  appeals: slim(frameCount),
+  reports: z.unknown().optional(),
+  support: z.unknown().optional(),
+  appeals: z.unknown().optional(),
   alert: slim(z.boolean()),
   kind: slim(z.string()),
   itemId: slim(z.string()),

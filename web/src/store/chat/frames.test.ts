@@ -544,7 +544,6 @@ describe('older ring protocol and other frames', () => {
     ['call:drop', { channelId: 'd9', dm: true, minutes: 5, session: 's1' }, () => app().ephemeral.d9?.text, 'Вы оставались в звонке одни больше 5 минут, поэтому мы его завершили.'],
     ['call:declined', { channelId: 'd1' }, () => app().ephemeral.d1?.text, 'Звонок отклонён.'],
     ['join-request:decided', { guildId: 'g1', name: 'Клуб', status: 'rejected', reason: 'мест нет' }, () => app().toasts[0]?.preview, 'Заявку отклонили: мест нет'],
-    ['admin:defence-alarm', { строки: ['a', 'b'] }, () => app().toasts[0]?.preview, 'a; b'],
     ['call:ring-blocked', {}, () => app().toasts[0]?.preview, 'Звонок не доставлен — собеседник недоступен для вызовов.'],
   ])('%s', (t, d, read, expected) => {
     onEvent({ t, d });

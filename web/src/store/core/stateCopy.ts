@@ -19,7 +19,7 @@ const StateCopy = function (this: AppState, s: AppState) {
   this.subscriptionOpening = s.subscriptionOpening; this.newDmFor = s.newDmFor;
   this.groupSettingsFor = s.groupSettingsFor; this.groupInviteFor = s.groupInviteFor; this.toasts = s.toasts;
   this.notices = s.notices; this.supportUnread = s.supportUnread; this.supportVersion = s.supportVersion;
-  this.adminAttention = s.adminAttention; this.adminAttentionFailed = s.adminAttentionFailed;
+  this.adminAttention = s.adminAttention; this.adminAttentionFailed = s.adminAttentionFailed; this.тронутоОбращение = s.тронутоОбращение;
   this.знакомство = s.знакомство; this.дверьСервера = s.дверьСервера; this.заявкаНаВход = s.заявкаНаВход;
   this.callOverlayNonce = s.callOverlayNonce; this.просьбаНакладке = s.просьбаНакладке;
   // guilds

@@ -1,8 +1,9 @@
 // @vitest-environment jsdom
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { ensureFriends, loadAdminAttention, loadMoreIncoming, loadSupportUnread, числоВходящих } from './friendLists';
 import { holdAnswers, rest, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
+import { useSession } from '../../services/session/useSession';
 
 setupRestStub();
 
@@ -43,13 +44,34 @@ describe('friend lists', () => {
 });
 
 describe('counters', () => {
-  it('staff attention is stored, and a failure is recorded', async () => {
+  it('staff attention is stored, and a failure is recorded with its reason', async () => {
+    useSession.setState({ status: 'in', user: { steamId64: '76561198000000001', name: 'Алиса', avatar: null, status: 'online', isAdmin: true } as never });
     rest.answer = () => ({ status: 200, body: { reports: 3, appeals: 1, note: 'x' } });
     await loadAdminAttention();
-    expect(app()).toMatchObject({ adminAttention: { reports: 3, appeals: 1 }, adminAttentionFailed: false });
+    expect(app()).toMatchObject({ adminAttention: { reports: 3, support: 0, appeals: 1 }, adminAttentionFailed: null });
     rest.answer = () => ({ status: 500 });
     await loadAdminAttention();
-    expect(app()).toMatchObject({ adminAttention: { reports: 3, appeals: 1 }, adminAttentionFailed: true });
+    expect(app()).toMatchObject({ adminAttention: { reports: 3, appeals: 1 }, adminAttentionFailed: 'Не удалось загрузить данные. Попробуйте ещё раз немного позже.' });
+  });
+
+  it('staff attention is not asked for by a person who is not an operator, and a late reading is dropped', async () => {
+    useSession.setState({ status: 'in', user: { steamId64: '76561198000000001', name: 'Алиса', avatar: null, status: 'online' } as never });
+    await loadAdminAttention();
+    expect(rest.fetches).toEqual([]);
+    useSession.setState({ status: 'in', user: { steamId64: '76561198000000001', name: 'Алиса', avatar: null, status: 'online', isAdmin: true } as never });
+    // The first reading is held back and answers last, with the older counts.
+    let release: () => void = () => undefined;
+    const gate = new Promise<void>((done) => (release = done));
+    const inner = globalThis.fetch;
+    let calls = 0;
+    vi.stubGlobal('fetch', async (url: string, init?: RequestInit) => (++calls === 1 ? gate.then(() => inner(url, init)) : inner(url, init)));
+    let answers = 0;
+    rest.answer = () => ({ status: 200, body: ++answers === 1 ? { reports: 2, support: 2, appeals: 2 } : { reports: 1, support: 1, appeals: 1 } });
+    const older = loadAdminAttention();
+    await loadAdminAttention();
+    release();
+    await older;
+    expect(app().adminAttention).toEqual({ reports: 2, support: 2, appeals: 2 });
   });
 
   it.each([

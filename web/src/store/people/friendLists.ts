@@ -2,7 +2,8 @@
 import { запрос, type RequestOutcome } from '../../services/api/apiClient';
 import { me } from '../core/currentUser';
 import { app } from '../core/useApp';
-import { setAdminAttention, setSupportUnread } from '../view';
+import { attentionCount, setAdminAttention, setSupportUnread } from '../view';
+import { текстНеЗагрузилось } from '../../services/refusals/refusalTexts';
 import { setPeople } from './setPeople';
 
 type Person = Record<string, unknown> & { steamId64: string };
@@ -84,11 +85,17 @@ export async function loadMoreIncoming(): Promise<IncomingPage> {
 
 export const числоВходящих = (): number => Math.max(app().incomingTotal, app().incoming.length);
 
+let attentionReading = 0;
+
+/** Re-reads the console's counters for an operator; an answer overtaken by a newer reading is dropped. */
 export async function loadAdminAttention(): Promise<void> {
+  if (me()?.isAdmin !== true) return;
+  const reading = ++attentionReading;
   const outcome = await запрос('/api/admin/attention');
-  const body = outcome.ok ? ((await outcome.json().catch(() => null)) as unknown) : null;
-  const counts = body && typeof body === 'object' ? Object.fromEntries(Object.entries(body).filter(([, value]) => typeof value === 'number')) : null;
-  setAdminAttention(counts as Record<string, number> | null);
+  const body = outcome.ok ? ((await outcome.json().catch(() => null)) as Record<string, unknown> | null) : null;
+  if (reading !== attentionReading) return;
+  if (!body || typeof body !== 'object') return setAdminAttention(текстНеЗагрузилось(outcome));
+  setAdminAttention({ reports: attentionCount(body.reports), support: attentionCount(body.support), appeals: attentionCount(body.appeals) });
 }
 
 export async function loadSupportUnread(n?: number): Promise<void> {

@@ -3,23 +3,31 @@ import { serviceToast } from './toasts';
 import { setView } from './setView';
 import { onFrame, type FrameBody, type FrameHandler } from '../core/frames';
 import { FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
+import { me } from '../core/currentUser';
 
 const str = (value: unknown): value is string => typeof value === 'string';
+// Staff alarms are for operators only, whoever else's page the gateway reaches.
+const operator = (): boolean => me()?.isAdmin === true;
+
+/** A counter as the console keeps it: a non-negative number, anything else read as 0. */
+export const attentionCount = (value: unknown): number => Math.max(0, Number(value) || 0);
 
 const NOTICE_FRAMES: Record<string, FrameHandler> = {
   'admin:defence-alarm': (d) => {
-    if (!Array.isArray(d.строки)) return;
+    if (!operator() || !Array.isArray(d.строки)) return;
     const lines = d.строки.filter(str);
+    if (lines.length === 0) return;
     serviceToast(`оборона-${lines.join('|').slice(0, 80)}`, 'Оборона: всплеск', lines.join('; '), { where: 'Админка' });
   },
   'admin:attention': (d) => {
-    const count = (value: unknown) => (typeof value === 'number' && value >= 0 ? value : 0);
+    if (!operator()) return;
     setView((state) => ({
       adminAttention: {
-        reports: count(d.reports),
-        support: count(d.support),
-        appeals: typeof d.appeals === 'number' ? d.appeals : (state.adminAttention?.appeals ?? 0),
+        reports: attentionCount(d.reports),
+        support: attentionCount(d.support),
+        appeals: d.appeals === undefined || d.appeals === null ? (state.adminAttention?.appeals ?? 0) : attentionCount(d.appeals),
       },
+      ...(d.kind === 'support' && str(d.itemId) && d.itemId !== '' ? { тронутоОбращение: { id: d.itemId, n: (state.тронутоОбращение?.n ?? 0) + 1 } } : {}),
     }));
     if (d.alert && (d.kind === 'report' || d.kind === 'support')) {
       serviceToast(

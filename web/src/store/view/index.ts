@@ -14,3 +14,4 @@ export { dismissToast, reviseToast, showToast, serviceToast, sameHeading } from 
 export { moveTo, noteBoostsOpening, noteSubscriptionOpening, type Place } from './place';
 export { dropNotice, setNotices } from './noticeList';
 export { setAdminAttention, setSupportUnread } from './staffCounts';
+export { attentionCount } from './frames';

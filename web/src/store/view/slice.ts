@@ -66,7 +66,8 @@ export interface ViewState {
   supportUnread: number;
   supportVersion: number;
   adminAttention: Record<string, number> | null;
-  adminAttentionFailed: boolean;
+  adminAttentionFailed: string | null;
+  тронутоОбращение: { id: string; n: number } | null;
   знакомство: string | null;
   дверьСервера: ServerDoor | null;
   заявкаНаВход: { guildId: string; code: string | null } | null;
@@ -109,7 +110,8 @@ export const initialViewState = (): ViewState => ({
   supportUnread: 0,
   supportVersion: 0,
   adminAttention: null,
-  adminAttentionFailed: false,
+  adminAttentionFailed: null,
+  тронутоОбращение: null,
   знакомство: null,
   дверьСервера: null,
   заявкаНаВход: null,

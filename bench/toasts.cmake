@@ -1,0 +1,4 @@
+add_executable(bench_toasts toasts.cpp)
+quorin_target(bench_toasts)
+target_link_libraries(bench_toasts PRIVATE quorin_app quorin_asset_tables quorin_shell_qt Qt6::DBus benchmark::benchmark_main)
+target_compile_definitions(bench_toasts PRIVATE QT_NO_KEYWORDS)

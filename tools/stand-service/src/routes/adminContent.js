@@ -1,0 +1,185 @@
+// "/api/admin/…" over what people made: guilds and their channels, reports and their decisions,
+// service announcements, the feed of recent messages (each read is journaled, since it shows other
+// people's words) and the operators' journal itself.
+import { randomUUID } from 'node:crypto';
+import { send } from '../http.js';
+import { deskOf, journal, operatorRoute, pageAfter, pushAttention } from '../adminDesk.js';
+import { reportsOf } from './reports.js';
+import { findMessage } from '../visibility.js';
+
+const GUILDS_SHOWN = 100;
+const REPORT_PAGE = 100;
+const FEED_MAX = 100;
+const AUDIT_MAX = 100;
+const NOTICE_PAGE = 50;
+const LEVELS = new Set(['info', 'warn', 'bad']);
+const HOURS = new Set([1, 6, 24, 72, 168]);
+
+const guildRow = (state, guild) => ({
+  id: guild.id,
+  name: guild.name,
+  icon: guild.icon ?? null,
+  badge: guild.badge ?? null,
+  ownerId: guild.ownerId ?? null,
+  ownerName: state.accounts.get(guild.ownerId)?.name ?? null,
+  members: guild.members.size,
+  channels: guild.channels?.length ?? 0,
+  createdAt: guild.createdAt ?? '2024-01-01T00:00:00.000Z',
+});
+
+function guildCard(state, guild) {
+  return {
+    ...guildRow(state, guild),
+    memberCount: guild.members.size,
+    channels: (guild.channels ?? []).map((channel) => ({ id: channel.id, name: channel.name, type: channel.type ?? 'text', private: channel.private === true, liveVoice: 0, sharers: 0, cams: 0 })),
+    members: [...guild.members].map((id) => ({ steamId64: id, name: state.accounts.get(id)?.name ?? id, avatar: null, role: id === guild.ownerId ? 'owner' : 'member', joinedAt: guild.createdAt ?? '2024-01-01T00:00:00.000Z' })),
+    roles: [],
+  };
+}
+
+function reportRow(state, report) {
+  const reporter = state.accounts.get(report.by);
+  const message = report.type === 'message' ? findMessage(state, report.id)?.message : null;
+  return {
+    id: report.reportId,
+    targetType: report.type,
+    targetId: report.id,
+    reason: report.reason,
+    details: report.details ?? null,
+    status: report.status,
+    createdAt: report.at,
+    reporterId: report.by,
+    reporterName: reporter?.name ?? null,
+    reporterStats: { reviewed: 0, upheld: 0 },
+    message: message ? { id: message.id, content: message.content, authorId: message.authorId, authorName: message.authorName, channelId: message.channelId } : null,
+    reviewerName: report.reviewerName ?? null,
+  };
+}
+
+function messageRows(state, guildOf) {
+  const rows = [];
+  for (const [channelId, list] of state.chat.channels) {
+    const guild = guildOf.get(channelId);
+    const channel = guild?.channels?.find((item) => item.id === channelId);
+    for (const message of list) {
+      rows.push({ id: message.id, authorId: message.authorId, authorName: message.authorName, channelId, channelName: channel?.name ?? channelId, guildName: guild?.name ?? null, место: guild ? 'сервер' : 'личка', content: message.content ?? '', createdAt: message.createdAt, attachments: message.attachments ?? [] });
+    }
+  }
+  return rows.sort((a, b) => b.createdAt.localeCompare(a.createdAt) || b.id.localeCompare(a.id));
+}
+
+/** Takes a message out of its channel; the message, or null when there was none. */
+function removeMessage(state, id) {
+  const found = findMessage(state, id);
+  if (!found) return null;
+  state.chat.channels.set(found.channelId, state.chat.channels.get(found.channelId).filter((item) => item !== found.message));
+  return found.message;
+}
+
+const channelGuilds = (state) => new Map([...state.guilds.values()].flatMap((guild) => (guild.channels ?? []).map((channel) => [channel.id, guild])));
+
+export const adminContentPatterns = [
+  operatorRoute('GET', /^\/api\/admin\/guilds$/, ({ state, res, url }) => {
+    const q = (url.searchParams.get('q') ?? '').trim().toLowerCase();
+    const found = [...state.guilds.values()].filter((guild) => q === '' || guild.name.toLowerCase().includes(q) || String(state.accounts.get(guild.ownerId)?.name ?? '').toLowerCase().includes(q));
+    return send(res, 200, { guilds: found.slice(0, GUILDS_SHOWN).map((guild) => guildRow(state, guild)), more: found.length > GUILDS_SHOWN });
+  }),
+  operatorRoute('GET', /^\/api\/admin\/guilds\/([^/]+)$/, ({ state, res, params }) => {
+    const guild = state.guilds.get(params[0]);
+    return guild ? send(res, 200, guildCard(state, guild)) : send(res, 404, { error: 'gone' });
+  }),
+  operatorRoute('DELETE', /^\/api\/admin\/guilds\/([^/]+)$/, ({ state, res, me, params }) => {
+    const guild = state.guilds.get(params[0]);
+    if (!guild) return send(res, 404, { error: 'gone' });
+    state.guilds.delete(guild.id);
+    for (const id of guild.members) state.gatewayServer?.push({ t: 'guild:delete', d: { guildId: guild.id } }, id);
+    journal(state, me.steamId64, 'guild.delete', 'guild', guild.id, { members: guild.members.size });
+    return send(res, 200, { ok: true });
+  }),
+  operatorRoute('DELETE', /^\/api\/admin\/guilds\/([^/]+)\/channels\/([^/]+)$/, ({ state, res, me, params }) => {
+    const guild = state.guilds.get(params[0]);
+    const channel = guild?.channels?.find((item) => item.id === params[1]);
+    if (!channel) return send(res, 404, { error: 'gone' });
+    guild.channels = guild.channels.filter((item) => item !== channel);
+    state.chat.channels.delete(channel.id);
+    for (const id of guild.members) state.gatewayServer?.push({ t: 'channel:delete', d: { guildId: guild.id, channelId: channel.id } }, id);
+    journal(state, me.steamId64, 'channel.delete', 'guild', guild.id, { channelId: channel.id });
+    return send(res, 200, { ok: true });
+  }),
+
+  operatorRoute('GET', /^\/api\/admin\/reports$/, ({ state, res, url }) => {
+    const status = url.searchParams.get('status') ?? 'pending';
+    const rows = reportsOf(state).filter((report) => report.status === status).reverse();
+    return send(res, 200, { items: pageAfter(rows, (report) => report.reportId, url.searchParams.get('after'), REPORT_PAGE).map((report) => reportRow(state, report)) });
+  }),
+  operatorRoute('POST', /^\/api\/admin\/reports\/([^/]+)\/resolve$/, ({ state, res, me, body, params }) => {
+    const report = reportsOf(state).find((item) => item.reportId === params[0]);
+    if (!report || report.status !== 'pending') return send(res, 404, { error: 'gone' });
+    if (!['delete', 'resolve', 'dismiss'].includes(body.action) || (body.action === 'delete' && report.type !== 'message')) return send(res, 400, { error: 'invalid' });
+    if (body.action === 'delete') removeMessage(state, report.id);
+    report.status = body.action === 'dismiss' ? 'dismissed' : 'resolved';
+    report.reviewerName = me.name;
+    journal(state, me.steamId64, `report.${body.action}`, 'report', report.reportId);
+    pushAttention(state);
+    return send(res, 200, { ok: true });
+  }),
+
+  operatorRoute('POST', /^\/api\/admin\/broadcast$/, ({ state, res, me, body }) => {
+    const text = typeof body.text === 'string' ? body.text.trim() : '';
+    const title = typeof body.title === 'string' ? body.title.trim() : '';
+    if (text === '' || text.length > 500 || title.length > 80 || !LEVELS.has(body.level) || !HOURS.has(body.hours)) return send(res, 400, { error: 'invalid' });
+    const notice = { id: randomUUID(), title: title || null, body: text, level: body.level, createdAt: new Date().toISOString(), expiresAt: new Date(Date.now() + body.hours * 3600_000).toISOString(), readCount: 0 };
+    deskOf(state).notices.unshift(notice);
+    state.notices.push({ id: notice.id, title: notice.title, text: notice.body, level: notice.level, expiresAt: notice.expiresAt });
+    state.gatewayServer?.push({ t: 'notice:new', d: { id: notice.id, title: notice.title, text: notice.body, level: notice.level } });
+    journal(state, me.steamId64, 'broadcast.send', 'notice', notice.id);
+    return send(res, 200, { ok: true, id: notice.id });
+  }),
+  operatorRoute('GET', /^\/api\/admin\/notices$/, ({ state, res, url }) => {
+    const rows = deskOf(state).notices;
+    const page = pageAfter(rows, (notice) => notice.id, url.searchParams.get('cursor'), NOTICE_PAGE);
+    const more = page.length > 0 && rows.indexOf(page.at(-1)) < rows.length - 1;
+    return send(res, 200, { items: page, ещё: more, курсор: more ? page.at(-1).id : null });
+  }),
+  operatorRoute('DELETE', /^\/api\/admin\/notices\/([^/]+)$/, ({ state, res, me, params }) => {
+    const notice = deskOf(state).notices.find((item) => item.id === params[0]);
+    if (!notice) return send(res, 404, { error: 'gone' });
+    notice.expiresAt = new Date().toISOString();
+    state.notices = state.notices.filter((item) => item.id !== notice.id);
+    state.gatewayServer?.push({ t: 'notice:gone', d: { id: notice.id } });
+    journal(state, me.steamId64, 'broadcast.remove', 'notice', notice.id);
+    return send(res, 200, { ok: true });
+  }),
+
+  operatorRoute('GET', /^\/api\/admin\/messages$/, ({ state, res, me, url }) => {
+    const q = (url.searchParams.get('q') ?? '').trim().toLowerCase();
+    const channelId = url.searchParams.get('channelId');
+    const authorId = url.searchParams.get('authorId');
+    const before = url.searchParams.get('before');
+    const limit = Math.min(FEED_MAX, Math.max(1, Number(url.searchParams.get('limit')) || 60));
+    const rows = messageRows(state, channelGuilds(state)).filter(
+      (row) => (q === '' || row.content.toLowerCase().includes(q)) && (!channelId || row.channelId === channelId) && (!authorId || row.authorId === authorId),
+    );
+    const page = pageAfter(rows, (row) => row.id, before, limit);
+    const more = page.length > 0 && rows.indexOf(page.at(-1)) < rows.length - 1;
+    journal(state, me.steamId64, 'message.read', authorId ? 'user' : 'message', authorId ?? channelId ?? null, { ...(q ? { q } : {}), ...(channelId ? { channelId } : {}) });
+    return send(res, 200, { строки: page, курсор: more ? page.at(-1).id : null, ещё: more });
+  }),
+  operatorRoute('DELETE', /^\/api\/admin\/messages\/([^/]+)$/, ({ state, res, me, params }) => {
+    const found = removeMessage(state, params[0]);
+    if (!found) return send(res, 404, { error: 'gone' });
+    state.gatewayServer?.pushToViewers({ t: 'msg:delete', d: { id: found.id, channelId: found.channelId } }, found.channelId);
+    journal(state, me.steamId64, 'message.delete', 'message', found.id);
+    return send(res, 200, { ok: true });
+  }),
+
+  operatorRoute('GET', /^\/api\/admin\/audit$/, ({ state, res, url }) => {
+    const targetId = url.searchParams.get('targetId');
+    const action = url.searchParams.get('action');
+    const limit = Math.min(AUDIT_MAX, Math.max(1, Number(url.searchParams.get('limit')) || 50));
+    const rows = deskOf(state).journal.filter((entry) => (!targetId || entry.targetId === targetId) && (!action || entry.action === action));
+    const page = pageAfter(rows, (entry) => entry.id, url.searchParams.get('cursor'), limit);
+    const more = page.length > 0 && rows.indexOf(page.at(-1)) < rows.length - 1;
+    return send(res, 200, { items: page, nextCursor: more ? page.at(-1).id : null });
+  }),
+];

@@ -1,0 +1,151 @@
+// "/api/admin/users…": finding people and an operator's actions on an account. The service's own
+// rules hold here, not only the console's: the founder is protected, an operator never bans,
+// disconnects or closes the sessions of another operator, only the founder changes operator
+// rights, and nobody acts on their own account from the console. Every action is journaled.
+import { randomBytes } from 'node:crypto';
+import { send } from '../http.js';
+import { isFounder, isOperator, journal, operatorRoute } from '../adminDesk.js';
+
+const PAGE = 50;
+const RESET_LINK_LIFE_MS = 30 * 60_000;
+const DELETION_DELAY_MS = 14 * 24 * 3600_000;
+
+const createdOf = (account) => account.createdAt ?? '2024-01-01T00:00:00.000Z';
+
+function rowOf(state, account) {
+  return {
+    steamId64: account.steamId64,
+    name: account.name,
+    avatar: account.avatar ?? null,
+    online: false,
+    clients: { app: 0, web: 0 },
+    isAdmin: isOperator(account),
+    banned: account.banned === true,
+    protected: isFounder(account),
+    guilds: [...state.guilds.values()].filter((guild) => guild.members.has(account.steamId64)).length,
+    voiceChannels: 0,
+    createdAt: createdOf(account),
+  };
+}
+
+function detailOf(state, account) {
+  const guilds = [...state.guilds.values()].filter((guild) => guild.members.has(account.steamId64));
+  return {
+    ...rowOf(state, account),
+    provider: account.provider ?? 'local',
+    username: account.username ?? null,
+    email: account.email ?? null,
+    emailVerified: account.verified === true,
+    sessionEpoch: account.sessionEpoch ?? 0,
+    lastSeenAt: account.lastSeenAt ?? null,
+    appVersion: null,
+    webVersion: null,
+    live: { online: false, sockets: 0, idle: false, clients: { app: 0, web: 0 }, voiceChannels: [] },
+    counts: { guilds: guilds.length, guildsOwned: guilds.filter((guild) => guild.ownerId === account.steamId64).length, friends: 0, dms: 0, messages30d: 0, reportsAgainst: 0, reportsFiled: 0, supportTickets: 0 },
+    guilds: guilds.map((guild) => ({ id: guild.id, name: guild.name, owner: guild.ownerId === account.steamId64, role: guild.ownerId === account.steamId64 ? 'owner' : 'member', joinedAt: createdOf(account) })),
+    badge: account.badge ?? null,
+    badgeUntil: account.badgeUntil ?? null,
+    level: account.level ?? null,
+    levelUntil: account.levelUntil ?? null,
+    deletedAt: account.deletedAt ?? null,
+    deleteAfter: account.deleteAfter ?? null,
+  };
+}
+
+const newestFirst = (a, b) => createdOf(b).localeCompare(createdOf(a)) || b.steamId64.localeCompare(a.steamId64);
+
+/**
+ * Why `me` may not do `action` to `target`, as {status, error}, or null. Self comes first, then the
+ * founder's protection, then operator against operator.
+ */
+function refusalOf(me, target, action) {
+  const self = me.steamId64 === target.steamId64;
+  if (self) {
+    if (action === 'ban') return { status: 400, error: 'cannot ban yourself' };
+    if (action === 'admin') return { status: 400, error: 'cannot change your own admin' };
+    if (action !== 'upload-quota/reset') return { status: 400, error: 'use your own settings' };
+    return null;
+  }
+  if (isFounder(target)) return { status: 403, error: 'protected admin' };
+  if (action === 'admin') return isFounder(me) ? null : { status: 403, error: 'env admin only' };
+  if (isOperator(target) && !isFounder(me)) return { status: 403, error: 'peer admin' };
+  return null;
+}
+
+function closeSessions(state, steamId64) {
+  for (const session of state.sessions.values()) if (session.steamId64 === steamId64) session.revoked = true;
+}
+
+/** The actions by path segment: each checks its body, changes the account and names its journal entry. */
+const ACTIONS = {
+  admin: (state, target, body) => {
+    if (typeof body.admin !== 'boolean') return null;
+    target.isAdmin = body.admin;
+    return { action: body.admin ? 'user.admin.grant' : 'user.admin.revoke', answer: { ok: true } };
+  },
+  disconnect: () => ({ action: 'user.disconnect', answer: { ok: true } }),
+  'revoke-sessions': (state, target) => {
+    closeSessions(state, target.steamId64);
+    target.sessionEpoch = (target.sessionEpoch ?? 0) + 1;
+    return { action: 'user.sessions.revoke', answer: { ok: true } };
+  },
+  ban: (state, target, body) => {
+    if (typeof body.banned !== 'boolean') return null;
+    target.banned = body.banned;
+    if (body.banned) closeSessions(state, target.steamId64);
+    return { action: body.banned ? 'user.ban' : 'user.unban', answer: { ok: true } };
+  },
+  'upload-quota/reset': () => ({ action: 'user.upload_quota.reset', answer: { ok: true } }),
+  'reset-link': (state, target) => {
+    const token = randomBytes(18).toString('base64url');
+    target.resetLink = { token, expiresAt: Date.now() + RESET_LINK_LIFE_MS };
+    return { action: 'user.reset_link', answer: { url: `/reset-password?token=${token}` } };
+  },
+  deletion: (state, target, body) => {
+    if (body.action === 'schedule') {
+      if (target.deletedAt) return { refusal: { status: 409, error: 'already-purged' } };
+      target.deleteAfter = new Date(Date.now() + DELETION_DELAY_MS).toISOString();
+      closeSessions(state, target.steamId64);
+    } else if (body.action === 'cancel') delete target.deleteAfter;
+    else if (body.action === 'purge') {
+      if (target.deletedAt) return { refusal: { status: 409, error: 'already-purged' } };
+      const owned = [...state.guilds.values()].filter((guild) => guild.ownerId === target.steamId64);
+      if (owned.length > 0) return { refusal: { status: 409, error: 'owns-guilds', guilds: owned.map((guild) => ({ id: guild.id, name: guild.name })) } };
+      Object.assign(target, { deletedAt: new Date().toISOString(), name: 'Удалённый пользователь', email: null, username: null, passwordHash: null, isAdmin: false });
+      closeSessions(state, target.steamId64);
+    } else return null;
+    return { action: `user.deletion.${body.action}`, answer: { ok: true } };
+  },
+};
+
+export const adminPeoplePatterns = [
+  operatorRoute('GET', /^\/api\/admin\/users$/, ({ state, res, url }) => {
+    const q = (url.searchParams.get('q') ?? '').trim().toLowerCase();
+    const beforeAt = url.searchParams.get('beforeAt');
+    const beforeId = url.searchParams.get('beforeId') ?? '';
+    const matches = [...state.accounts.values()]
+      .filter((account) => q === '' || account.steamId64.includes(q) || String(account.name).toLowerCase().includes(q) || String(account.username ?? '').includes(q))
+      .sort(newestFirst)
+      .filter((account) => beforeAt === null || newestFirst({ createdAt: beforeAt, steamId64: beforeId }, account) < 0);
+    const page = matches.slice(0, PAGE);
+    const last = page.at(-1);
+    return send(res, 200, { строки: page.map((account) => rowOf(state, account)), курсор: last ? { createdAt: createdOf(last), steamId64: last.steamId64 } : null, ещё: matches.length > PAGE });
+  }),
+  operatorRoute('GET', /^\/api\/admin\/users\/([^/]+)$/, ({ state, res, params }) => {
+    const account = state.accounts.get(params[0]);
+    return account ? send(res, 200, detailOf(state, account)) : send(res, 404, { error: 'gone' });
+  }),
+  operatorRoute('POST', /^\/api\/admin\/users\/([^/]+)\/(admin|disconnect|revoke-sessions|ban|upload-quota\/reset|reset-link|deletion)$/, ({ state, res, me, body, params }) => {
+    const [id, name] = params;
+    const target = state.accounts.get(id);
+    if (!target) return send(res, 404, { error: 'gone' });
+    const refused = refusalOf(me, target, name);
+    if (refused) return send(res, refused.status, { error: refused.error });
+    const done = ACTIONS[name](state, target, body);
+    if (!done) return send(res, 400, { error: 'invalid' });
+    if (done.refusal) return send(res, done.refusal.status, done.refusal);
+    journal(state, me.steamId64, done.action, 'user', target.steamId64, name === 'deletion' ? { action: body.action } : {});
+    state.save();
+    return send(res, 200, done.answer);
+  }),
+];

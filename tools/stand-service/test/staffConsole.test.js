@@ -1,0 +1,161 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { ALICE, BORIS, KIRA, signIn, standWithGuild, totpNow } from './client.js';
+
+// Secrets of the founder (Alice) and of an ordinary operator (Boris); Kira is nobody on staff.
+const FOUNDER_SECRET = 'JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP';
+const OPERATOR_SECRET = 'KRSXG5CTMVRXEZLUKRSXG5CTMVRXEZLU';
+
+describe('the staff console on the stand-in', () => {
+  let stand;
+  let cookies;
+  const grants = {};
+  const control = (path, body) => fetch(`${stand.origin}${path}`, { method: 'POST', headers: { 'x-stand-token': stand.controlToken, 'content-type': 'application/json' }, body: JSON.stringify(body) }).then((r) => r.json());
+  const call = async (who, method, path, body, grant = grants[who]) => {
+    const headers = { cookie: cookies[who], ...(grant ? { 'x-quorin-admin-mfa': grant } : {}), ...(body ? { 'content-type': 'application/json' } : {}) };
+    const response = await fetch(`${stand.origin}${path}`, { method, headers, ...(body ? { body: JSON.stringify(body) } : {}) });
+    return { status: response.status, body: await response.json() };
+  };
+  const journal = () => fetch(`${stand.origin}/__stand/admin-journal`, { headers: { 'x-stand-token': stand.controlToken } }).then((r) => r.json());
+
+  before(async () => {
+    ({ stand, cookies } = await standWithGuild());
+    await control('/__stand/admin', { steamId64: ALICE.steamId64, isAdmin: true, protected: true, mfaSecret: FOUNDER_SECRET });
+    await control('/__stand/admin', { steamId64: BORIS.steamId64, isAdmin: true, mfaSecret: OPERATOR_SECRET });
+    grants.alice = (await call('alice', 'POST', '/api/admin/access', { code: totpNow(FOUNDER_SECRET) })).body.grant;
+    grants.boris = (await call('boris', 'POST', '/api/admin/access', { code: totpNow(OPERATOR_SECRET) })).body.grant;
+  });
+  after(() => stand.close());
+
+  test('a person who is not an operator is refused every console route, and grants only for a real code', async () => {
+    const routes = [
+      ['GET', '/api/admin/overview'], ['GET', '/api/admin/attention'], ['GET', '/api/admin/users'], ['GET', `/api/admin/users/${ALICE.steamId64}`],
+      ['POST', `/api/admin/users/${BORIS.steamId64}/ban`, { banned: true }], ['GET', '/api/admin/guilds'], ['DELETE', '/api/admin/guilds/g1'],
+      ['GET', '/api/admin/reports'], ['GET', '/api/admin/messages'], ['GET', '/api/admin/audit'], ['GET', '/api/admin/support'],
+      ['GET', '/api/admin/configuration/runtime'], ['POST', '/api/admin/siege', { on: true }], ['POST', '/api/admin/access', { code: '000000' }],
+    ];
+    for (const [method, path, body] of routes) {
+      // Even with an operator's grant in hand.
+      const answer = await call('kira', method, path, body, grants.boris);
+      assert.deepEqual([answer.status, answer.body.error], [403, 'forbidden'], `${method} ${path}`);
+    }
+    assert.equal((await call('boris', 'GET', '/api/admin/overview', undefined, null)).body.error, 'admin-mfa-required');
+    assert.equal((await call('boris', 'GET', '/api/admin/overview', undefined, grants.alice)).body.error, 'admin-mfa-required');
+    assert.deepEqual(await call('boris', 'POST', '/api/admin/access', { code: '123456' }, null).then((a) => [a.status, a.body.error]), [403, 'bad code']);
+    assert.equal((await call('boris', 'GET', '/api/admin/overview')).status, 200);
+  });
+
+  test('an operator can neither act on themselves nor on the founder nor on a peer; only the founder changes operators', async () => {
+    const cases = [
+      ['boris', BORIS.steamId64, 'ban', { banned: true }, 400, 'cannot ban yourself'],
+      ['boris', BORIS.steamId64, 'admin', { admin: false }, 400, 'cannot change your own admin'],
+      ['boris', BORIS.steamId64, 'revoke-sessions', {}, 400, 'use your own settings'],
+      ['boris', ALICE.steamId64, 'ban', { banned: true }, 403, 'protected admin'],
+      ['boris', ALICE.steamId64, 'disconnect', {}, 403, 'protected admin'],
+      ['boris', KIRA.steamId64, 'admin', { admin: true }, 403, 'env admin only'],
+      ['alice', ALICE.steamId64, 'ban', { banned: true }, 400, 'cannot ban yourself'],
+      ['boris', KIRA.steamId64, 'ban', { banned: 'yes' }, 400, 'invalid'],
+    ];
+    for (const [who, target, action, body, status, error] of cases) {
+      const answer = await call(who, 'POST', `/api/admin/users/${target}/${action}`, body);
+      assert.deepEqual([answer.status, answer.body.error], [status, error], `${who} ${action} ${target}`);
+    }
+    assert.equal((await call('alice', 'POST', `/api/admin/users/${KIRA.steamId64}/admin`, { admin: true })).status, 200);
+    assert.deepEqual(await call('boris', 'POST', `/api/admin/users/${KIRA.steamId64}/ban`, { banned: true }).then((a) => [a.status, a.body.error]), [403, 'peer admin']);
+    assert.equal((await call('alice', 'POST', `/api/admin/users/${KIRA.steamId64}/admin`, { admin: false })).status, 200);
+    assert.equal((await call('boris', 'POST', `/api/admin/users/${KIRA.steamId64}/ban`, { banned: true })).status, 200);
+    assert.equal((await call('kira', 'GET', '/api/support/tickets')).status, 401);
+    assert.equal((await call('boris', 'POST', `/api/admin/users/${KIRA.steamId64}/ban`, { banned: false })).status, 200);
+    cookies.kira = await signIn(stand.origin, KIRA);
+  });
+
+  test('a password reset link and reading someone\'s messages leave journal entries', async () => {
+    const link = await call('boris', 'POST', `/api/admin/users/${KIRA.steamId64}/reset-link`);
+    assert.match(link.body.url, /^\/reset-password\?token=/);
+    await call('boris', 'GET', `/api/admin/messages?limit=60&authorId=${KIRA.steamId64}`);
+    const entries = (await journal()).filter((entry) => entry.targetId === KIRA.steamId64).map((entry) => [entry.actorId, entry.action]);
+    assert.deepEqual(entries.slice(0, 2), [[BORIS.steamId64, 'message.read'], [BORIS.steamId64, 'user.reset_link']]);
+    const audit = await call('boris', 'GET', `/api/admin/audit?limit=50&targetId=${KIRA.steamId64}`);
+    assert.equal(audit.body.items[1].action, 'user.reset_link');
+  });
+
+  test('an expired grant is told apart from a missing one', async () => {
+    await control('/__stand/admin-desk', { expireGrants: true });
+    assert.deepEqual(await call('boris', 'GET', '/api/admin/users').then((a) => [a.status, a.body.error]), [403, 'admin-mfa-expired']);
+    // The code of the next step buys a new grant (the step used before is never taken twice).
+    const fresh = await call('boris', 'POST', '/api/admin/access', { code: totpNow(OPERATOR_SECRET, Date.now() + 30_000) }, null);
+    assert.equal(fresh.status, 200);
+    grants.boris = fresh.body.grant;
+    const founder = await call('alice', 'POST', '/api/admin/access', { code: totpNow(FOUNDER_SECRET, Date.now() + 30_000) }, null);
+    grants.alice = founder.body.grant;
+    assert.equal((await call('boris', 'GET', '/api/admin/users')).status, 200);
+  });
+
+  test('only the founder saves the configuration, and only on the revision read', async () => {
+    const read = await call('boris', 'GET', '/api/admin/configuration/runtime');
+    assert.equal(read.body.canEdit, false);
+    const change = { revision: read.body.revision, reason: 'проверка', changes: [{ key: 'voice.native', value: 0 }] };
+    assert.equal((await call('boris', 'PUT', '/api/admin/configuration/runtime', change)).status, 403);
+    const saved = await call('alice', 'PUT', '/api/admin/configuration/runtime', change);
+    assert.equal(saved.body.entries.find((entry) => entry.key === 'voice.native').value, 0);
+    assert.equal((await call('alice', 'PUT', '/api/admin/configuration/runtime', change)).status, 409);
+    const bad = { revision: saved.body.revision, reason: 'проверка', changes: [{ key: 'voice.native', value: 2 }] };
+    assert.equal((await call('alice', 'PUT', '/api/admin/configuration/runtime', bad)).status, 400);
+  });
+
+  test('ceilings only rise, the founder applies a preview once, and an operator may only look', async () => {
+    const config = await call('boris', 'GET', '/api/admin/ceilings');
+    assert.equal(config.body.canEdit, false);
+    const now = config.body.потолки['символов в сообщении'].подписка;
+    const changes = [{ ключ: 'символов в сообщении', уровень: 'подписка', значение: now + 1000 }];
+    const peek = await call('boris', 'POST', '/api/admin/ceilings/impact-preview', { changes });
+    assert.deepEqual([peek.status, peek.body.canApply, peek.body.tiers[0].before], [200, false, now]);
+    assert.equal((await call('boris', 'POST', '/api/admin/ceilings/impact-apply', { impactEdit: { previewToken: peek.body.previewToken, changes, reason: 'рост' } })).status, 403);
+    const preview = await call('alice', 'POST', '/api/admin/ceilings/impact-preview', { changes });
+    const edit = { impactEdit: { previewToken: preview.body.previewToken, changes, reason: 'рост' } };
+    assert.equal((await call('alice', 'POST', '/api/admin/ceilings/impact-apply', edit)).body.ok, true);
+    assert.equal((await call('alice', 'POST', '/api/admin/ceilings/impact-apply', edit)).status, 409);
+    const lower = await call('alice', 'PUT', '/api/admin/ceilings', { правки: [{ ключ: 'символов в сообщении', уровень: 'подписка', значение: now }] });
+    assert.deepEqual([lower.status, lower.body.причины.length], [400, 1]);
+    assert.equal((await call('boris', 'PUT', '/api/admin/ceilings', { правки: changes })).status, 403);
+  });
+
+  test('an operator records, appeals are decided, and nobody touches their own standing', async () => {
+    assert.equal((await call('boris', 'POST', `/api/admin/standing/${BORIS.steamId64}/violations`, { severity: 'light', reason: 'спам' })).status, 403);
+    assert.equal((await call('boris', 'POST', `/api/admin/standing/${KIRA.steamId64}/violations`, { severity: 'light', reason: 'x' })).status, 400);
+    const recorded = await call('boris', 'POST', `/api/admin/standing/${KIRA.steamId64}/violations`, { severity: 'light', reason: 'спам', details: 'рассылка' });
+    assert.equal((await call('kira', 'POST', `/api/me/violations/${recorded.body.id}/appeal`, { text: 'Это был не спам, а объявление.' })).status, 200);
+    const appeals = await call('boris', 'GET', '/api/admin/appeals');
+    assert.deepEqual(appeals.body.items.map((item) => [item.id, item.userId]), [[recorded.body.id, KIRA.steamId64]]);
+    assert.equal((await call('boris', 'POST', `/api/admin/appeals/${recorded.body.id}`, { decision: 'overturned' })).status, 200);
+    assert.equal((await call('boris', 'POST', `/api/admin/appeals/${recorded.body.id}`, { decision: 'overturned' })).body.error, 'gone');
+    const card = await call('boris', 'GET', `/api/admin/standing/${KIRA.steamId64}`);
+    assert.deepEqual([card.body.userId, card.body.действующихВсего, card.body.violations[0].active, card.body.violations[0].createdBy], [KIRA.steamId64, 0, false, 'Борис']);
+  });
+
+  test('a guild and a channel are deleted once; a second delete reads as gone', async () => {
+    const cases = [['DELETE', '/api/admin/guilds/g1/channels/c-guild'], ['DELETE', '/api/admin/guilds/g1']];
+    for (const [method, path] of cases) {
+      assert.equal((await call('boris', method, path)).status, 200, path);
+      assert.deepEqual(await call('boris', method, path).then((a) => [a.status, a.body.error]), [404, 'gone'], path);
+    }
+    assert.equal(stand.state.guilds.has('g1'), false);
+  });
+
+  test('a person keeps at most three tickets open, and the operator\'s answer comes back in the thread', async () => {
+    const ticket = (n) => ({ category: 'bug', subject: `Тема ${n}`, message: `Описание ${n}` });
+    const ids = [];
+    for (const n of [1, 2, 3]) ids.push((await call('kira', 'POST', '/api/support/tickets', ticket(n))).body.id);
+    assert.deepEqual(await call('kira', 'POST', '/api/support/tickets', ticket(4)).then((a) => [a.status, a.body.error]), [429, 'too many open tickets']);
+    const queue = await call('boris', 'GET', '/api/admin/support?status=open');
+    assert.equal(queue.body.строки.filter((row) => row.userId === KIRA.steamId64).length, 3);
+    assert.equal((await call('boris', 'POST', `/api/admin/support/${ids[0]}/messages`, { message: '<b>Ответ</b>' })).status, 200);
+    const thread = await call('kira', 'GET', `/api/support/tickets/${ids[0]}`);
+    assert.deepEqual(thread.body.messages.map((m) => [m.authorRole, m.body]), [['user', 'Описание 1'], ['admin', '<b>Ответ</b>']]);
+    assert.equal(thread.body.ticket.status, 'waiting_user');
+    // Another person's ticket is not theirs to read.
+    assert.equal((await call('alice', 'GET', `/api/support/tickets/${ids[0]}`)).status, 404);
+    assert.equal((await call('boris', 'POST', `/api/admin/support/${ids[1]}/status`, { status: 'closed' })).status, 200);
+    assert.equal((await call('kira', 'POST', '/api/support/tickets', ticket(4))).status, 200);
+  });
+});

@@ -1,0 +1,85 @@
+// The staff console on the stand-in: an operator confirms the second factor with a real code, works
+// through the tabs, and answers a ticket that another person wrote, who then reads the answer.
+import { mkdir } from 'node:fs/promises';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import * as OTPAuth from 'otpauth';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { control, signedInAgain, useHarness } from './harness';
+
+const h = useHarness();
+const SHOTS = resolve(dirname(fileURLToPath(import.meta.url)), '../../build/shots');
+const ALICE = '76561198000000001';
+const BORIS = '76561198000000002';
+const SECRET = 'JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP';
+const code = () => new OTPAuth.TOTP({ secret: OTPAuth.Secret.fromBase32(SECRET) }).generate();
+
+async function actAs(steamId64: string, method: string, path: string, body?: unknown): Promise<{ status: number; body: Record<string, unknown> }> {
+  const response = await fetch(`${h.service.origin}/__stand/act-as`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json', 'x-stand-token': h.service.controlToken },
+    body: JSON.stringify({ steamId64, method, path, ...(body ? { body } : {}) }),
+  });
+  return (await response.json()) as { status: number; body: Record<string, unknown> };
+}
+
+async function shoot(name: string): Promise<void> {
+  await mkdir(SHOTS, { recursive: true });
+  for (const theme of ['ash', 'light']) {
+    await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
+    await h.page.screenshot({ path: `${SHOTS}/admin-${name}-${theme}.png` });
+  }
+}
+
+beforeEach(async () => {
+  await h.page.setViewportSize({ width: 1280, height: 800 });
+  await signedInAgain(h);
+  // After the sign-in, which starts the stand-in afresh; the page reads who Alice is on its next load.
+  await control(h.service, 'seed', {});
+  await control(h.service, 'admin', { steamId64: ALICE, isAdmin: true, protected: true, mfaSecret: SECRET });
+});
+
+describe('the staff console', () => {
+  it('opens behind a real code, and a ticket written by a person is answered and read', async () => {
+    const { page, service } = h;
+    const ticket = await actAs(BORIS, 'POST', '/api/support/tickets', { category: 'voice', subject: 'Не слышно собеседников', message: 'Со вчерашнего дня <b>тишина</b> в звонках.' });
+    expect(ticket.status).toBe(200);
+    await page.goto(`${service.origin}/?admin=1`);
+    await page.getByLabel('Код из приложения').fill(code());
+    await shoot('grant');
+    await page.getByRole('button', { name: 'Подтвердить' }).click();
+    const tabs = page.getByRole('navigation', { name: 'Разделы консоли' });
+    await tabs.getByRole('button', { name: 'Обзор' }).waitFor();
+    await expect.poll(() => tabs.getByRole('button').count()).toBe(17);
+    await page.getByText('Регистрации', { exact: true }).waitFor();
+    await shoot('overview');
+
+    await tabs.getByRole('button', { name: 'Пользователи' }).click();
+    const boris = page.locator('.admin-rows').getByRole('button', { name: /Борис/ });
+    await boris.waitFor();
+    await shoot('users');
+    await boris.click();
+    await page.getByRole('dialog', { name: 'Карточка пользователя' }).getByText('Сообщений за 30 дней').waitFor();
+    await shoot('card');
+    await page.keyboard.press('Escape');
+
+    await tabs.getByRole('button', { name: 'Ограничения' }).click();
+    await page.getByRole('spinbutton', { name: 'символов в сообщении, подписка' }).fill('8000');
+    await shoot('limits-draft');
+    await page.getByRole('button', { name: 'Проверить изменения (1)' }).click();
+    await page.getByText(/Числовой лимит изменится у/).waitFor();
+    await shoot('limits');
+    await page.getByRole('button', { name: 'Назад к правке' }).click();
+
+    await tabs.getByRole('button', { name: /Поддержка/ }).click();
+    await page.getByText('Со вчерашнего дня <b>тишина</b> в звонках.').waitFor();
+    await page.getByLabel('Ответ пользователю…').fill('Проверьте устройство вывода в настройках звука.');
+    await shoot('support');
+    await page.getByRole('button', { name: 'Ответить' }).click();
+    await expect.poll(async () => (await actAs(BORIS, 'GET', `/api/support/tickets/${String(ticket.body.id)}`)).body).toMatchObject({ ticket: { status: 'waiting_user' }, messages: [{ authorRole: 'user' }, { authorRole: 'admin', body: 'Проверьте устройство вывода в настройках звука.' }] });
+
+    await page.setViewportSize({ width: 420, height: 800 });
+    await tabs.getByRole('button', { name: 'Обзор' }).click();
+    await shoot('narrow');
+  });
+});

@@ -1,0 +1,57 @@
+// The content of the chosen tab; each mounts with its tab and keeps its drafts in the draft map.
+import type { TabId } from './consoleTabs';
+import type { Overview } from './consoleWire';
+import type { ConsoleRead } from './useConsoleRead';
+import { AuditTab } from './audit/AuditTab';
+import { GuildsTab } from './guilds/GuildsTab';
+import { LimitsTab } from './limits/LimitsTab';
+import { ModerationTab } from './moderation/ModerationTab';
+import { OverviewTab } from './overview/OverviewTab';
+import { ReportsTab } from './reports/ReportsTab';
+import { RuntimeTab } from './runtime/RuntimeTab';
+import { VoiceTab } from './runtime/VoiceTab';
+import { StandingTab } from './standing/StandingTab';
+import { SupportQueueTab } from './support/SupportQueueTab';
+import { UsersTab } from './users/UsersTab';
+
+function NotInThisBuild() {
+  return <p className="admin-muted admin-tab">Этот раздел в этой версии консоли ещё не открыт.</p>;
+}
+
+interface Props {
+  tab: TabId;
+  overview: ConsoleRead<Overview>;
+  standingFor: string | null;
+  onOpenStanding: (userId: string | null) => void;
+}
+
+export function ConsoleTabBody({ tab, overview, standingFor, onOpenStanding }: Props) {
+  switch (tab) {
+    case 'overview':
+      return <OverviewTab overview={overview} />;
+    case 'users':
+      return <UsersTab onChanged={overview.reload} onOpenStanding={onOpenStanding} />;
+    case 'guilds':
+      return <GuildsTab onChanged={overview.reload} />;
+    case 'reports':
+      return <ReportsTab />;
+    case 'support':
+      return <SupportQueueTab />;
+    case 'audit':
+      return <AuditTab />;
+    case 'limits':
+      return <LimitsTab />;
+    case 'mod':
+      return <ModerationTab />;
+    case 'runtime':
+      return <RuntimeTab />;
+    case 'voice':
+      return <VoiceTab />;
+    case 'standing':
+      return <StandingTab selected={standingFor} onSelect={onOpenStanding} />;
+    case 'pricing':
+      return <p className="admin-muted admin-tab">Подписка и цены настраиваются в отдельном разделе оплаты.</p>;
+    default:
+      return <NotInThisBuild />;
+  }
+}

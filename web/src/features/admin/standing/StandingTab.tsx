@@ -1,0 +1,246 @@
+// "Репутация": the appeals that wait, one person's standing card with the violations on record,
+// and the changes an operator makes to them.
+import { useState } from 'react';
+import { Avatar } from '../../../kit/Avatar';
+import { ConfirmDialog } from '../../../kit/confirm';
+import type { RequestOutcome } from '../../../services/api/apiClient';
+import { текстНеЗагрузилось } from '../../../services/refusals/refusalTexts';
+import * as store from '../../../store';
+import { consoleRowAction } from '../consoleActions';
+import { FailureNote, StaleBanner } from '../ListStates';
+import { useConsoleRead } from '../useConsoleRead';
+import { activeViolationsText, expiryInstant, localDay, remainingText, weightClass } from './standingWords';
+import { appealSchema, SEVERITY_LABELS, standingCardSchema, type Appeal, type Violation } from './standingWire';
+import { ViolationForm } from './ViolationForm';
+import { z } from 'zod';
+
+const APPEALS_PAGE = 50;
+const appealPageSchema = z.object({ items: z.array(appealSchema) });
+const day = (iso: string) => new Date(iso).toLocaleDateString('ru-RU', { day: 'numeric', month: 'short', year: 'numeric' });
+
+function cardFailure(outcome: RequestOutcome): string {
+  if (outcome.ok) return 'Сервер вернул неполную карточку репутации.';
+  if (outcome.status === 0) return 'Не удалось прочитать репутацию. Повторите загрузку.';
+  if (outcome.status === 404) return outcome.отказ?.error === 'gone' ? 'Такого человека нет — проверьте номер.' : 'Права оператора сняты или сеанс закончился.';
+  if (outcome.status === 400) return 'Это не похоже на номер человека.';
+  return текстНеЗагрузилось(outcome);
+}
+
+function ViolationRow({ item, busy, change }: { item: Violation; busy: boolean; change: (url: string, init: RequestInit, title: string, confirm?: () => Promise<boolean>) => void }) {
+  const url = `/api/admin/violations/${encodeURIComponent(item.id)}`;
+  const source = item.source === 'auto' ? 'автомат' : (item.createdBy ?? 'оператор');
+  return (
+    <li className="admin-report" data-inactive={item.active ? undefined : ''}>
+      <strong>
+        {item.reason} <span className="admin-tag">{SEVERITY_LABELS[item.severity]}</span>
+      </strong>
+      <span className="admin-muted">
+        {source}
+        {item.reportId ? ' · из жалобы' : ''}
+        {item.appeal === 'pending' ? ' · ждёт разбора' : ''}
+        {item.revokedAt ? ' · снято' : ''} · {item.active ? `${remainingText(item.expiresAt)} · ${day(item.createdAt)}` : `не считается · ${day(item.createdAt)}`}
+      </span>
+      {item.details ? <span className="admin-muted">{item.details}</span> : null}
+      {item.active ? (
+        <div className="admin-actions">
+          <label className="admin-field">
+            <span>Истекает</span>
+            <input
+              type="date"
+              value={localDay(item.expiresAt)}
+              disabled={busy}
+              onChange={(event) => {
+                const expiresAt = expiryInstant(event.target.value);
+                if (expiresAt) change(url, { method: 'PATCH', body: JSON.stringify({ expiresAt }) }, 'Срок не изменён');
+              }}
+            />
+          </label>
+          <button
+            type="button"
+            className="admin-button danger"
+            disabled={busy}
+            onClick={() =>
+              change(url, { method: 'DELETE' }, 'Нарушение не снято', () =>
+                ConfirmDialog({ title: 'Снять нарушение?', message: `«${item.reason}» перестанет считаться, и ступень пересчитается сразу.`, confirmLabel: 'Снять', danger: true }),
+              )
+            }
+          >
+            Снять
+          </button>
+        </div>
+      ) : null}
+    </li>
+  );
+}
+
+function Card({ userId }: { userId: string }) {
+  const [schema] = useState(() => standingCardSchema(userId));
+  const read = useConsoleRead(`/api/admin/standing/${encodeURIComponent(userId)}`, schema, cardFailure);
+  const [busy, setBusy] = useState(false);
+  const [recording, setRecording] = useState(false);
+  const change = (url: string, init: RequestInit, title: string, confirm?: () => Promise<boolean>) => {
+    if (busy) return;
+    setBusy(true);
+    void (async () => {
+      try {
+        if (confirm && !(await confirm())) return;
+        if (await consoleRowAction(url, init, title)) read.reload();
+      } finally {
+        setBusy(false);
+      }
+    })();
+  };
+  const card = read.data;
+  if (!card) {
+    if (!read.error) return <p className="admin-muted" role="status">Загружаем репутацию…</p>;
+    return <FailureNote text={read.error} reason="" onRetry={read.reload} retryLabel="Попробовать снова" />;
+  }
+  const active = card.действующихВсего ?? card.violations.filter((item) => item.active).length;
+  return (
+    <section className="admin-panel" aria-label="Репутация">
+      {read.error ? <StaleBanner text={`Репутация могла измениться. ${read.error}`} onRetry={read.reload} /> : null}
+      <header className="admin-standing-head" data-weight={weightClass(card.weight)}>
+        <div>
+          <h3>{card.levelName}</h3>
+          <span className="admin-muted">
+            {card.name ?? card.userId} · вес {card.weight} · {activeViolationsText(active)}
+            {card.until ? ` · снимется ${remainingText(card.until)}` : ''}
+          </span>
+        </div>
+        <span className="admin-muted">{card.reports.reviewed === 0 ? 'поданных жалоб ещё не разбирали' : `поданных жалоб разобрано ${card.reports.reviewed}, подтвердилось ${card.reports.upheld}`}</span>
+      </header>
+      {card.restrictions.length > 0 ? (
+        <ul className="admin-plain">
+          {card.restrictions.map((line) => (
+            <li key={line}>{line}</li>
+          ))}
+        </ul>
+      ) : null}
+      {card.violations.length === 0 ? <p className="admin-muted">Нарушений не было.</p> : null}
+      <ul className="admin-rows">
+        {card.violations.map((item) => (
+          <ViolationRow key={item.id} item={item} busy={busy} change={change} />
+        ))}
+      </ul>
+      {recording ? (
+        <ViolationForm
+          userId={userId}
+          onRecorded={() => {
+            setRecording(false);
+            read.reload();
+          }}
+        />
+      ) : (
+        <button type="button" className="admin-button" onClick={() => setRecording(true)}>
+          Выдать нарушение
+        </button>
+      )}
+    </section>
+  );
+}
+
+function AppealRow({ appeal, busy, decide, onOpen }: { appeal: Appeal; busy: boolean; decide: (appeal: Appeal, decision: 'overturned' | 'upheld') => void; onOpen: () => void }) {
+  return (
+    <li className="admin-report">
+      <div className="admin-row">
+        <Avatar name={appeal.name ?? appeal.userId} seed={appeal.userId} src={appeal.avatar} size={28} />
+        <span className="admin-row-main">
+          <strong>
+            {appeal.name ?? appeal.userId} <span className="admin-tag">{SEVERITY_LABELS[appeal.severity]}</span>
+          </strong>
+          <span className="admin-muted">
+            {appeal.reason} · {remainingText(appeal.expiresAt)}
+          </span>
+        </span>
+        <button type="button" className="admin-link" onClick={onOpen}>
+          Вся репутация →
+        </button>
+      </div>
+      {appeal.details ? <span className="admin-muted">{appeal.details}</span> : null}
+      <p className="admin-quote">{appeal.appealText || 'Обжалование без текста.'}</p>
+      <div className="admin-actions">
+        <button type="button" className="admin-button" disabled={busy} onClick={() => decide(appeal, 'overturned')}>
+          Отменить нарушение
+        </button>
+        <button type="button" className="admin-button danger" disabled={busy} onClick={() => decide(appeal, 'upheld')}>
+          Оставить в силе
+        </button>
+      </div>
+    </li>
+  );
+}
+
+function Appeals({ onOpen }: { onOpen: (userId: string) => void }) {
+  const read = useConsoleRead('/api/admin/appeals', appealPageSchema);
+  const [busy, setBusy] = useState(false);
+  const [gone, setGone] = useState<string[]>([]);
+  const decide = async (appeal: Appeal, decision: 'overturned' | 'upheld') => {
+    if (busy) return;
+    setBusy(true);
+    try {
+      if (
+        decision === 'upheld' &&
+        !(await ConfirmDialog({ title: 'Оставить нарушение в силе?', message: 'Человек увидит, что обжалование рассмотрено и отклонено. Повторно обжаловать это нарушение будет нельзя.', confirmLabel: 'Оставить в силе', danger: true }))
+      )
+        return;
+      const done = await consoleRowAction(`/api/admin/appeals/${encodeURIComponent(appeal.id)}`, { method: 'POST', body: JSON.stringify({ decision }) }, 'Обжалование не разобрано');
+      if (!done) return;
+      setGone((list) => [...list, appeal.id]);
+      void store.loadAdminAttention();
+      const left = (read.data?.items ?? []).filter((item) => item.id !== appeal.id && !gone.includes(item.id));
+      if (left.length === 0 && (read.data?.items.length ?? 0) % APPEALS_PAGE === 0) read.reload();
+    } finally {
+      setBusy(false);
+    }
+  };
+  const rows = (read.data?.items ?? []).filter((item) => !gone.includes(item.id));
+  if (!read.data) {
+    if (!read.error) return <p className="admin-muted" role="status">Загружаем обжалования…</p>;
+    return <FailureNote text="Очередь не загрузилась — это не «никто не ждёт»." reason={read.error} onRetry={read.reload} retryLabel="Попробовать снова" />;
+  }
+  return (
+    <section className="admin-panel" aria-label="Обжалования">
+      <h3>Обжалования</h3>
+      {read.error ? <StaleBanner text={`Очередь могла устареть — обновить не вышло. ${read.error}`} onRetry={read.reload} /> : null}
+      {rows.length === 0 ? <p className="admin-muted">Никто не ждёт ответа — очередь пуста.</p> : null}
+      <ul className="admin-rows">
+        {rows.map((appeal) => (
+          <AppealRow key={appeal.id} appeal={appeal} busy={busy} decide={(item, decision) => void decide(item, decision)} onOpen={() => onOpen(appeal.userId)} />
+        ))}
+      </ul>
+    </section>
+  );
+}
+
+export function StandingTab({ selected, onSelect }: { selected: string | null; onSelect: (userId: string | null) => void }) {
+  const [typed, setTyped] = useState('');
+  if (selected !== null) {
+    return (
+      <div className="admin-tab">
+        <button type="button" className="admin-link" onClick={() => onSelect(null)}>
+          ← К очереди обжалований
+        </button>
+        <Card key={selected} userId={selected} />
+      </div>
+    );
+  }
+  return (
+    <div className="admin-tab">
+      <form
+        className="admin-toolbar"
+        aria-label="Номер человека — открыть репутацию"
+        onSubmit={(event) => {
+          event.preventDefault();
+          if (typed.trim() !== '') onSelect(typed.trim());
+        }}
+      >
+        <input className="admin-search" value={typed} placeholder="Номер человека — открыть репутацию" aria-label="Номер человека — открыть репутацию" onChange={(event) => setTyped(event.target.value)} />
+        <button type="submit" className="admin-button" disabled={typed.trim() === ''}>
+          Открыть
+        </button>
+      </form>
+      <Appeals onOpen={onSelect} />
+    </div>
+  );
+}
+

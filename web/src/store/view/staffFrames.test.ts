@@ -1,0 +1,52 @@
+// @vitest-environment jsdom
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { loadWireValidation } from '../../shared/wireValidation';
+import { useSession } from '../../services/session/useSession';
+import { onEvent } from '../session/frames';
+import { app, initialAppState, useApp } from '../core/useApp';
+
+const signIn = (isAdmin: boolean) => useSession.setState({ status: 'in', user: { steamId64: '76561198000000001', name: 'Алиса', avatar: null, status: 'online', isAdmin } as never });
+
+beforeAll(async () => {
+  await loadWireValidation();
+});
+
+beforeEach(() => {
+  useApp.setState({ ...initialAppState(), adminAttention: { reports: 1, support: 1, appeals: 7 } });
+  signIn(true);
+});
+
+describe('staff alarms', () => {
+  it.each([
+    [{ строки: ['a', 'b'] }, ['a; b']],
+    [{ строки: [1, 'x'] }, ['x']],
+    [{ строки: [] }, []],
+    [{ строки: [2, null] }, []],
+  ])('a defence alarm %j raises %j', (d, toasts) => {
+    onEvent({ t: 'admin:defence-alarm', d });
+    expect(app().toasts.map((toast) => toast.preview)).toEqual(toasts);
+  });
+
+  it.each([
+    [{ reports: 4, support: 2 }, { reports: 4, support: 2, appeals: 7 }],
+    [{ reports: -3, support: 'x', appeals: 2 }, { reports: 0, support: 0, appeals: 2 }],
+    [{ reports: '5', support: 0, appeals: null }, { reports: 5, support: 0, appeals: 7 }],
+  ])('attention %j reads as %j', (d, counts) => {
+    onEvent({ t: 'admin:attention', d });
+    expect(app().adminAttention).toEqual(counts);
+  });
+
+  it('a support touch names the ticket and counts up; an alert toasts once per item', () => {
+    onEvent({ t: 'admin:attention', d: { reports: 0, support: 1, kind: 'support', itemId: 't1', alert: true } });
+    onEvent({ t: 'admin:attention', d: { reports: 0, support: 1, kind: 'support', itemId: 't1', alert: true } });
+    expect(app().тронутоОбращение).toEqual({ id: 't1', n: 2 });
+    expect(app().toasts.map((toast) => [toast.id, toast.authorName])).toEqual([['admin-support-t1', 'Новое обращение']]);
+  });
+
+  it('is ignored by a page whose person is not an operator', () => {
+    signIn(false);
+    onEvent({ t: 'admin:defence-alarm', d: { строки: ['x'] } });
+    onEvent({ t: 'admin:attention', d: { reports: 9, support: 9, kind: 'report', itemId: 'r', alert: true } });
+    expect([app().toasts, app().adminAttention]).toEqual([[], { reports: 1, support: 1, appeals: 7 }]);
+  });
+});
