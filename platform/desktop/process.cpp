@@ -32,6 +32,12 @@ std::expected<std::uint64_t, bool> start_ticks_of(std::uint32_t pid) {
 
 }  // namespace
 
+std::optional<std::uint64_t> start_ticks(std::uint32_t pid) {
+  auto ticks = start_ticks_of(pid);
+  if (!ticks) return std::nullopt;
+  return *ticks;
+}
+
 Process::Process(int pidfd, std::uint64_t start_ticks, std::uint32_t pid)
     : pidfd_(pidfd), start_ticks_(start_ticks), pid_(pid) {}
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quorin::desktop {
@@ -30,6 +31,9 @@ class Process {
   std::uint64_t start_ticks_;
   std::uint32_t pid_;
 };
+
+// A process's start time in clock ticks since boot (field 22 of /proc/<pid>/stat); none when unreadable.
+std::optional<std::uint64_t> start_ticks(std::uint32_t pid);
 
 // Opens a running process: pid 0 or an open failure, an unreadable start time, or an ended process
 // are refused with the texts above.

@@ -27,11 +27,16 @@ std::string name_of(const fs::path& dir) {
 
 }  // namespace
 
+std::string process_name_from_proc(std::uint32_t pid) {
+  if (pid == 0) return {};
+  return name_of(fs::path("/proc") / std::to_string(pid));
+}
+
 std::map<std::uint32_t, std::string> process_names_from_proc(const std::set<std::uint32_t>& pids) {
   std::map<std::uint32_t, std::string> names;
   for (std::uint32_t pid : pids) {
     if (pid == 0) continue;
-    std::string name = name_of(fs::path("/proc") / std::to_string(pid));
+    std::string name = process_name_from_proc(pid);
     if (!name.empty()) names.emplace(pid, std::move(name));
   }
   return names;

@@ -12,4 +12,7 @@ namespace quorin::desktop {
 
 std::map<std::uint32_t, std::string> process_names_from_proc(const std::set<std::uint32_t>& pids);
 
+// One process's name as above; empty when it cannot be read.
+std::string process_name_from_proc(std::uint32_t pid);
+
 }  // namespace quorin::desktop

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "platform/desktop/net_wm_icon.h"
+#include "platform/desktop/x11_properties.h"
 #include "platform/desktop/process_names.h"
 #include "base/utf8.h"
 
@@ -15,78 +16,19 @@ namespace quorin::desktop {
 
 namespace {
 
-// The most 32-bit items read of one property: room for a full set of icon sizes up to 256.
-constexpr long kMostItems = 1L << 20;
+using x11::atom;
+using x11::cardinal;
+using x11::client_of;
+using x11::read_property;
+using x11::title_of;
+
 constexpr unsigned long kAllDesktops = 0xFFFFFFFFu;
 constexpr unsigned long kIconicState = 3;
 
-// One property's items; Xlib's buffer freed on every path.
-struct Property {
-  Atom type = None;
-  int format = 0;
-  std::vector<unsigned long> items;  // format 32
-  std::string bytes;                 // format 8
-};
-
-std::optional<Property> read_property(Display* display, Window window, Atom name, Atom wanted = AnyPropertyType) {
-  Property out;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const int got = XGetWindowProperty(display, window, name, 0, kMostItems, False, wanted, &out.type, &out.format,
-                                     &count, &after, &data);
-  if (got != Success || data == nullptr || out.type == None) {
-    if (data != nullptr) XFree(data);
-    return std::nullopt;
-  }
-  if (out.format == 32) {
-    auto* values = reinterpret_cast<unsigned long*>(data);
-    out.items.assign(values, values + count);
-  } else if (out.format == 8) {
-    out.bytes.assign(reinterpret_cast<char*>(data), count);
-  }
-  XFree(data);
-  return out;
-}
-
-std::optional<unsigned long> cardinal(Display* display, Window window, Atom name) {
-  auto property = read_property(display, window, name);
-  if (!property || property->format != 32 || property->items.empty()) return std::nullopt;
-  return property->items.front() & 0xFFFFFFFFu;
-}
-
 bool holds_atom(Display* display, Window window, Atom name, std::initializer_list<Atom> wanted) {
-  auto property = read_property(display, window, name, XA_ATOM);
+  auto property = x11::read_property(display, window, name, XA_ATOM);
   if (!property || property->format != 32) return false;
   return std::ranges::any_of(property->items, [&](unsigned long a) { return std::ranges::count(wanted, a) > 0; });
-}
-
-Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
-
-// The client a frame holds: the window itself when it carries WM_STATE, else a child that does.
-Window client_of(Display* display, Window top) {
-  const Atom wm_state = atom(display, "WM_STATE");
-  if (read_property(display, top, wm_state)) return top;
-  Window root = None, parent = None;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  Window client = top;
-  if (XQueryTree(display, top, &root, &parent, &children, &count) != 0) {
-    for (unsigned int i = 0; i < count; ++i) {
-      if (read_property(display, children[i], wm_state)) {
-        client = children[i];
-        break;
-      }
-    }
-  }
-  if (children != nullptr) XFree(children);
-  return client;
-}
-
-std::string title_of(Display* display, Window window) {
-  auto name = read_property(display, window, atom(display, "_NET_WM_NAME"));
-  if (!name || name->format != 8) name = read_property(display, window, XA_WM_NAME);
-  if (!name || name->format != 8) return {};
-  return utf8::lossy(name->bytes);
 }
 
 }  // namespace
@@ -143,17 +85,11 @@ WindowWalk X11Desktop::windows() {
   std::lock_guard lock(x->mutex());
   Display* display = x->get();
   const Window root = DefaultRootWindow(display);
-  Window root_back = None, parent = None;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, root, &root_back, &parent, &children, &count) == 0) {
+  auto tops = x11::top_levels(display);
+  if (!tops) {
     walk.failed = true;
     return walk;
   }
-  // XQueryTree lists bottom to top.
-  std::vector<Window> tops(children, children + count);
-  if (children != nullptr) XFree(children);
-  std::ranges::reverse(tops);
   (void)x->failed_since();
 
   const Atom net_state = atom(display, "_NET_WM_STATE");
@@ -167,7 +103,7 @@ WindowWalk X11Desktop::windows() {
   const Atom pid_atom = atom(display, "_NET_WM_PID");
   const unsigned long current_desktop = cardinal(display, root, atom(display, "_NET_CURRENT_DESKTOP")).value_or(0);
 
-  for (Window top : tops) {
+  for (Window top : *tops) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, top, &attributes) == 0 || x->failed_already()) continue;
     const Window client = client_of(display, top);

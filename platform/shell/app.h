@@ -2,6 +2,8 @@
 // What the program sees of the running shell: its windows, tray and notifications (each a face of
 // its own, which both hosts implement), and the events, main-thread queue and state every part
 // shares. Emit, post, exit and state are safe from any thread.
+#include <chrono>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +20,7 @@
 namespace quorin::shell {
 
 using ListenerId = std::uint64_t;
+using TimerId = std::uint64_t;
 using EventListener = std::function<void(const PageEvent&)>;
 
 class App : public Windows, public Tray, public Notifications {
@@ -34,6 +37,11 @@ class App : public Windows, public Tray, public Notifications {
 
   // Runs on the main thread, in order of posting.
   virtual void post(std::function<void()> task) = 0;
+  // A timer on the main thread, after `delay` once or every `delay`; the callback runs in the loop.
+  virtual std::expected<TimerId, std::string> start_timer(std::chrono::milliseconds delay, bool repeating,
+                                                          std::function<void()> callback) = 0;
+  // False when no such timer runs.
+  virtual bool kill_timer(TimerId id) = 0;
   // Asks the loop to end; the run-event handler sees exit_requested first.
   virtual void exit(int code) = 0;
   virtual void restart() = 0;

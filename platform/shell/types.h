@@ -54,6 +54,9 @@ struct WindowOptions {
   bool transparent = false;
   bool always_on_top = false;
   bool skip_taskbar = false;
+  // A see-through window over other programs: it never takes the input or the focus, shows without
+  // activation, keeps an off-the-record profile of its own and has no command bridge in its page.
+  bool overlay = false;
   // Script run in every document of this window before the page's own scripts.
   std::string initialization_script;
 };

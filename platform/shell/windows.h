@@ -20,6 +20,14 @@ using PermissionHandler = std::function<PermissionState(const PermissionRequest&
 using NewWindowHandler = std::function<NewWindowAnswer(const NewWindowRequest& request)>;
 // Hears the document title of a window's page whenever it changes.
 using TitleHandler = std::function<void(const std::string& title)>;
+// Hears each page load of the window, as the shell's page-load hook does.
+using PageLoadHandler = std::function<void(const PageLoadEvent& event)>;
+// Asked for each main-frame navigation of the window, after the shell's guard; false refuses it.
+using NavigationHandler = std::function<bool(const std::string& url)>;
+// Hears the end of the process that runs the window's page (crashed, killed or unresponsive).
+using ProcessFailureHandler = std::function<void()>;
+// The value of a script run in a page as JSON text ("true", "false", "null", ...), or the failure.
+using ScriptResult = std::function<void(std::expected<std::string, std::string> value)>;
 
 class Windows {
  public:
@@ -65,6 +73,17 @@ class Windows {
   virtual void on_window_event(std::string_view label, WindowEventHandler handler) = 0;
   virtual void on_new_window(std::string_view label, NewWindowHandler handler) = 0;
   virtual void on_title_changed(std::string_view label, TitleHandler handler) = 0;
+  virtual void on_page_load(std::string_view label, PageLoadHandler handler) = 0;
+  virtual void on_navigation(std::string_view label, NavigationHandler handler) = 0;
+  virtual void on_process_failure(std::string_view label, ProcessFailureHandler handler) = 0;
+  // Runs script in the window's page; `done` hears its value on the main thread (never, when the
+  // page goes first).
+  virtual Status run_script(std::string_view label, const std::string& script, ScriptResult done) = 0;
+  // Puts the window at that outer rectangle in desktop pixels, on top of other windows; with `show`
+  // it also shows it, without activating it.
+  virtual Status place_window(std::string_view label, int x, int y, int width, int height, bool show) = 0;
+  // An address (an asset path or absolute) in the form the engine reports it for a loaded page.
+  virtual std::string presented_url(const std::string& url) const = 0;
 
   // The window's browser engine: its permission requests, the decisions its profile saved in
   // earlier runs, its own page features, and its page's sound.

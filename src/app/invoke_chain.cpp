@@ -11,6 +11,7 @@
 #include "src/native_voice/capture_guards.h"
 #include "src/native_share/commands.h"
 #include "src/net_probe/commands.h"
+#include "src/overlay_host/commands.h"
 #include "src/screen_capture/commands.h"
 #include "src/screen_window/commands.h"
 #include "src/screen_sound/commands.h"
@@ -36,6 +37,7 @@ commands::Registry registry_with(native_voice_glue::Environment voice) {
                                   screen_sound::program_sound_environment(native_voice::physical_admission::word));
   spellcheck::register_commands(registry);
   net_probe::register_commands(registry);
+  overlay_host::register_commands(registry, webview::is_local_build_url);
   return registry;
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/desktop/x11_game_desktop.h"
 #include "platform/input/hid_platform.h"
 #include "platform/input/keyboard_mouse_source.h"
 #include "platform/shell/global_shortcut.h"
@@ -21,7 +22,9 @@
 #include "src/app/tray_badge.h"
 #include "src/app/tray_menu.h"
 #include "src/native_voice/glue/ptt_follow.h"
+#include "src/games/install.h"
 #include "src/overlay_host/host.h"
+#include "src/overlay_host/shell_window.h"
 
 namespace quorin {
 
@@ -106,7 +109,10 @@ std::expected<void, std::string> setup_app(shell::App& app, const SetupInput& in
   page_listeners::subscribe(app, page_listeners::page_ready_listeners(context));
   page_listeners::subscribe(app, page_listeners::toast_listeners(context));
 
-  overlay_host::manage_inbox(app);
+  const auto desktop = std::make_shared<desktop::X11GameDesktop>();
+  const overlay_host::Clock clock = [] { return std::chrono::steady_clock::now(); };
+  overlay_host::manage_inbox(app, {clock, std::make_shared<overlay_host::ShellOverlayWindow>(app, desktop, clock)});
+  if (auto games = games::install(app, desktop); !games) return games;
 
   if (auto created = main_window::create(app, context.boot, input.windows); !created) return created;
   if (app.window_exists("main"))

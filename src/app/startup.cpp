@@ -33,6 +33,7 @@
 #include "src/native_share/state.h"
 #include "src/native_voice/glue/media_room.h"
 #include "src/native_voice/state.h"
+#include "src/overlay_host/scheme.h"
 #include "src/screen_capture/states.h"
 
 namespace quorin::startup {
@@ -147,10 +148,13 @@ shell::ShellSpec assemble(const config::StartupContext& context, std::vector<std
   if (std::getenv(std::string(native_voice_glue::media_hosts_variable).c_str())) {
     policy = stand_in_service::allow_media_rooms(policy, media_rooms.hosts);
   }
-  spec.schemes.emplace_back("quorin-overlay", [store, policy](const shell::SchemeRequest& request) {
-    auto found = assets::resolve(store, request.url, policy);
-    if (!found) return shell::SchemeResponse{404, "text/plain", {}};
-    return shell::SchemeResponse{200, found->content_type, std::move(found->body)};
+  spec.schemes.emplace_back("quorin-overlay", [store](const shell::SchemeRequest& request) {
+    auto stored = [&store](std::string_view key) -> std::optional<overlay_host::StoredFile> {
+      auto body = assets::get(store, key);
+      if (!body) return std::nullopt;
+      return overlay_host::StoredFile{std::move(*body), std::string(assets::content_type(key))};
+    };
+    return overlay_host::deliverable(overlay_host::serve_overlay_asset(request.window_label, request, stored));
   });
 
   spec.managed = {

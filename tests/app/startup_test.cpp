@@ -240,8 +240,8 @@ TEST_F(Started, ExitRequestShutsTheOverlayAndInvalidatesSaves) {
 TEST_F(Started, CommandRoadWithTheBuiltInAccessTable) {
   ASSERT_TRUE(host_->create_window({.label = "offline", .url = "offline.html"}));
   ASSERT_TRUE(host_->create_window({.label = "screen-viewer", .url = "about:blank"}));
-  // Admitted, but no body serves it yet.
-  EXPECT_EQ(reply_text("main", main_page, "overlay_push"), "Command overlay_push not found");
+  // Admitted, and its body refuses a call without a snapshot.
+  EXPECT_EQ(reply_text("main", main_page, "overlay_push"), "invalid-overlay-snapshot");
   EXPECT_EQ(reply_text("main", main_page, "no_such_command"), "Command no_such_command not allowed by ACL");
   EXPECT_EQ(reply_text("offline", "quorin://localhost/offline.html", "native_voice_start"),
             "Command native_voice_start not allowed by ACL");

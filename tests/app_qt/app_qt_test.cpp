@@ -87,7 +87,7 @@ TEST_F(MainWindow, BadCallsGetTheShellsRefusalsAndTheProgramGoesOn) {
                " e => window.__QUORIN_INTERNALS__.emit('probe', {error: String(e)}))");
   };
   EXPECT_EQ(refusal("'no_such_command', {}")["error"], "Command no_such_command not allowed by ACL");
-  EXPECT_EQ(refusal("'overlay_push', {}")["error"], "Command overlay_push not found");
+  EXPECT_EQ(refusal("'overlay_push', {}")["error"], "invalid-overlay-snapshot");
   EXPECT_EQ(refusal("'plugin:process|exit', {code: 3}")["error"], "Command plugin:process|exit not allowed by ACL");
   EXPECT_EQ(refusal("'plugin:app|version', {}")["ok"], "0.8.52");
 }

@@ -140,8 +140,14 @@ void HeadlessShell::load_page(const std::string& label, const std::string& url) 
   record->life->end();
   record->life = std::make_shared<PageLife>();
   record->url = url;
-  if (spec_.page_load) spec_.page_load(*this, PageLoadEvent{label, url, PageLoadPhase::started});
-  if (spec_.page_load && find(label)) spec_.page_load(*this, PageLoadEvent{label, url, PageLoadPhase::finished});
+  for (auto phase : {PageLoadPhase::started, PageLoadPhase::finished}) {
+    const PageLoadEvent event{label, url, phase};
+    if (spec_.page_load && find(label)) spec_.page_load(*this, event);
+    if (auto* window = find(label); window && window->page_load) {
+      auto handler = window->page_load;
+      handler(event);
+    }
+  }
 }
 
 void HeadlessShell::page_loaded(const std::string& label, const std::string& url) { load_page(label, url); }
@@ -181,9 +187,47 @@ void HeadlessShell::set_fullscreen(const std::string& label, bool fullscreen) {
 bool HeadlessShell::request_navigation(const std::string& label, const std::string& url) {
   if (!find(label)) return false;
   if (spec_.navigation_guard && !spec_.navigation_guard(*this, label, url)) return false;
+  if (auto* record = find(label); record->navigation) {
+    auto handler = record->navigation;
+    if (!handler(url)) return false;
+  }
   load_page(label, url);
   return true;
 }
+
+void HeadlessShell::fail_process(const std::string& label) {
+  auto* record = find(label);
+  if (!record || !record->process_failure) return;
+  auto handler = record->process_failure;
+  handler();
+}
+
+void HeadlessShell::advance(std::chrono::milliseconds by) {
+  const auto until = timer_now_ + by;
+  while (true) {
+    auto next = std::ranges::min_element(timers_, {}, [](const auto& entry) { return entry.second.due; });
+    if (next == timers_.end() || next->second.due > until) break;
+    timer_now_ = std::max(timer_now_, next->second.due);
+    auto callback = next->second.callback;
+    if (next->second.repeating) {
+      next->second.due += next->second.period;
+    } else {
+      timers_.erase(next);
+    }
+    callback();
+  }
+  timer_now_ = until;
+}
+
+std::expected<TimerId, std::string> HeadlessShell::start_timer(std::chrono::milliseconds delay, bool repeating,
+                                                               std::function<void()> callback) {
+  if (repeating && delay.count() <= 0) return std::unexpected("a repeating timer needs a period");
+  const TimerId id = next_timer_++;
+  timers_.emplace(id, Timer{timer_now_ + delay, delay, repeating, std::move(callback)});
+  return id;
+}
+
+bool HeadlessShell::kill_timer(TimerId id) { return timers_.erase(id) > 0; }
 
 void HeadlessShell::tray_event(const TrayEvent& event) {
   auto found = trays_.find(event.tray_id);
@@ -247,6 +291,12 @@ Status HeadlessShell::add_window(const WindowOptions& options) {
 
 Status HeadlessShell::create_window(const WindowOptions& options) {
   if (auto added = add_window(options); !added) return added;
+  // An overlay window's first page is asked for later in the loop, as an engine does, so that
+  // its creator's handlers are in place.
+  if (options.overlay) {
+    post([this, label = options.label, url = own_address(options.url)] { (void)request_navigation(label, url); });
+    return {};
+  }
   load_page(options.label, own_address(options.url));
   return {};
 }
@@ -463,6 +513,47 @@ void HeadlessShell::on_new_window(std::string_view label, NewWindowHandler handl
 void HeadlessShell::on_title_changed(std::string_view label, TitleHandler handler) {
   if (auto* record = find(label)) record->title_changed = std::move(handler);
 }
+
+void HeadlessShell::on_page_load(std::string_view label, PageLoadHandler handler) {
+  if (auto* record = find(label)) record->page_load = std::move(handler);
+}
+
+void HeadlessShell::on_navigation(std::string_view label, NavigationHandler handler) {
+  if (auto* record = find(label)) record->navigation = std::move(handler);
+}
+
+void HeadlessShell::on_process_failure(std::string_view label, ProcessFailureHandler handler) {
+  if (auto* record = find(label)) record->process_failure = std::move(handler);
+}
+
+Status HeadlessShell::run_script(std::string_view label, const std::string& script, ScriptResult done) {
+  auto* record = find(label);
+  if (!record) return std::unexpected(no_window(label));
+  record->scripts.push_back(script);
+  std::optional<std::expected<std::string, std::string>> value = std::string("null");
+  if (auto answer = script_answers.find(label); answer != script_answers.end() && answer->second)
+    value = answer->second(script);
+  if (!value) return {};
+  // The page's answer reaches the program later in the loop, never inside the call.
+  post([life = record->life, done = std::move(done), value = std::move(*value)] {
+    if (life->alive()) done(value);
+  });
+  return {};
+}
+
+Status HeadlessShell::place_window(std::string_view label, int x, int y, int width, int height, bool show) {
+  auto* record = find(label);
+  if (!record) return std::unexpected(no_window(label));
+  record->x = x;
+  record->y = y;
+  record->width = width;
+  record->height = height;
+  record->on_top = true;
+  if (show) record->visible = true;
+  return {};
+}
+
+std::string HeadlessShell::presented_url(const std::string& url) const { return own_address(url); }
 
 PermissionState HeadlessShell::request_permission(const std::string& label, const PermissionRequest& request) {
   auto* record = find(label);

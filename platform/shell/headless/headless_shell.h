@@ -58,7 +58,17 @@ struct WindowRecord {
   std::vector<SavedPermission> saved_permissions;  // the simulated profile; tests seed it
   bool muted = false;
   bool mute_fails = false;  // the simulated engine refuses to read or set the mute state
+  PageLoadHandler page_load;
+  NavigationHandler navigation;
+  ProcessFailureHandler process_failure;
+  // Where place_window put it, and whether it stays on top.
+  int x = 0;
+  int y = 0;
+  bool on_top = false;
 };
+
+// A simulated page's value for a script run in it (JSON text or a failure); none: it never answers.
+using ScriptAnswer = std::function<std::optional<std::expected<std::string, std::string>>(const std::string&)>;
 
 struct TrayRecord {
   TrayOptions options;
@@ -108,8 +118,14 @@ class HeadlessShell final : public Shell, public App {
   void tray_event(const TrayEvent& event);
   void second_start(SecondStart start);
 
+  // The process that runs the window's page ends.
+  void fail_process(const std::string& label);
   // The main thread's queue.
   std::size_t run_pending();
+  // The timers' virtual clock: moving it on fires the timers that fall due, in order, on this thread.
+  std::chrono::steady_clock::time_point timer_now() const { return timer_now_; }
+  void advance(std::chrono::milliseconds by);
+  std::size_t timers_running() const { return timers_.size(); }
 
   // Records.
   const WindowRecord* window(const std::string& label) const;
@@ -121,6 +137,8 @@ class HeadlessShell final : public Shell, public App {
   bool exited() const { return exited_; }
   int exit_code() const { return exit_code_; }
   bool notification_service = true;  // whether the simulated system offers notifications
+  // How the pages of a window, by label, answer scripts run in them; a label without one answers "null".
+  std::map<std::string, ScriptAnswer, std::less<>> script_answers;
 
   // App
   StateRegistry& state() override { return state_; }
@@ -129,6 +147,9 @@ class HeadlessShell final : public Shell, public App {
   ListenerId listen(const std::string& event, EventListener listener) override;
   void unlisten(ListenerId id) override;
   void post(std::function<void()> task) override;
+  std::expected<TimerId, std::string> start_timer(std::chrono::milliseconds delay, bool repeating,
+                                                  std::function<void()> callback) override;
+  bool kill_timer(TimerId id) override;
   void exit(int code) override;
   void restart() override;
   Status open_external(const std::string& url) override;
@@ -166,6 +187,12 @@ class HeadlessShell final : public Shell, public App {
   void on_window_event(std::string_view label, WindowEventHandler handler) override;
   void on_new_window(std::string_view label, NewWindowHandler handler) override;
   void on_title_changed(std::string_view label, TitleHandler handler) override;
+  void on_page_load(std::string_view label, PageLoadHandler handler) override;
+  void on_navigation(std::string_view label, NavigationHandler handler) override;
+  void on_process_failure(std::string_view label, ProcessFailureHandler handler) override;
+  Status run_script(std::string_view label, const std::string& script, ScriptResult done) override;
+  Status place_window(std::string_view label, int x, int y, int width, int height, bool show) override;
+  std::string presented_url(const std::string& url) const override;
   Status on_permission_request(std::string_view label, PermissionHandler handler) override;
   std::expected<std::vector<SavedPermission>, std::string> saved_permissions(std::string_view label) const override;
   Status reset_saved_permission(std::string_view label, PermissionKind kind, const std::string& origin) override;
@@ -218,6 +245,16 @@ class HeadlessShell final : public Shell, public App {
   int restarts_ = 0;
   bool exited_ = false;
   int exit_code_ = 0;
+
+  struct Timer {
+    std::chrono::steady_clock::time_point due;
+    std::chrono::milliseconds period;
+    bool repeating = false;
+    std::function<void()> callback;
+  };
+  std::map<TimerId, Timer> timers_;
+  TimerId next_timer_ = 1;
+  std::chrono::steady_clock::time_point timer_now_{};
 
   std::mutex queue_mutex_;
   std::condition_variable queue_signal_;

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <exception>
 
 #include "platform/shell/engine_flags.h"
@@ -85,6 +86,7 @@ Host::~Host() {
   windows_.clear();
   // Pages of destroyed windows wait for deferred deletion; they must go before their profile.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  overlay_profile_.reset();
   profile_.reset();
   context_.reset();
 }
@@ -131,9 +133,12 @@ Status Host::build() {
   asset_scheme_ = std::make_unique<AssetScheme>(spec_, *this, stamp_secret_);
   profile_->installUrlSchemeHandler(QByteArray(own_scheme.data(), static_cast<qsizetype>(own_scheme.size())),
                                     asset_scheme_.get());
+  // No storage name: off the record.
+  overlay_profile_ = std::make_unique<QWebEngineProfile>();
   for (const auto& [name, handler] : spec_.schemes) {
     custom_schemes_.push_back(std::make_unique<CustomScheme>(handler, stamp_secret_));
     profile_->installUrlSchemeHandler(QByteArray::fromStdString(name), custom_schemes_.back().get());
+    overlay_profile_->installUrlSchemeHandler(QByteArray::fromStdString(name), custom_schemes_.back().get());
   }
 
   for (const auto& manage : spec_.managed) manage(state_);
@@ -180,6 +185,40 @@ void Host::fire_run_event(RunEvent event) {
 }
 
 void Host::post(std::function<void()> task) { main_->post(std::move(task)); }
+
+std::expected<TimerId, std::string> Host::start_timer(std::chrono::milliseconds delay, bool repeating,
+                                                      std::function<void()> callback) {
+  if (!context_) return std::unexpected("the shell has no event loop");
+  if (repeating && delay.count() <= 0) return std::unexpected("a repeating timer needs a period");
+  const TimerId id = next_timer_++;
+  auto* timer = new QTimer(context_.get());
+  timer->setTimerType(Qt::PreciseTimer);
+  timer->setSingleShot(!repeating);
+  timer->setInterval(static_cast<int>(std::min<std::int64_t>(delay.count(), std::numeric_limits<int>::max())));
+  QObject::connect(timer, &QTimer::timeout, timer, [this, id, repeating, callback = std::move(callback)] {
+    if (!repeating) {
+      if (auto found = timers_.find(id); found != timers_.end()) {
+        if (found->second) found->second->deleteLater();
+        timers_.erase(found);
+      }
+    }
+    callback();
+  });
+  timers_.emplace(id, timer);
+  timer->start();
+  return id;
+}
+
+bool Host::kill_timer(TimerId id) {
+  auto found = timers_.find(id);
+  if (found == timers_.end()) return false;
+  if (found->second) {
+    found->second->stop();
+    found->second->deleteLater();
+  }
+  timers_.erase(found);
+  return true;
+}
 
 void Host::exit(int code) {
   post([this, code] {

@@ -35,6 +35,7 @@ class QLocalServer;
 class QMenu;
 class QSystemTrayIcon;
 class QWebChannel;
+class QTimer;
 class QWebEngineProfile;
 
 namespace quorin::shell::qt {
@@ -169,6 +170,9 @@ struct WindowEntry {
   NewWindowHandler new_window;
   TitleHandler title_changed;
   PermissionHandler permissions;
+  PageLoadHandler page_load;
+  NavigationHandler navigation;
+  ProcessFailureHandler process_failure;
   QUrl shown;                   // the main frame's last address that the hook let stay
   std::optional<QUrl> refused;  // the main frame's last refused address, until its load reports its end
   std::shared_ptr<PageLife> life = std::make_shared<PageLife>();          // the current page's
@@ -218,6 +222,9 @@ class Host final : public App {
   ListenerId listen(const std::string& event, EventListener listener) override;
   void unlisten(ListenerId id) override;
   void post(std::function<void()> task) override;
+  std::expected<TimerId, std::string> start_timer(std::chrono::milliseconds delay, bool repeating,
+                                                  std::function<void()> callback) override;
+  bool kill_timer(TimerId id) override;
   void exit(int code) override;
   void restart() override;
   Status open_external(const std::string& url) override;
@@ -255,6 +262,12 @@ class Host final : public App {
   void on_window_event(std::string_view label, WindowEventHandler handler) override;
   void on_new_window(std::string_view label, NewWindowHandler handler) override;
   void on_title_changed(std::string_view label, TitleHandler handler) override;
+  void on_page_load(std::string_view label, PageLoadHandler handler) override;
+  void on_navigation(std::string_view label, NavigationHandler handler) override;
+  void on_process_failure(std::string_view label, ProcessFailureHandler handler) override;
+  Status run_script(std::string_view label, const std::string& script, ScriptResult done) override;
+  Status place_window(std::string_view label, int x, int y, int width, int height, bool show) override;
+  std::string presented_url(const std::string& url) const override;
   Status on_permission_request(std::string_view label, PermissionHandler handler) override;
   std::expected<std::vector<SavedPermission>, std::string> saved_permissions(std::string_view label) const override;
   Status reset_saved_permission(std::string_view label, PermissionKind kind, const std::string& origin) override;
@@ -306,6 +319,10 @@ class Host final : public App {
   std::unique_ptr<QObject> context_;
   std::shared_ptr<MainThread> main_;
   std::unique_ptr<QWebEngineProfile> profile_;
+  // Overlay windows' pages: off the record, without the own origin.
+  std::unique_ptr<QWebEngineProfile> overlay_profile_;
+  std::map<TimerId, QPointer<QTimer>> timers_;
+  TimerId next_timer_ = 1;
   std::unique_ptr<AssetScheme> asset_scheme_;
   std::vector<std::unique_ptr<CustomScheme>> custom_schemes_;
   QByteArray stamp_secret_;

@@ -4,6 +4,9 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -219,9 +222,13 @@ void Host::page_call(const std::string& label, const QString& id, const QString&
 }
 
 bool Host::navigation_allowed(const std::string& label, const QUrl& url) {
-  if (!spec_.navigation_guard) return true;
+  const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
   try {
-    return spec_.navigation_guard(*this, label, url.toString(QUrl::FullyEncoded).toStdString());
+    if (spec_.navigation_guard && !spec_.navigation_guard(*this, label, address)) return false;
+    auto* entry = find(label);
+    if (!entry || !entry->navigation) return true;
+    auto handler = entry->navigation;
+    return handler(address);
   } catch (...) {
     return false;
   }
@@ -359,9 +366,13 @@ void Host::page_loading(const std::string& label, const QUrl& url, bool finished
       entry->held = std::make_shared<HeldMessages>();
     }
   }
-  if (!spec_.page_load) return;
-  spec_.page_load(*this, PageLoadEvent{label, url.toString(QUrl::FullyEncoded).toStdString(),
-                                       finished ? PageLoadPhase::finished : PageLoadPhase::started});
+  const PageLoadEvent event{label, url.toString(QUrl::FullyEncoded).toStdString(),
+                            finished ? PageLoadPhase::finished : PageLoadPhase::started};
+  if (spec_.page_load) spec_.page_load(*this, event);
+  if (auto* entry = find(label); entry && entry->page_load) {
+    auto handler = entry->page_load;
+    handler(event);
+  }
 }
 
 void Host::close_requested(const std::string& label) { (void)close_window(label); }
@@ -381,30 +392,36 @@ Status Host::build_window(const WindowOptions& options, QWebEngineNewWindowReque
   auto entry = std::make_unique<WindowEntry>();
   entry->label = options.label;
   entry->view = new View(*this, options.label);
-  entry->page = new Page(*this, options.label, profile_.get(), entry->view);
+  entry->page = new Page(*this, options.label, options.overlay ? overlay_profile_.get() : profile_.get(), entry->view);
   entry->hiding = new LastFrameHide(*entry->view);
-  entry->channel = new QWebChannel(entry->page);
-  entry->bridge = new Bridge(*this, options.label, entry->channel);
-  entry->channel->registerObject("quorin", entry->bridge);
-  entry->page->setWebChannel(entry->channel, QWebEngineScript::MainWorld);
   // Every address the engine cannot load itself reaches the navigation hook, with or without a
   // gesture; the hook decides what the system opens.
   entry->page->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
-  // The own origin too: the page fetches its channels' binary messages from it.
   auto stamped = custom_scheme_names_;
-  stamped.insert(QString::fromUtf8(own_scheme.data(), static_cast<qsizetype>(own_scheme.size())));
-  entry->page->setUrlRequestInterceptor(
-      new RequestStamp(stamp_secret_, std::move(stamped), options.label, entry->page));
+  if (options.overlay) {
+    // The overlay page shows remote images: it gets no road to the program's commands.
+    entry->page->setUrlRequestInterceptor(
+        new RequestStamp(stamp_secret_, std::move(stamped), options.label, entry->page));
+  } else {
+    entry->channel = new QWebChannel(entry->page);
+    entry->bridge = new Bridge(*this, options.label, entry->channel);
+    entry->channel->registerObject("quorin", entry->bridge);
+    entry->page->setWebChannel(entry->channel, QWebEngineScript::MainWorld);
+    // The own origin too: the page fetches its channels' binary messages from it.
+    stamped.insert(QString::fromUtf8(own_scheme.data(), static_cast<qsizetype>(own_scheme.size())));
+    entry->page->setUrlRequestInterceptor(
+        new RequestStamp(stamp_secret_, std::move(stamped), options.label, entry->page));
 
-  auto* scripts = &entry->page->scripts();
-  scripts->insert(
-      document_script("quorin-interface", channel_script_ + QString::fromStdString(interface_script(options.label))));
-  for (std::size_t i = 0; i < spec_.global_scripts.size(); ++i) {
+    auto* scripts = &entry->page->scripts();
     scripts->insert(
-        document_script("quorin-global-" + QString::number(i), QString::fromStdString(spec_.global_scripts[i])));
-  }
-  if (!options.initialization_script.empty()) {
-    scripts->insert(document_script("quorin-window", QString::fromStdString(options.initialization_script)));
+        document_script("quorin-interface", channel_script_ + QString::fromStdString(interface_script(options.label))));
+    for (std::size_t i = 0; i < spec_.global_scripts.size(); ++i) {
+      scripts->insert(
+          document_script("quorin-global-" + QString::number(i), QString::fromStdString(spec_.global_scripts[i])));
+    }
+    if (!options.initialization_script.empty()) {
+      scripts->insert(document_script("quorin-window", QString::fromStdString(options.initialization_script)));
+    }
   }
 
   const std::string label = options.label;
@@ -443,6 +460,13 @@ Status Host::build_window(const WindowOptions& options, QWebEngineNewWindowReque
                      auto admitted = error;
                      admitted.acceptCertificate();
                    });
+  QObject::connect(entry->page, &QWebEnginePage::renderProcessTerminated, entry->view,
+                   [this, label](QWebEnginePage::RenderProcessTerminationStatus, int) {
+                     auto* window = find(label);
+                     if (!window || !window->process_failure) return;
+                     auto handler = window->process_failure;
+                     handler();
+                   });
   QObject::connect(entry->page, &QWebEnginePage::newWindowRequested, entry->view,
                    [this, label](QWebEngineNewWindowRequest& request) { new_window_requested(label, request); });
   QObject::connect(entry->page, &QWebEnginePage::titleChanged, entry->view, [this, label](const QString& title) {
@@ -460,7 +484,14 @@ Status Host::build_window(const WindowOptions& options, QWebEngineNewWindowReque
   if (options.always_on_top) flags |= Qt::WindowStaysOnTopHint;
   if (options.skip_taskbar) flags |= Qt::Tool;
   view->setWindowFlags(flags);
-  if (options.transparent) {
+  if (options.overlay) {
+    flags |= Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
+             Qt::WindowDoesNotAcceptFocus;
+    view->setWindowFlags(flags);
+    view->setAttribute(Qt::WA_ShowWithoutActivating);
+    view->setFocusPolicy(Qt::NoFocus);
+  }
+  if (options.transparent || options.overlay) {
     view->setAttribute(Qt::WA_TranslucentBackground);
     entry->page->setBackgroundColor(Qt::transparent);
   }
@@ -488,12 +519,56 @@ Status Host::build_window(const WindowOptions& options, QWebEngineNewWindowReque
   }
   if (options.visible) {
     view->show();
-    if (options.focus) {
+    if (options.focus && !options.overlay) {
       view->raise();
       view->activateWindow();
     }
   }
   return {};
+}
+
+void Host::on_page_load(std::string_view label, PageLoadHandler handler) {
+  if (auto* entry = find(label)) entry->page_load = std::move(handler);
+}
+
+void Host::on_navigation(std::string_view label, NavigationHandler handler) {
+  if (auto* entry = find(label)) entry->navigation = std::move(handler);
+}
+
+void Host::on_process_failure(std::string_view label, ProcessFailureHandler handler) {
+  if (auto* entry = find(label)) entry->process_failure = std::move(handler);
+}
+
+Status Host::run_script(std::string_view label, const std::string& script, ScriptResult done) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  entry->page->runJavaScript(QString::fromStdString(script), QWebEngineScript::MainWorld,
+                             [done = std::move(done)](const QVariant& value) {
+                               // A script that threw, or a value the engine cannot hand over, is null.
+                               const QJsonValue json = QJsonValue::fromVariant(value);
+                               if (json.isBool()) return done(json.toBool() ? "true" : "false");
+                               if (json.isNull() || json.isUndefined()) return done("null");
+                               QJsonArray wrapped{json};
+                               auto text = QJsonDocument(wrapped).toJson(QJsonDocument::Compact);
+                               done(text.mid(1, text.size() - 2).toStdString());
+                             });
+  return {};
+}
+
+Status Host::place_window(std::string_view label, int x, int y, int width, int height, bool show) {
+  auto* entry = find(label);
+  if (!entry) return std::unexpected(no_window(label));
+  entry->view->setGeometry(x, y, width, height);
+  if (show) {
+    entry->hiding->cancel();
+    entry->view->show();
+  }
+  entry->view->raise();
+  return {};
+}
+
+std::string Host::presented_url(const std::string& url) const {
+  return QUrl(QString::fromStdString(own_address(url))).toString(QUrl::FullyEncoded).toStdString();
 }
 
 bool Host::window_exists(std::string_view label) const { return find(label) != nullptr; }

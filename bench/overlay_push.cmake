@@ -1,0 +1,3 @@
+add_executable(bench_overlay_push ${CMAKE_CURRENT_LIST_DIR}/overlay_push.cpp)
+quorin_target(bench_overlay_push)
+target_link_libraries(bench_overlay_push PRIVATE quorin_overlay_host quorin_shell_qt quorin_shell quorin_commands quorin_desktop)

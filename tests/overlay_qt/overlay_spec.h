@@ -1,0 +1,59 @@
+#pragma once
+// A Qt shell for the overlay over a simulated game desktop: a plain main page with the shell's
+// interface, `overlay_push` (and any extra command the caller answers first), the overlay scheme
+// serving the given page and script, and the host on the given clock.
+#include <memory>
+#include <string>
+
+#include "platform/desktop/game_simulation.h"
+#include "platform/shell/spec.h"
+#include "src/lib/commands/dispatch.h"
+#include "src/overlay_host/commands.h"
+#include "src/overlay_host/host.h"
+#include "src/overlay_host/scheme.h"
+#include "src/overlay_host/shell_window.h"
+
+namespace quorin::overlay_host::testing {
+
+inline bool local_main_page(std::string_view url) { return url.starts_with("quorin://localhost/"); }
+
+inline shell::ShellSpec overlay_spec(std::string identifier, std::shared_ptr<desktop::GameSimulation> desk, Clock clock,
+                                     std::string index, std::string script,
+                                     std::function<bool(shell::Invocation&)> extra = {}) {
+  static const commands::Registry bodies = [] {
+    commands::Registry r;
+    register_commands(r, local_main_page);
+    return r;
+  }();
+  shell::ShellSpec spec;
+  spec.identifier = std::move(identifier);
+  spec.invoke = [extra = std::move(extra)](shell::Invocation& call) {
+    if (extra && extra(call)) return true;
+    static const auto main = bodies.table(commands::Dispatcher::main);
+    static const auto media = bodies.table(commands::Dispatcher::media);
+    return commands::run_chain(media, main, call);
+  };
+  spec.access = [](const shell::AccessRequest&) { return true; };
+  spec.assets = [](const std::string& path) -> std::optional<shell::AssetResponse> {
+    if (path != "/index.html") return std::nullopt;
+    const std::string page = "<!doctype html><html><head><meta charset=\"utf-8\"></head><body>main</body></html>";
+    return shell::AssetResponse{shell::Bytes(page.begin(), page.end()), "text/html", std::nullopt};
+  };
+  spec.schemes.emplace_back(
+      "quorin-overlay", [index = std::move(index), script = std::move(script)](const shell::SchemeRequest& request) {
+        auto stored = [&](std::string_view key) -> std::optional<StoredFile> {
+          if (key == "/index.html") return StoredFile{shell::Bytes(index.begin(), index.end()), "text/html"};
+          if (key == "/assets/overlay.js")
+            return StoredFile{shell::Bytes(script.begin(), script.end()), "text/javascript"};
+          return std::nullopt;
+        };
+        return deliverable(serve_overlay_asset(request.window_label, request, stored));
+      });
+  spec.setup = [desk, clock](shell::App& app) -> std::expected<void, std::string> {
+    manage_inbox(app, {clock, std::make_shared<ShellOverlayWindow>(app, desk, clock)});
+    return {};
+  };
+  return spec;
+}
+
+}  // namespace quorin::overlay_host::testing
