@@ -138,6 +138,8 @@ TEST(FrameCryptors, OpusAndH264EncryptedAtOneEndDecryptAtTheOther) {
   EXPECT_TRUE(carried.wait_for([](const auto& timings) {
     return std::ranges::any_of(timings, [](const auto& t) { return t.frame_id.value_or(0) > 0; });
   })) << "the trailer was read before decryption";
+  // As a share's stop does: the source lets go of the handler that holds its sender.
+  vs::clear_packet_trailer_handler(screen);
 }
 
 TEST(DataPacketCryptors, PacketsRoundTripAndFailuresSayWhy) {
