@@ -91,7 +91,8 @@ describe('friends page on a phone', () => {
 
   it('leaves the requests tab for its hub, copies the profile link, finds Steam friends and goes back', async () => {
     const { page } = h;
-    await h.context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    // Granting some permissions denies the rest, and a denied microphone raises its notice over the page.
+    await h.context.grantPermissions(['clipboard-read', 'clipboard-write', 'microphone']);
     const friends = page.getByRole('region', { name: 'Друзья' });
     await friends.getByRole('tab', { name: /Ожидание/ }).click();
     await page.setViewportSize({ width: 390, height: 800 });
