@@ -135,10 +135,13 @@ const OFF_CLIENT = '/__off-client';
 const offClientPage = (route: Route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title></title>' });
 
 /** The first sign-in of the run, kept for every later file: a stand-in seeds the same accounts, and a cookie names no port. */
-const runSignIn = () => join(process.env[RUN_FOLDER_VARIABLE] ?? tmpdir(), 'signed-in.json');
+function runSignIn(): string {
+  const folder = process.env[RUN_FOLDER_VARIABLE];
+  if (!folder) throw new Error(`${RUN_FOLDER_VARIABLE} is not set: run the browser tests through their own configuration`);
+  return join(folder, 'signed-in.json');
+}
 
 async function keptSignIn(): Promise<SignedIn | undefined> {
-  if (!process.env[RUN_FOLDER_VARIABLE]) return undefined;
   try {
     return JSON.parse(await readFile(runSignIn(), 'utf8')) as SignedIn;
   } catch {
@@ -156,12 +159,10 @@ async function signInOnScreen(h: Harness): Promise<SignedIn> {
     storage: await h.page.evaluate((): TabStorage => ({ local: { ...localStorage }, session: { ...sessionStorage } })),
     landing: `${landing.pathname}${landing.search}${landing.hash}`,
   };
-  if (process.env[RUN_FOLDER_VARIABLE]) {
-    // Files in other workers may write at the same time: each whole, by a rename.
-    const written = `${runSignIn()}.${process.pid}.${Math.random().toString(36).slice(2)}`;
-    await writeFile(written, JSON.stringify(signedIn));
-    await rename(written, runSignIn());
-  }
+  // Files in other workers may write at the same time: each whole, by a rename.
+  const written = `${runSignIn()}.${process.pid}.${Math.random().toString(36).slice(2)}`;
+  await writeFile(written, JSON.stringify(signedIn));
+  await rename(written, runSignIn());
   return signedIn;
 }
 
