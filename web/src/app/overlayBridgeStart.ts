@@ -4,7 +4,9 @@ import { isMainWindow } from '../services/bridge/nativeBridge';
 import { markOverlayBridgeFailed } from '../services/desktop/overlayBridge';
 import { useSession, type SessionStatus } from '../services/session/useSession';
 
-export function startOverlayBridgeOnSignIn(load = () => import('../features/overlay/overlayMainBridge')): void {
+type BridgeModule = { запуститьМостОверлея: () => () => void };
+
+export function startOverlayBridgeOnSignIn(load: () => Promise<BridgeModule> = () => import('../features/overlay/overlayMainBridge')): void {
   if (!isMainWindow()) return;
   let started = false;
   const begin = (status: SessionStatus) => {
