@@ -266,6 +266,7 @@ describe('the other benches', () => {
       denoise: await benchTab('/denoise-compare.html?short', []),
       cpu: await benchTab('/engine-cpu.html?short', good),
       df: await benchTab('/df-probe.html', good),
+      diag: await benchTab('/df-diag.html', good),
       opus: await benchTab('/opus-probe.html', good),
       dtx: await benchTab('/dtx-probe.html?short', good),
       audio: await benchTab('/audio-probe.html', good),
@@ -274,7 +275,7 @@ describe('the other benches', () => {
     await tabs.dtx.page.getByRole('button', { name: 'Прогнать сценарий' }).click();
     for (const section of ['Показать', 'Запустить (~8 с)']) await tabs.audio.page.getByRole('button', { name: section }).first().click();
 
-    const [aec, agc, denoise, cpu, df, opus, dtx] = await Promise.all([
+    const [aec, agc, denoise, cpu, df, opus, dtx, diag] = await Promise.all([
       finished(tabs.aec.page, /ГОТОВО/),
       finished(tabs.agc.page, /ГОТОВО/),
       finished(tabs.denoise.page, /ГОТОВО/),
@@ -282,8 +283,9 @@ describe('the other benches', () => {
       finished(tabs.df.page, /СКОРОСТЬ/),
       finished(tabs.opus.page, /ГОТОВО/),
       finished(tabs.dtx.page, /Экономия канала/),
+      finished(tabs.diag.page, /atten_lim=50: /),
     ]);
-    for (const text of [aec, agc, denoise, cpu, df, opus, dtx]) expect(text).not.toContain('ОШИБКА');
+    for (const text of [aec, agc, denoise, cpu, df, opus, dtx, diag]) expect(text).not.toContain('ОШИБКА');
 
     // Every condition of the echo probe aligned with the baseline and printed its seven figures.
     for (const tag of ['NS', 'EC', 'DT', 'DTV']) expect(aec.match(new RegExp(`^  ${tag} [^:\\n]+: -?\\d+\\.\\d дБ$`, 'gm'))?.length, tag).toBeGreaterThanOrEqual(5);
@@ -304,6 +306,10 @@ describe('the other benches', () => {
     expect(df).toContain('Модель поднялась, кадр 480');
     expect(df).toMatch(/ЗАДЕРЖКА МОДЕЛИ: \d+\.\d мс \(\d+ отсчётов\)/);
 
+    // On the main thread, under the same policy: the module loads and the processor starts.
+    expect(diag).toContain('Класс получен: да');
+    expect(diag).toMatch(/первые байты модели: 1 2 3 \(gzip = 1f 8b\)/);
+    expect(diag).toContain('atten_lim=50: КОНСТРУКТОР ПРОШЁЛ');
     expect(opus.match(/^ +\d+ к +\d+\.\d к/gm)).toHaveLength(5);
     expect(dtx).toContain('Соединение поднялось.');
     expect(dtx).toMatch(/fmtp: .*a=fmtp:\d+ [^|]*useinbandfec=1;usedtx=1;stereo=0;maxaveragebitrate=40000/);

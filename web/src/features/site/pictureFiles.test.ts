@@ -49,9 +49,9 @@ describe('the site pictures', () => {
 
   it('a shape reads back pixel by pixel: outside clear, body and highlight in their colours', () => {
     const shape = (x: number) => (x < 8 ? 0 : x < 12 ? 1 : 2) as 0 | 1 | 2;
-    const { width, codes, pixels, rest } = readWebp(webpOf(16, 4, [10, 20, 30], [10, 20, 99], shape));
+    const { width, codes, pixels, rest } = readWebp(webpOf(16, 4, [10, 20, 30], [10, 20, 99], shape, 72));
     expect(codes.map((c) => c.length)).toEqual([1, 1, 2, 2, 1]);
-    pixels.forEach((argb, i) => expect(argb).toEqual([20, 10, [30, 30, 99][shape(i % width)], shape(i % width) ? 255 : 0]));
+    pixels.forEach((argb, i) => expect(argb).toEqual([20, 10, [30, 30, 99][shape(i % width)], shape(i % width) ? 72 : 0]));
     expect(rest).toBeLessThan(8);
   });
 

@@ -35,7 +35,7 @@ const u32be = (n: number) => [(n >>> 24) & 255, (n >> 16) & 255, (n >> 8) & 255,
  * A lossless WebP of `shape`: every channel takes one of two values, each written with a one-bit
  * prefix code (or none when both are equal), so a pixel costs at most four bits.
  */
-export function webpOf(width: number, height: number, body: Rgb, highlight: Rgb, shape: Shape): Uint8Array {
+export function webpOf(width: number, height: number, body: Rgb, highlight: Rgb, shape: Shape, alpha = 255): Uint8Array {
   const w = new BitWriter();
   w.put(0x2f, 8);
   w.put(width - 1, 14);
@@ -50,7 +50,7 @@ export function webpOf(width: number, height: number, body: Rgb, highlight: Rgb,
     [body[1], highlight[1]],
     [body[0], highlight[0]],
     [body[2], highlight[2]],
-    [0, 255],
+    [0, alpha],
   ];
   for (const [a, b] of channels) {
     w.put(1, 1); // simple code
@@ -66,7 +66,7 @@ export function webpOf(width: number, height: number, body: Rgb, highlight: Rgb,
   for (let y = 0; y < height; y++) {
     for (let x = 0; x < width; x++) {
       const part = shape(x, y);
-      const values = [part === 2 ? highlight[1] : body[1], part === 2 ? highlight[0] : body[0], part === 2 ? highlight[2] : body[2], part === 0 ? 0 : 255];
+      const values = [part === 2 ? highlight[1] : body[1], part === 2 ? highlight[0] : body[0], part === 2 ? highlight[2] : body[2], part === 0 ? 0 : alpha];
       // A two-symbol code gives the smaller value the code 0.
       channels.forEach(([a, b], i) => a !== b && w.put(values[i] === Math.max(a, b) ? 1 : 0, 1));
     }
@@ -178,7 +178,8 @@ export function pictureFiles(deflate: (raw: Uint8Array) => Uint8Array): Map<stri
     const w = Math.round(width / 2);
     const h = Math.round(height / 2);
     const tone = name === 'bubble-amber' || name === 'headset' ? ACCENT : LIGHT;
-    for (const suffix of ['', '-blur']) files.set(`land/3d/${name}${suffix}.webp`, webpOf(w, h, tone, lighter(tone), blob(w, h)));
+    // See-through, so that a placeholder never hides the mock it floats over.
+    for (const suffix of ['', '-blur']) files.set(`land/3d/${name}${suffix}.webp`, webpOf(w, h, tone, lighter(tone), blob(w, h), 72));
   }
   for (const person of DEMO_PEOPLE) {
     const tone = hex(person.colour);
