@@ -5,7 +5,7 @@ import { fail, log } from '/bench-frame.js';
 
 let registered = null;
 const posted = [];
-globalThis.AudioWorkletProcessor = class {
+window.AudioWorkletProcessor = class {
   constructor() {
     this.port = {
       onmessage: null,
@@ -16,11 +16,11 @@ globalThis.AudioWorkletProcessor = class {
     };
   }
 };
-globalThis.registerProcessor = (name, processor) => {
+window.registerProcessor = (name, processor) => {
   registered = processor;
 };
-globalThis.sampleRate = 48000;
-globalThis.currentFrame = 0;
+window.sampleRate = 48000;
+window.currentFrame = 0;
 
 const hexBytes = (bytes) => [...bytes].map((b) => b.toString(16)).join(' ');
 
