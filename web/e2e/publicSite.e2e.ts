@@ -227,6 +227,7 @@ describe('the gate benches', () => {
       expect(now).toBeLessThan(400);
       expect(now).toBeLessThan(then);
     }
+    expect(clicks.text).toContain('\n── ИТОГ ───────────────────────────────────────\n');
     expect(clicks.text).toMatch(/РАЗРЫВ ВНУТРИ СЛОВА \(перемычка между слогами\): 0\.0 мс из 60/);
     expect((await logOf('/clicks-probe.html', /ГОТОВО/)).text).toBe(clicks.text);
   });
