@@ -1,7 +1,7 @@
 // The call around the user on the page's own engine and both stand-ins: a guild voice channel's
-// lobby with its people and chat, joining into the expanded call, a call ended for being alone,
-// a direct call rung by the stand-in and answered from a guild call, and the lobby of a channel
-// that is deleted while open.
+// lobby with its people and chat, joining into the expanded call, a person's menu acting on the
+// engine, a call ended for being alone, a direct call rung by the stand-in and answered from a
+// guild call, and the lobby of a channel that is deleted while open.
 import { createHash } from 'node:crypto';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -14,6 +14,7 @@ import { roomAdmin, startStandRoom, type StandRoom } from './standRoom';
 
 const ALICE = '76561198000000001';
 const BORIS = '76561198000000002';
+const VERA = '76561198000000003';
 const GUILD = '910000000000000001';
 const GENERAL = '912000000000000001';
 const LOUNGE = '912000000000000004';
@@ -62,7 +63,7 @@ async function shots(name: string, target: { screenshot(options: { path: string 
 }
 
 describe('the call around the user', () => {
-  it('walks from the lobby into the expanded call, back to the lobby when left alone, answers a rung call from it, and loses a deleted channel', { timeout: 240_000 }, async () => {
+  it('walks from the lobby into the expanded call and a person's menu, back to the lobby when left alone, answers a rung call from it, and loses a deleted channel', { timeout: 240_000 }, async () => {
     await h.page.setViewportSize({ width: 1280, height: 800 });
     await signedInWithRoom(h, room);
     await h.page.goto(`${h.service.origin}/channels/${GUILD}/${GENERAL}`);
@@ -98,10 +99,20 @@ describe('the call around the user', () => {
     expect(await invite.getByRole('button', { name: 'Показать экран' }).count()).toBe(1);
     await shots('call-overlay-alone');
     // A person of the room arrives: the invite tile goes.
-    await roomAdmin(room, '/virtual', { room: `ch_${LOUNGE}`, identity: '76561198000000003', toneHz: 600 });
-    await push({ t: 'voice:state', d: { channelId: LOUNGE, users: [{ id: ALICE, name: 'Алиса', avatar: null }, { id: '76561198000000003', name: 'Вера Лунная', avatar: null }] } });
+    await roomAdmin(room, '/virtual', { room: `ch_${LOUNGE}`, identity: VERA, toneHz: 600 });
+    await push({ t: 'voice:state', d: { channelId: LOUNGE, users: [{ id: ALICE, name: 'Алиса', avatar: null }, { id: VERA, name: 'Вера Лунная', avatar: null }] } });
     await expect.poll(() => overlay().locator('.dc-invite-actions').count()).toBe(0);
     await shots('call-overlay');
+    // Her menu acts on the engine: volume 0 turns its first entry into "Включить звук", which gives back 100 %.
+    await expect.poll(() => h.page.evaluate((id) => ((window as unknown as Handle).__quoval.voice.useVoice.getState().participants as { identity: string }[]).some((one) => one.identity === id), VERA), { timeout: 20_000 }).toBe(true);
+    await overlay().locator(`.call-tile[data-identity="${VERA}"]`).click();
+    const slider = h.page.getByRole('slider', { name: 'Громкость Вера Лунная' });
+    await slider.fill('0');
+    const unmute = h.page.getByText('Включить звук', { exact: true });
+    await unmute.waitFor();
+    await unmute.click();
+    await expect.poll(() => h.page.evaluate((id) => ((window as unknown as Handle).__quoval.voice.useVoice.getState().participants as { identity: string; volume: number }[]).find((one) => one.identity === id)?.volume, VERA)).toBe(1);
+    await h.page.keyboard.press('Escape');
 
     // Left alone too long, the service ends the call: the lobby says why and joins again.
     await push({ t: 'call:drop', d: { channelId: LOUNGE } });

@@ -6,3 +6,4 @@ export { inviteTargets, targetBody } from './invitePicker/inviteTargets';
 export { MicBlockedNotice } from './camera/MicBlockedNotice';
 export { IncomingCallCard } from './incoming/IncomingCallCard';
 export { VoiceInviteBanner } from './incoming/VoiceInviteBanner';
+export { OutgoingRing } from './incoming/OutgoingRing';
