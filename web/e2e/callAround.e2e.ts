@@ -63,7 +63,7 @@ async function shots(name: string, target: { screenshot(options: { path: string 
 }
 
 describe('the call around the user', () => {
-  it('walks from the lobby into the expanded call and a person's menu, back to the lobby when left alone, answers a rung call from it, and loses a deleted channel', { timeout: 240_000 }, async () => {
+  it('walks from the lobby into the expanded call and its menu on a person, back to the lobby when left alone, answers a rung call from it, and loses a deleted channel', { timeout: 240_000 }, async () => {
     await h.page.setViewportSize({ width: 1280, height: 800 });
     await signedInWithRoom(h, room);
     await h.page.goto(`${h.service.origin}/channels/${GUILD}/${GENERAL}`);
