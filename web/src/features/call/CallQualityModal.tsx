@@ -62,9 +62,16 @@ function useCopy(text: () => string): { state: 'idle' | 'done' | 'failed'; copy(
     return () => clearTimeout(timer);
   }, [state]);
   const copy = () => {
-    const clipboard = typeof navigator !== 'undefined' ? navigator.clipboard : undefined;
-    if (!clipboard?.writeText) return setState('failed');
-    clipboard.writeText(text()).then(
+    // A clipboard may be missing, refuse later or throw at once: each is a failed copy.
+    let writing: Promise<void>;
+    try {
+      const clipboard = typeof navigator !== 'undefined' ? navigator.clipboard : undefined;
+      if (!clipboard?.writeText) return setState('failed');
+      writing = clipboard.writeText(text());
+    } catch {
+      return setState('failed');
+    }
+    writing.then(
       () => setState('done'),
       () => setState('failed'),
     );

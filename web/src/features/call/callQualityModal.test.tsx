@@ -70,6 +70,18 @@ describe('the call quality popup', () => {
     vi.useRealTimers();
   });
 
+  it.each([
+    ['refuses', () => Promise.reject(new DOMException('no', 'NotAllowedError'))],
+    ['throws at once', () => {
+      throw new DOMException('no', 'SecurityError');
+    }],
+  ])('says a copy failed when the clipboard %s', async (_, writeText) => {
+    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText } });
+    render(<CallQualityModal anchor={anchor} onClose={() => undefined} />);
+    await act(async () => fireEvent.click(screen.getByText('Скопировать для поддержки')));
+    expect(screen.getByText('Не скопировалось')).toBeTruthy();
+  });
+
   it('copies the readings for support', async () => {
     const writeText = vi.fn(async () => undefined);
     vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText } });
