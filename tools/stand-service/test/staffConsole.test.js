@@ -158,4 +158,22 @@ describe('the staff console on the stand-in', () => {
     assert.equal((await call('boris', 'POST', `/api/admin/support/${ids[1]}/status`, { status: 'closed' })).status, 200);
     assert.equal((await call('kira', 'POST', '/api/support/tickets', ticket(4))).status, 200);
   });
+
+  test('a banned account gets no session by any door: password, a code asked before the ban, a saved account', async () => {
+    const post = (path, body) => fetch(`${stand.origin}${path}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
+    stand.state.accounts.get(KIRA.steamId64).mfaSecret = FOUNDER_SECRET;
+    const { ticket } = await post('/auth/local/login', { identifier: KIRA.identifier, password: KIRA.password }).then((r) => r.json());
+    stand.state.savedAccounts.push(KIRA.steamId64);
+    assert.equal((await call('boris', 'POST', `/api/admin/users/${KIRA.steamId64}/ban`, { banned: true })).status, 200);
+    const doors = [
+      ['/auth/local/login', { identifier: KIRA.identifier, password: KIRA.password }, 403, { error: 'banned' }],
+      ['/auth/local/login/mfa', { ticket, code: totpNow(FOUNDER_SECRET) }, 200, { ok: false, fail: { error: 'banned' } }],
+      ['/auth/accounts/switch', { id: KIRA.steamId64 }, 403, { error: 'banned' }],
+    ];
+    for (const [path, body, status, answer] of doors) {
+      const response = await post(path, body);
+      assert.deepEqual([response.status, await response.json(), response.headers.get('set-cookie')], [status, answer, null], path);
+    }
+    assert.equal((await call('kira', 'GET', '/auth/me')).status, 401);
+  });
 });
