@@ -33,6 +33,8 @@ describe('the staff console on the stand-in', () => {
       ['POST', `/api/admin/users/${BORIS.steamId64}/ban`, { banned: true }], ['GET', '/api/admin/guilds'], ['DELETE', '/api/admin/guilds/g1'],
       ['GET', '/api/admin/reports'], ['GET', '/api/admin/messages'], ['GET', '/api/admin/audit'], ['GET', '/api/admin/support'],
       ['GET', '/api/admin/configuration/runtime'], ['POST', '/api/admin/siege', { on: true }], ['POST', '/api/admin/access', { code: '000000' }],
+      ['GET', '/api/admin/emoji'], ['DELETE', '/api/admin/stickers/s1'], ['GET', '/api/admin/versions'], ['GET', '/api/admin/cosmetics'],
+      ['PUT', '/api/admin/cosmetics/shelf', { kind: 'frame', item: 'neon', hidden: true }], ['PUT', `/api/admin/users/${BORIS.steamId64}/looks`, { kind: 'frame', item: null }],
     ];
     for (const [method, path, body] of routes) {
       // Even with an operator's grant in hand.
@@ -77,6 +79,40 @@ describe('the staff console on the stand-in', () => {
     assert.deepEqual(entries.slice(0, 2), [[BORIS.steamId64, 'message.read'], [BORIS.steamId64, 'user.reset_link']]);
     const audit = await call('boris', 'GET', `/api/admin/audit?limit=50&targetId=${KIRA.steamId64}`);
     assert.equal(audit.body.items[1].action, 'user.reset_link');
+  });
+
+  test('guild emoji and stickers are deleted once and journaled; a person\'s looks and versions read back; the founder\'s looks are no peer\'s', async () => {
+    stand.state.guilds.get('g1').emoji = [{ id: 'e1', name: 'кот', url: '/uploads/00000000000000000000000000000000.webp', createdAt: '2026-01-01T00:00:00.000Z' }];
+    const seeded = await fetch(`${stand.origin}/__stand/stickers`, { method: 'POST', headers: { 'x-stand-token': stand.controlToken, 'content-type': 'application/json' }, body: JSON.stringify({ guildId: 'g1', stickers: [{ name: 'привет', emoji: '👋' }] }) }).then((r) => r.json());
+    const stickerId = seeded.stickers[0].id;
+    assert.deepEqual((await call('boris', 'GET', '/api/admin/emoji')).body.emoji.map((row) => [row.id, row.guildName]), [['e1', 'Курилка']]);
+    assert.deepEqual((await call('boris', 'GET', '/api/admin/stickers')).body.stickers.map((row) => [row.id, row.emoji]), [[stickerId, '👋']]);
+    for (const path of ['/api/admin/emoji/e1', `/api/admin/stickers/${stickerId}`]) {
+      assert.equal((await call('boris', 'DELETE', path)).status, 200, path);
+      assert.deepEqual(await call('boris', 'DELETE', path).then((a) => [a.status, a.body.error]), [404, 'gone'], path);
+    }
+    assert.deepEqual((await journal()).slice(0, 2).map((entry) => entry.action), ['sticker.delete', 'emoji.delete']);
+
+    const looks = `/api/admin/users/${KIRA.steamId64}/looks`;
+    const cases = [
+      ['boris', `/api/admin/users/${ALICE.steamId64}/looks`, { kind: 'frame', item: 'neon' }, 403],
+      ['boris', looks, { kind: 'shoes', item: 'neon' }, 400],
+      ['boris', looks, { kind: 'frame', item: '<b>' }, 400],
+      ['boris', looks, { kind: 'frame', item: 'neon', guildId: 'g1' }, 404],
+      ['boris', looks, { kind: 'namePalette', item: '#ff0000' }, 200],
+    ];
+    for (const [who, path, body, status] of cases) assert.equal((await call(who, 'PUT', path, body)).status, status, JSON.stringify(body));
+    assert.deepEqual((await call('boris', 'GET', looks)).body.профиль, { namePalette: '#ff0000' });
+    assert.ok((await call('boris', 'GET', '/api/admin/cosmetics')).body.строки.some((row) => row.вид === 'namePalette' && row.вещь === 'custom' && row.погасло === 1));
+    assert.equal((await call('boris', 'PUT', looks, { kind: 'namePalette', item: null })).status, 200);
+    assert.deepEqual((await call('boris', 'PUT', '/api/admin/cosmetics/shelf', { kind: 'frame', item: 'neon', hidden: true })).body.полка.map((entry) => entry.вещь), ['neon']);
+
+    await control('/__stand/admin', { steamId64: KIRA.steamId64, appVersion: '2.4.1+1733900000000' });
+    const versions = await call('boris', 'GET', '/api/admin/versions');
+    assert.deepEqual(versions.body.app.map((row) => [row.версия, row.люди]), [['2.4.1+1733900000000', 1]]);
+    const people = await call('boris', 'GET', '/api/admin/versions/people?client=app&version=2.4.1%2B1733900000000');
+    assert.deepEqual([people.body.всего, people.body.люди[0].steamId64], [1, KIRA.steamId64]);
+    assert.equal((await call('boris', 'GET', `/api/admin/users/${KIRA.steamId64}`)).body.appVersion, '2.4.1+1733900000000');
   });
 
   test('an expired grant is told apart from a missing one', async () => {

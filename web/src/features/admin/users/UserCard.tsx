@@ -11,8 +11,10 @@ import { FigureList } from '../FigureList';
 import { CardMissing, CardStale } from '../ListStates';
 import { PersonTags } from '../PersonTags';
 import { useConsoleRead } from '../useConsoleRead';
+import { clientVersionLabel } from '../versions/versionLabel';
 import { userAction } from './userActions';
 import { dateTimeText } from './userWords';
+import { WornLooks } from './WornLooks';
 
 const COUNTS: [keyof UserDetail['counts'], string][] = [
   ['guilds', 'Серверов'],
@@ -37,6 +39,8 @@ function facts(user: UserDetail): [string, string][] {
     ['Клиент', user.live.online && clients.length > 0 ? clients.join(', ') : '—'],
     ['В голосе', user.live.voiceChannels.length > 0 ? 'да' : 'нет'],
     ['Был в сети', user.live.online ? 'сейчас' : user.lastSeenAt ? dateTimeText(user.lastSeenAt) : 'не записано'],
+    ['Версия приложения', user.appVersion !== null ? clientVersionLabel(user.appVersion) : 'нет данных'],
+    ['Версия сайта', user.webVersion !== null ? clientVersionLabel(user.webVersion) : 'нет данных'],
   ];
 }
 
@@ -207,6 +211,7 @@ export function UserCard({ id, onChanged, onOpenStanding }: { id: string; onChan
       </header>
       <FigureList rows={COUNTS.map(([key, label]) => [label, user.counts[key]] as const)} />
       <FigureList rows={facts(user)} className="admin-facts" />
+      <WornLooks id={user.steamId64} />
       <section aria-label="Серверы">
         <h4>
           Серверы{user.counts.guilds > user.guilds.length ? ` — показаны ${user.guilds.length} новейших из ${user.counts.guilds}` : ''}
