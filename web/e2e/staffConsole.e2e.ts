@@ -85,6 +85,16 @@ describe('the staff console', () => {
     await page.getByRole('alertdialog').getByRole('button', { name: 'Удалить' }).click();
     await page.getByText('Никто ещё не загружал стикеров.').waitFor();
 
+    await page.evaluate(() => fetch('/api/bot-platform/apps', { method: 'POST', headers: { 'x-quorin-bot-portal': '1', 'content-type': 'application/json' }, body: JSON.stringify({ name: 'Погодник' }) }));
+    await tabs.getByRole('button', { name: 'Боты' }).click();
+    await page.getByRole('button', { name: 'Проверить Погодник' }).click();
+    await page.getByLabel('Причина').fill('рассылка рекламы');
+    await page.getByRole('button', { name: 'Заблокировать везде' }).click();
+    await page.getByRole('alertdialog').getByRole('button', { name: 'Заблокировать' }).click();
+    await page.getByText('Решение «Блокировка» сохранено. Токен отключён; отозвано установок: 0.').waitFor();
+    await page.getByText('Бот приложения · Заблокирован').waitFor();
+    await shoot('bots');
+
     await tabs.getByRole('button', { name: 'Ограничения' }).click();
     await page.getByRole('spinbutton', { name: 'символов в сообщении, подписка' }).fill('8000');
     await shoot('limits-draft');

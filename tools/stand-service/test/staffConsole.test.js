@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { ALICE, BORIS, KIRA, signIn, standWithGuild, totpNow } from './client.js';
+import { createApp } from '../src/botApps.js';
 
 // Secrets of the founder (Alice) and of an ordinary operator (Boris); Kira is nobody on staff.
 const FOUNDER_SECRET = 'JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP';
@@ -193,6 +194,29 @@ describe('the staff console on the stand-in', () => {
     assert.equal((await call('alice', 'GET', `/api/support/tickets/${ids[0]}`)).status, 404);
     assert.equal((await call('boris', 'POST', `/api/admin/support/${ids[1]}/status`, { status: 'closed' })).status, 200);
     assert.equal((await call('kira', 'POST', '/api/support/tickets', ticket(4))).status, 200);
+  });
+
+  test('the bot desk is for operators with the bot platform, decides on the revision read, and deletes only with the id typed again', async () => {
+    const { app } = createApp(stand.state, KIRA.steamId64, 'Помощник');
+    const path = `/api/admin/bots/${app.id}`;
+    assert.deepEqual(await call('boris', 'GET', '/api/admin/bots').then((a) => [a.status, a.body.error]), [403, 'bot_forbidden']);
+    await control('/__stand/admin', { steamId64: BORIS.steamId64, bots: true });
+    const list = await call('boris', 'GET', `/api/admin/bots?status=active&ownerId=${KIRA.steamId64}`);
+    assert.deepEqual(list.body.items.map((item) => [item.id, item.ownerName, item.revision]), [[app.id, 'Кира', 1]]);
+    const cases = [
+      [`${path}/moderation`, { action: 'ban', expectedRevision: 1, reason: ' ' }, 400, 'bot_invalid_request'],
+      [`${path}/moderation`, { action: 'ban', expectedRevision: 7, reason: 'спам' }, 409, 'bot_conflict'],
+      [`${path}/moderation`, { action: 'restore', expectedRevision: 1, reason: 'спам' }, 409, 'bot_conflict'],
+      [`${path}/catalog`, { blocked: true, official: true, reason: 'спам' }, 400, 'bot_invalid_request'],
+    ];
+    for (const [where, body, status, error] of cases) assert.deepEqual(await call('boris', 'POST', where, body).then((a) => [a.status, a.body.error]), [status, error], JSON.stringify(body));
+    const banned = await call('boris', 'POST', `${path}/moderation`, { action: 'ban', expectedRevision: 1, reason: 'спам' });
+    assert.deepEqual([banned.body.status, banned.body.tokenActive, app.tokenActive], ['banned', false, false]);
+    assert.deepEqual((await call('boris', 'POST', `${path}/catalog`, { official: true, reason: 'проверен' })).body, { applicationId: app.id, blocked: false, official: true });
+    assert.equal((await call('boris', 'POST', `${path}/moderation`, { action: 'delete', expectedRevision: 2, reason: 'спам', confirmation: 'x' })).status, 400);
+    assert.equal((await call('boris', 'POST', `${path}/moderation`, { action: 'delete', expectedRevision: 2, reason: 'спам', confirmation: app.id })).body.status, 'deleted');
+    const card = await call('boris', 'GET', path);
+    assert.deepEqual([card.body.decisions.map((d) => d.action), card.body.catalogDecisions.map((d) => d.action)], [['delete', 'ban'], ['official']]);
   });
 
   test('a banned account gets no session by any door: password, a code asked before the ban, a saved account', async () => {

@@ -21,10 +21,7 @@ import { ExpressionsTab } from './expressions/ExpressionsTab';
 
 const VersionsTab = lazy(() => import('./versions/VersionsTab'));
 const LooksTab = lazy(() => import('./looks/LooksTab'));
-
-function NotInThisBuild() {
-  return <p className="admin-muted admin-tab">Этот раздел в этой версии консоли ещё не открыт.</p>;
-}
+const BotsTab = lazy(() => import('./bots/BotsTab'));
 
 interface Props {
   tab: TabId;
@@ -57,6 +54,12 @@ export function ConsoleTabBody({ tab, overview, standingFor, onOpenStanding }: P
     case 'versions':
     case 'looks':
       return <PeopleTab key={tab} tab={tab} onOpenStanding={onOpenStanding} />;
+    case 'bots':
+      return (
+        <PanelGuard название="Раздел ботов" ждём="Загружаем раздел ботов…">
+          <BotsTab />
+        </PanelGuard>
+      );
     case 'emoji':
       return <ExpressionsTab key="emoji" kind={EMOJI} />;
     case 'stickers':
@@ -85,7 +88,5 @@ export function ConsoleTabBody({ tab, overview, standingFor, onOpenStanding }: P
       return <StandingTab selected={standingFor} onSelect={onOpenStanding} />;
     case 'pricing':
       return <p className="admin-muted admin-tab">Подписка и цены настраиваются в отдельном разделе оплаты.</p>;
-    default:
-      return <NotInThisBuild />;
   }
 }

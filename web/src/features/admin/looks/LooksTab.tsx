@@ -20,7 +20,7 @@ function Shelf({ kind, row, onShelf }: { kind: DecorKind; row: LookRow; onShelf:
   const toggle = async () => {
     setSaving(true);
     setError(null);
-    const outcome = await запрос('/api/admin/cosmetics/shelf', { method: 'PUT', body: JSON.stringify({ kind, item: row.вещь, hidden: row.снята === null }) }, { retry: false });
+    const outcome = await запрос('/api/admin/cosmetics/shelf', { method: 'PUT', body: JSON.stringify({ kind, item: row.item, hidden: row.offShelfSince === null }) }, { retry: false });
     const parsed = outcome.ok ? shelfSchema.safeParse(await outcome.json()) : null;
     setSaving(false);
     if (parsed?.success) onShelf(parsed.data.полка);
@@ -28,9 +28,9 @@ function Shelf({ kind, row, onShelf }: { kind: DecorKind; row: LookRow; onShelf:
   };
   return (
     <div className="admin-note">
-      {row.имя}. {row.снята ? `Снято с полок ${dateTimeText(row.снята)} — в окнах выбора не предлагается.` : 'На полках — предлагается в окнах выбора.'}{' '}
+      {row.name}. {row.offShelfSince ? `Снято с полок ${dateTimeText(row.offShelfSince)} — в окнах выбора не предлагается.` : 'На полках — предлагается в окнах выбора.'}{' '}
       <button type="button" className="admin-button" disabled={saving} onClick={() => void toggle()}>
-        {saving ? 'Сохраняю…' : row.снята ? 'Вернуть на полки' : 'Снять с полок'}
+        {saving ? 'Сохраняю…' : row.offShelfSince ? 'Вернуть на полки' : 'Снять с полок'}
       </button>
       {error ? <p className="admin-error" role="alert">{error}</p> : null}
     </div>
@@ -72,26 +72,26 @@ function WearersList({ selection, version, onOpenUser }: { selection: Selection;
 
 function KindPanel({ kind, rows, selection, onSelect, children }: { kind: DecorKind; rows: LookRow[]; selection: Selection | null; onSelect: (row: LookRow) => void; children: ReactNode }) {
   const figures = panelFigures(rows);
-  const widest = Math.max(1, ...rows.map((row) => row.профиль + row.серверы));
+  const widest = Math.max(1, ...rows.map((row) => row.inProfiles + row.inGuilds));
   const idle = rows.filter((row) => !worn(row));
-  const picked = (row: LookRow) => selection?.вид === kind && selection.вещь === row.вещь;
+  const picked = (row: LookRow) => selection?.вид === kind && selection.вещь === row.item;
   return (
     <section className="admin-panel" aria-label={НАЗВАНИЕ_ВИДА[kind]}>
       <h3>
-        {НАЗВАНИЕ_ВИДА[kind]} <span className="admin-muted">{figures.носят} · носят {figures.надето} из {figures.всего}{figures.снято > 0 ? ` · снято с полок: ${figures.снято}` : ''}</span>
+        {НАЗВАНИЕ_ВИДА[kind]} <span className="admin-muted">{figures.wearers} · носят {figures.wornItems} из {figures.items}{figures.offShelf > 0 ? ` · снято с полок: ${figures.offShelf}` : ''}</span>
       </h3>
       <ul className="admin-rows">
         {rows.filter(worn).map((row) => (
-          <li key={row.вещь} className="admin-version" data-unknown={row.известна ? undefined : ''}>
+          <li key={row.item} className="admin-version" data-unknown={row.known ? undefined : ''}>
             <button type="button" className="admin-row-open" aria-expanded={picked(row)} onClick={() => onSelect(row)}>
               <span className="admin-row-main">
                 <strong>
-                  {row.имя}
-                  {row.снята ? <span className="admin-tag">снято с полок</span> : null}
+                  {row.name}
+                  {row.offShelfSince ? <span className="admin-tag">снято с полок</span> : null}
                 </strong>
-                <span className="admin-bar" style={{ width: `${(100 * (row.профиль + row.серверы)) / widest}%` }} aria-hidden="true" />
+                <span className="admin-bar" style={{ width: `${(100 * (row.inProfiles + row.inGuilds)) / widest}%` }} aria-hidden="true" />
                 <span className="admin-muted">
-                  {[`${row.профиль} в профиле`, row.погасло > 0 ? `${row.погасло} погасло` : null, row.серверы > 0 ? `${row.серверы} на серверах` : null].filter(Boolean).join(' · ')}
+                  {[`${row.inProfiles} в профиле`, row.faded > 0 ? `${row.faded} погасло` : null, row.inGuilds > 0 ? `${row.inGuilds} на серверах` : null].filter(Boolean).join(' · ')}
                 </span>
               </span>
             </button>
@@ -103,8 +103,8 @@ function KindPanel({ kind, rows, selection, onSelect, children }: { kind: DecorK
         <div className="admin-chips" role="group" aria-label="Не носит никто:">
           <span className="admin-muted">Не носит никто:</span>
           {idle.map((row) => (
-            <button key={row.вещь} type="button" className="admin-chip" aria-pressed={picked(row)} data-off={row.снята ? '' : undefined} aria-label={row.снята ? `${row.имя} — снято с полок` : row.имя} onClick={() => onSelect(row)}>
-              {row.имя}
+            <button key={row.item} type="button" className="admin-chip" aria-pressed={picked(row)} data-off={row.offShelfSince ? '' : undefined} aria-label={row.offShelfSince ? `${row.name} — снято с полок` : row.name} onClick={() => onSelect(row)}>
+              {row.name}
             </button>
           ))}
         </div>
@@ -118,7 +118,7 @@ export default function LooksTab({ onOpenUser }: { onOpenUser: (id: string) => v
   const read = useConsoleRead('/api/admin/cosmetics', looksSummarySchema, lostOrFailed);
   const [selection, setSelection] = useState<Selection | null>(null);
   // The shelf a change returned, until the next summary replaces it.
-  const [shelf, setShelf] = useState<{ version: number; полка: ShelfEntry[] } | null>(null);
+  const [shelf, setShelf] = useState<{ version: number; entries: ShelfEntry[] } | null>(null);
   const [changes, setChanges] = useState(0);
   const { reload, version } = read;
   useEffect(() => {
@@ -142,18 +142,18 @@ export default function LooksTab({ onOpenUser }: { onOpenUser: (id: string) => v
       </p>
       <ListStates read={read} skeleton="Загружаем украшения…" failure="Сводка украшений не загрузилась — это не «никто не носит»." stale="Сводка могла устареть — обновить не вышло.">
         {(summary) => {
-          const current = { ...summary, полка: shelf?.version === version ? shelf.полка : summary.полка };
+          const current = { ...summary, полка: shelf?.version === version ? shelf.entries : summary.полка };
           return (
             <div className="admin-panels">
               {ВИДЫ_УКРАШЕНИЙ.map((kind) => {
                 const rows = lookRows(kind, current);
-                const selectedRow = selection?.вид === kind ? rows.find((row) => row.вещь === selection.вещь) : undefined;
+                const selectedRow = selection?.вид === kind ? rows.find((row) => row.item === selection.вещь) : undefined;
                 return (
-                  <KindPanel key={kind} kind={kind} rows={rows} selection={selection} onSelect={(row) => setSelection(selectedRow === row ? null : { вид: kind, вещь: row.вещь })}>
+                  <KindPanel key={kind} kind={kind} rows={rows} selection={selection} onSelect={(row) => setSelection(selectedRow === row ? null : { вид: kind, вещь: row.item })}>
                     {selectedRow ? (
                       <div className="admin-version-people">
-                        <Shelf kind={kind} row={selectedRow} onShelf={(полка) => setShelf({ version, полка })} />
-                        {worn(selectedRow) ? <WearersList selection={{ вид: kind, вещь: selectedRow.вещь }} version={changes} onOpenUser={onOpenUser} /> : null}
+                        <Shelf kind={kind} row={selectedRow} onShelf={(entries) => setShelf({ version, entries })} />
+                        {worn(selectedRow) ? <WearersList selection={{ вид: kind, вещь: selectedRow.item }} version={changes} onOpenUser={onOpenUser} /> : null}
                       </div>
                     ) : null}
                   </KindPanel>

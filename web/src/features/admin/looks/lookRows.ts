@@ -4,13 +4,13 @@ import { вещьНабора, наборВида, ключПолки, type Deco
 import type { LooksSummary } from './looksWire';
 
 export interface LookRow {
-  вещь: string;
-  имя: string;
-  известна: boolean;
-  профиль: number;
-  погасло: number;
-  серверы: number;
-  снята: string | null;
+  item: string;
+  name: string;
+  known: boolean;
+  inProfiles: number;
+  faded: number;
+  inGuilds: number;
+  offShelfSince: string | null;
 }
 
 export function lookRows(kind: DecorKind, summary: LooksSummary): LookRow[] {
@@ -18,18 +18,18 @@ export function lookRows(kind: DecorKind, summary: LooksSummary): LookRow[] {
   const offShelf = new Map(summary.полка.map((entry) => [ключПолки(entry.вид, entry.вещь), entry.когда]));
   const items = [...наборВида(kind).map((entry) => entry.ключ), ...[...counted.keys()].filter((key) => вещьНабора(kind, key) === null)];
   const rows = items.map((key) => {
-    const known = вещьНабора(kind, key);
+    const entry = вещьНабора(kind, key);
     const row = counted.get(key);
-    return { вещь: key, имя: known?.имя ?? `нет в наборе: ${key}`, известна: known !== null, профиль: row?.профиль ?? 0, погасло: row?.погасло ?? 0, серверы: row?.серверы ?? 0, снята: offShelf.get(ключПолки(kind, key)) ?? null };
+    return { item: key, name: entry?.имя ?? `нет в наборе: ${key}`, known: entry !== null, inProfiles: row?.профиль ?? 0, faded: row?.погасло ?? 0, inGuilds: row?.серверы ?? 0, offShelfSince: offShelf.get(ключПолки(kind, key)) ?? null };
   });
   // Array sort is stable: equal sums keep the catalogue's order.
-  return rows.sort((a, b) => b.профиль + b.серверы - (a.профиль + a.серверы));
+  return rows.sort((a, b) => b.inProfiles + b.inGuilds - (a.inProfiles + a.inGuilds));
 }
 
-export const worn = (row: LookRow): boolean => row.профиль + row.серверы > 0;
+export const worn = (row: LookRow): boolean => row.inProfiles + row.inGuilds > 0;
 
-/** The panel's title figures: people wearing, worn items of all, items off the shelves. */
-export function panelFigures(rows: LookRow[]): { носят: number; надето: number; всего: number; снято: number } {
+/** The panel's title figures: people wearing in profiles, worn items of all, items off the shelves. */
+export function panelFigures(rows: LookRow[]): { wearers: number; wornItems: number; items: number; offShelf: number } {
   const wornRows = rows.filter(worn);
-  return { носят: wornRows.reduce((sum, row) => sum + row.профиль, 0), надето: wornRows.length, всего: rows.length, снято: rows.filter((row) => row.снята !== null).length };
+  return { wearers: wornRows.reduce((sum, row) => sum + row.inProfiles, 0), wornItems: wornRows.length, items: rows.length, offShelf: rows.filter((row) => row.offShelfSince !== null).length };
 }
