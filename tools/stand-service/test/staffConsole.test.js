@@ -114,6 +114,11 @@ describe('the staff console on the stand-in', () => {
     const people = await call('boris', 'GET', '/api/admin/versions/people?client=app&version=2.4.1%2B1733900000000');
     assert.deepEqual([people.body.всего, people.body.люди[0].steamId64], [1, KIRA.steamId64]);
     assert.equal((await call('boris', 'GET', `/api/admin/users/${KIRA.steamId64}`)).body.appVersion, '2.4.1+1733900000000');
+
+    const report = (daysAgo, over) => ({ начат: new Date(Date.now() - daysAgo * 86_400_000).toISOString(), сек: 60, оболочка: 'web', версия: null, движок: null, платформа: null, окончен: true, почему: 'leave', кто: null, плохо: [], потериСрPm: 10, потериМаксPm: null, задержкаМедМс: 80, задержкаМаксМс: null, буферP95Мс: null, замазкаСрPm: null, переподключений: 0, возобновлений: 0, ...over });
+    await control('/__stand/admin', { steamId64: KIRA.steamId64, calls: [report(1, {}), report(2, { почему: 'drop', плохо: ['обрыв'], потериСрPm: 30 }), report(40, {})] });
+    const calls = (await call('boris', 'GET', `/api/admin/users/${KIRA.steamId64}/calls`)).body;
+    assert.deepEqual([calls.всего, calls.плохих, calls.оборвалось, calls.потериМедPm, calls.звонки.length], [2, 1, 1, 30, 2]);
   });
 
   test('an expired grant is told apart from a missing one', async () => {

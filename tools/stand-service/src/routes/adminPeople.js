@@ -52,6 +52,27 @@ function detailOf(state, account) {
   };
 }
 
+const BAD_CALL = { потериPm: 50, задержкаМс: 300, замазкаPm: 100 };
+const CALLS_LISTED = 20;
+const MONTH_MS = 30 * 24 * 3600_000;
+const median = (values) => (values.length === 0 ? null : [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]);
+
+/** The person's call reports of the last 30 days (the stand keeps those its tests hand it), newest first. */
+function callsOf(account) {
+  const recent = (account.calls ?? []).filter((call) => Date.now() - Date.parse(call.начат) <= MONTH_MS).sort((a, b) => b.начат.localeCompare(a.начат));
+  const known = (key) => recent.map((call) => call[key]).filter((value) => typeof value === 'number');
+  return {
+    всего: recent.length,
+    плохих: recent.filter((call) => call.плохо.length > 0).length,
+    оборвалось: recent.filter((call) => call.почему === 'drop').length,
+    переподключений: recent.reduce((sum, call) => sum + (call.переподключений ?? 0), 0),
+    потериМедPm: median(known('потериСрPm')),
+    задержкаМедМс: median(known('задержкаМедМс')),
+    пороги: BAD_CALL,
+    звонки: recent.slice(0, CALLS_LISTED),
+  };
+}
+
 const newestFirst = (a, b) => createdOf(b).localeCompare(createdOf(a)) || b.steamId64.localeCompare(a.steamId64);
 
 /**
@@ -134,6 +155,10 @@ export const adminPeoplePatterns = [
   operatorRoute('GET', /^\/api\/admin\/users\/([^/]+)$/, ({ state, res, params }) => {
     const account = state.accounts.get(params[0]);
     return account ? send(res, 200, detailOf(state, account)) : send(res, 404, { error: 'gone' });
+  }),
+  operatorRoute('GET', /^\/api\/admin\/users\/([^/]+)\/calls$/, ({ state, res, params }) => {
+    const account = state.accounts.get(params[0]);
+    return account ? send(res, 200, callsOf(account)) : send(res, 404, { error: 'gone' });
   }),
   operatorRoute('POST', /^\/api\/admin\/users\/([^/]+)\/(admin|disconnect|revoke-sessions|ban|upload-quota\/reset|reset-link|deletion)$/, ({ state, res, me, body, params }) => {
     const [id, name] = params;

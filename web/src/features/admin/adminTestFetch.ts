@@ -1,6 +1,8 @@
 // The service as a console screen test answers it: every request is recorded, and answered from a
 // table keyed "METHOD path?query" (a missing key answers 200 with an empty object).
-import { vi } from 'vitest';
+import { cleanup } from '@testing-library/react';
+import { afterEach, beforeAll, vi } from 'vitest';
+import { loadWireValidation } from '../../shared/wireValidation';
 import { sessionCore } from '../../services/session/sessionCore';
 import { useSession } from '../../services/session/useSession';
 
@@ -26,4 +28,15 @@ export function consoleService(me = '76561198000000001') {
     }),
   );
   return { calls, answers };
+}
+
+/** The hooks every console screen test file shares: the wire schemas loaded, the screen and fetch undone. */
+export function consoleScreenHooks(): void {
+  beforeAll(async () => {
+    await loadWireValidation();
+  });
+  afterEach(() => {
+    cleanup();
+    vi.unstubAllGlobals();
+  });
 }

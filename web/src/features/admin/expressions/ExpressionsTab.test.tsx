@@ -1,21 +1,13 @@
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { fireEvent, render, screen, within } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
 import { ConfirmHost } from '../../../kit/confirm';
-import { loadWireValidation } from '../../../shared/wireValidation';
-import { consoleService } from '../adminTestFetch';
+import { consoleScreenHooks, consoleService } from '../adminTestFetch';
 import { EMOJI, STICKERS } from './expressionKinds';
 import { ExpressionsTab } from './ExpressionsTab';
 
 const emoji = (id: string, name: string, createdAt: string) => ({ id, name, url: null, guildId: 'g1', guildName: 'Курилка', createdAt });
 
-beforeAll(async () => {
-  await loadWireValidation();
-});
-
-afterEach(() => {
-  cleanup();
-  vi.unstubAllGlobals();
-});
+consoleScreenHooks();
 
 const confirmDelete = async () => fireEvent.click(within(await screen.findByRole('alertdialog')).getByRole('button', { name: 'Удалить' }));
 

@@ -1,21 +1,13 @@
-import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { loadWireValidation } from '../../../shared/wireValidation';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import { наборВида } from '../../../shared/looks';
-import { consoleService } from '../adminTestFetch';
+import { consoleScreenHooks, consoleService } from '../adminTestFetch';
 import { WornLooks } from '../users/WornLooks';
 import LooksTab from './LooksTab';
 
 const [first, second] = наборВида('frame');
 
-beforeAll(async () => {
-  await loadWireValidation();
-});
-
-afterEach(() => {
-  cleanup();
-  vi.unstubAllGlobals();
-});
+consoleScreenHooks();
 
 describe('the looks tab', () => {
   it('orders worn items by wearers, names unknown ones, and taking one off the shelves marks it without touching its wearers', async () => {

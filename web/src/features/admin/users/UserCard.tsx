@@ -14,6 +14,7 @@ import { useConsoleRead } from '../useConsoleRead';
 import { clientVersionLabel } from '../versions/versionLabel';
 import { userAction } from './userActions';
 import { dateTimeText } from './userWords';
+import { UserCalls } from './UserCalls';
 import { WornLooks } from './WornLooks';
 
 const COUNTS: [keyof UserDetail['counts'], string][] = [
@@ -212,6 +213,7 @@ export function UserCard({ id, onChanged, onOpenStanding }: { id: string; onChan
       <FigureList rows={COUNTS.map(([key, label]) => [label, user.counts[key]] as const)} />
       <FigureList rows={facts(user)} className="admin-facts" />
       <WornLooks id={user.steamId64} />
+      <UserCalls id={user.steamId64} />
       <section aria-label="Серверы">
         <h4>
           Серверы{user.counts.guilds > user.guilds.length ? ` — показаны ${user.guilds.length} новейших из ${user.counts.guilds}` : ''}

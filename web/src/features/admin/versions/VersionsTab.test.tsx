@@ -1,17 +1,9 @@
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { loadWireValidation } from '../../../shared/wireValidation';
-import { consoleService } from '../adminTestFetch';
+import { fireEvent, render, screen, within } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { consoleScreenHooks, consoleService } from '../adminTestFetch';
 import VersionsTab from './VersionsTab';
 
-beforeAll(async () => {
-  await loadWireValidation();
-});
-
-afterEach(() => {
-  cleanup();
-  vi.unstubAllGlobals();
-});
+consoleScreenHooks();
 
 describe('the versions tab', () => {
   it('names the unnumbered application row, marks the newest, and opens the online people of a row', async () => {
