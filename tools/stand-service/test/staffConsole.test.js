@@ -201,6 +201,26 @@ describe('the staff console on the stand-in', () => {
     assert.equal((await call('kira', 'POST', '/api/support/tickets', ticket(4))).status, 200);
   });
 
+  test('badges: at most three with one end, none for oneself, none on an operator but by the founder', async () => {
+    const badge = (who, target, method, body) => call(who, method, `/api/admin/users/${target}/badge`, body).then((a) => [a.status, a.body.error ?? a.body.badgeUntil === null]);
+    const kira = KIRA.steamId64;
+    const cases = [
+      ['boris', ALICE.steamId64, 'POST', { ключ: 'команда', причина: 'своя' }, [403, 'protected admin']],
+      ['boris', BORIS.steamId64, 'POST', { ключ: 'команда', причина: 'своя' }, [400, 'cannot badge yourself']],
+      ['boris', kira, 'POST', { ключ: 'официальный', причина: 'проверен' }, [400, 'unknown-badge']],
+      ['boris', kira, 'POST', { ключ: 'команда', причина: 'x' }, [400, 'invalid']],
+      ['boris', kira, 'POST', { ключ: 'команда', причина: 'в команде', дней: 7 }, [200, false]],
+      ['boris', kira, 'POST', { ключ: 'поддержка', причина: 'в поддержке' }, [200, true]],
+      ['boris', kira, 'POST', { ключ: 'свой', причина: 'из своих', дней: 30 }, [200, true]],
+      ['boris', kira, 'POST', { ключ: 'разработчик', причина: 'пишет ботов' }, [409, 'too-many']],
+      ['boris', kira, 'DELETE', { ключ: 'свой', причина: 'ошибка' }, [200, true]],
+      ['alice', ALICE.steamId64, 'POST', { ключ: 'основатель', причина: 'основала' }, [200, true]],
+    ];
+    for (const [who, target, method, body, answer] of cases) assert.deepEqual(await badge(who, target, method, body), answer, `${who} ${method} ${JSON.stringify(body)}`);
+    assert.equal((await call('boris', 'GET', `/api/admin/users/${kira}`)).body.badge, 'команда,поддержка');
+    assert.deepEqual((await journal()).slice(0, 2).map((entry) => entry.action), ['user.badge.grant', 'user.badge.remove']);
+  });
+
   test('the bot desk is for operators with the bot platform, decides on the revision read, and deletes only with the id typed again', async () => {
     const { app } = createApp(stand.state, KIRA.steamId64, 'Помощник');
     const path = `/api/admin/bots/${app.id}`;

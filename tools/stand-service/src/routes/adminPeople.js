@@ -5,6 +5,7 @@
 import { randomBytes } from 'node:crypto';
 import { send } from '../http.js';
 import { isFounder, isOperator, journal, operatorRoute } from '../adminDesk.js';
+import { ЗВАНИЯ } from '../../web-shared/wire/people.js';
 
 const PAGE = 50;
 const RESET_LINK_LIFE_MS = 30 * 60_000;
@@ -50,6 +51,43 @@ function detailOf(state, account) {
     deletedAt: account.deletedAt ?? null,
     deleteAfter: account.deleteAfter ?? null,
   };
+}
+
+const BADGES_HELD = 3;
+const DAY_MS = 86_400_000;
+const PERSON_BADGES = new Set(ЗВАНИЯ.filter((entry) => entry.кому !== 'сервер').map((entry) => entry.ключ));
+
+/** Why `me` may not change `target`'s badges: only the founder gives one to themselves or to an operator. */
+function badgeRefusal(me, target) {
+  if (me.steamId64 === target.steamId64) return isFounder(me) ? null : { status: 400, error: 'cannot badge yourself' };
+  if (isFounder(target)) return { status: 403, error: 'protected admin' };
+  if (isOperator(target) && !isFounder(me)) return { status: 403, error: 'peer admin' };
+  return null;
+}
+
+/** The badges in force: none once their common end has passed. */
+const heldBadges = (account) => (!account.badge || (account.badgeUntil && Date.parse(account.badgeUntil) <= Date.now()) ? [] : account.badge.split(',').filter(Boolean));
+
+/** Gives or takes one badge; the common end is unlimited when either end is, else the later one. */
+function changeBadge(account, method, body) {
+  const reason = typeof body.причина === 'string' ? body.причина.trim() : '';
+  if (reason.length < 2 || reason.length > 200) return { status: 400, error: 'invalid' };
+  if (!PERSON_BADGES.has(body.ключ)) return { status: 400, error: 'unknown-badge' };
+  const held = heldBadges(account);
+  if (method === 'DELETE') {
+    const rest = held.filter((key) => key !== body.ключ);
+    Object.assign(account, { badge: rest.length > 0 ? rest.join(',') : null, ...(rest.length === 0 ? { badgeUntil: null } : {}) });
+    return null;
+  }
+  if (held.includes(body.ключ)) return null;
+  if (held.length >= BADGES_HELD) return { status: 409, error: 'too-many' };
+  const days = body.дней === undefined ? 0 : body.дней;
+  if (!Number.isInteger(days) || days < 0 || days > 3650) return { status: 400, error: 'invalid' };
+  const until = held.length > 0 ? (account.badgeUntil ?? null) : undefined;
+  const granted = days === 0 ? null : Date.now() + days * DAY_MS;
+  const end = until === null || granted === null ? null : until === undefined ? granted : Math.max(Date.parse(until), granted);
+  Object.assign(account, { badge: [...held, body.ключ].join(','), badgeUntil: end === null ? null : new Date(end).toISOString() });
+  return null;
 }
 
 const BAD_CALL = { потериPm: 50, задержкаМс: 300, замазкаPm: 100 };
@@ -156,6 +194,17 @@ export const adminPeoplePatterns = [
     const account = state.accounts.get(params[0]);
     return account ? send(res, 200, detailOf(state, account)) : send(res, 404, { error: 'gone' });
   }),
+  ...['POST', 'DELETE'].map((method) =>
+    operatorRoute(method, /^\/api\/admin\/users\/([^/]+)\/badge$/, ({ state, res, me, body, params }) => {
+      const target = state.accounts.get(params[0]);
+      if (!target || target.deletedAt) return send(res, 404, { error: 'gone' });
+      const refused = badgeRefusal(me, target) ?? changeBadge(target, method, body);
+      if (refused) return send(res, refused.status, { error: refused.error });
+      state.save();
+      journal(state, me.steamId64, method === 'POST' ? 'user.badge.grant' : 'user.badge.remove', 'user', target.steamId64, { badge: body.ключ, reason: body.причина.trim() });
+      return send(res, 200, { ok: true, badge: target.badge, badgeUntil: target.badgeUntil ?? null });
+    }),
+  ),
   operatorRoute('GET', /^\/api\/admin\/users\/([^/]+)\/calls$/, ({ state, res, params }) => {
     const account = state.accounts.get(params[0]);
     return account ? send(res, 200, callsOf(account)) : send(res, 404, { error: 'gone' });

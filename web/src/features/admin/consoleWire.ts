@@ -71,6 +71,8 @@ export const userDetailSchema = userRowSchema.omit({ online: true, clients: true
   guilds: z.array(z.object({ id, name: z.string(), owner: z.boolean(), role: z.string(), joinedAt: time })),
   appVersion: z.string().max(200).nullable(),
   webVersion: z.string().max(200).nullable(),
+  badge: z.string().max(200).nullable(),
+  badgeUntil: time.nullable(),
   deletedAt: time.nullable(),
   deleteAfter: time.nullable(),
 });

@@ -14,6 +14,7 @@ import { useConsoleRead } from '../useConsoleRead';
 import { clientVersionLabel } from '../versions/versionLabel';
 import { userAction } from './userActions';
 import { dateTimeText } from './userWords';
+import { BadgesStrip } from './BadgesStrip';
 import { UserCalls } from './UserCalls';
 import { WornLooks } from './WornLooks';
 
@@ -197,6 +198,17 @@ export function UserCard({ id, onChanged, onOpenStanding }: { id: string; onChan
   const user = card.data;
   if (!user) return <CardMissing read={card} />;
   const own = user.steamId64 === me;
+  const badges = (
+    <BadgesStrip
+      id={user.steamId64}
+      badge={user.badge}
+      badgeUntil={user.badgeUntil}
+      onChanged={() => {
+        card.reload();
+        onChanged();
+      }}
+    />
+  );
   return (
     <div className="admin-card-view">
       <CardStale read={card} />
@@ -238,6 +250,7 @@ export function UserCard({ id, onChanged, onOpenStanding }: { id: string; onChan
       {user.protected && own ? (
         <>
           <p className="admin-note">Это вы — основатель: бан, админство и сеансы к себе не применяются, а подписку, звание и лимиты выдать себе можно.</p>
+          {badges}
           <div className="admin-actions">
             <QuotaReset user={user} busy={busy} run={run} />
           </div>
@@ -249,6 +262,7 @@ export function UserCard({ id, onChanged, onOpenStanding }: { id: string; onChan
       ) : (
         <>
           <Actions user={user} busy={busy} run={run} />
+          {badges}
           <div className="admin-actions">
             <QuotaReset user={user} busy={busy} run={run} />
           </div>
