@@ -9,9 +9,11 @@ import { BADGE_DURATIONS, BADGE_LIMIT, badgeFailure, badgeLabel, badgesExpired, 
 
 const dayText = (ms: number) => new Date(ms).toLocaleDateString('ru-RU', { day: 'numeric', month: 'long', year: 'numeric' });
 const nameOf = (key: string) => ЗВАНИЯ.find((entry) => entry.ключ === key)?.имя ?? key;
+const tellDone = (text: string) => consoleToast(`badge-${Date.now()}`, 'Админка', text, 'звания');
 
 export function BadgesStrip({ id, badge, badgeUntil, onChanged }: { id: string; badge: string | null; badgeUntil: string | null; onChanged: () => void }) {
-  const now = Date.now();
+  // Whether the badges' end has passed is judged as the card was opened.
+  const [now] = useState(() => Date.now());
   const held = heldBadges(badge, badgeUntil, now);
   const offered = offeredBadges(held, false);
   const [choice, setChoice] = useState(() => preselectedBadge(offered, false));
@@ -32,7 +34,7 @@ export function BadgesStrip({ id, badge, badgeUntil, onChanged }: { id: string; 
     if (!outcome.ok) return setLine({ text: badgeFailure(outcome.status, typeof outcome.отказ?.error === 'string' ? outcome.отказ.error : undefined), bad: true });
     const text = `${method === 'POST' ? 'Выдано' : 'Снято'}: ${nameOf(key)}.`;
     setLine({ text, bad: false });
-    consoleToast(`badge-${Date.now()}`, 'Админка', text, 'звания');
+    tellDone(text);
     setReason('');
     onChanged();
   };
