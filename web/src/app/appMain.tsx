@@ -14,6 +14,7 @@ import { AppRoot } from './AppRoot';
 import { CrashScreen } from '../kit/CrashScreen';
 import { startHologramGlint } from './hologramGlint';
 import { watchOtherTabs } from './otherTabs';
+import { startOverlayBridgeOnSignIn } from './overlayBridgeStart';
 import './app.css';
 
 declare global {
@@ -34,6 +35,7 @@ async function start(): Promise<void> {
   takeBotLinkFromAddress();
   watchOtherTabs();
   startHologramGlint();
+  if (isDesktopShell()) startOverlayBridgeOnSignIn();
   registerServiceWorker();
   // The site takes a new version at a quiet moment even where the title bar with its button is not drawn.
   if (!isDesktopShell()) watchSiteUpdate();
