@@ -79,7 +79,7 @@ describe('a server’s webhooks', () => {
     assert.equal((await call(alice, 'DELETE', base)).status, 204);
     assert.equal((await post(rotated.webhookPath, { content: 'после удаления' })).status, 404);
     const { webhooks, bots } = await json(await call(alice, 'GET', '/integrations'), 200);
-    assert.deepEqual(bots.map((bot) => [bot.name, bot.permissions, bot.installedByName]), [['Погодник', 0, null]]);
+    assert.deepEqual(bots.map((bot) => [bot.name, bot.permissions, bot.installedByName]), [['Погодник', 0, 'Алиса']]);
     assert.ok(!webhooks.some((hook) => hook.id === created.id));
   });
 
