@@ -43,6 +43,7 @@ export const { InviteSettings } = lazyChunks('приглашения', () => imp
 export const { JoinApplication } = lazyChunks('заявка-на-вход', () => import('../features/joinApplication/JoinApplication'), ['JoinApplication']);
 export const { JoinRequestsPanel } = lazyChunks('заявки', () => import('../features/guildSettings/requests/JoinRequestsPanel'), ['JoinRequestsPanel']);
 export const { GuildAccessPage } = lazyChunks('доступ-сервера', () => import('../features/guildSettings/access/GuildAccessPage'), ['GuildAccessPage']);
+registerChunk('тег-сервера', () => import('../features/guildSettings/identity/GuildTagPage'));
 export const { AutomodSettings } = lazyChunks('автомодерация', () => import('../features/guildSettings/automod/AutomodSettings'), ['AutomodSettings']);
 export const { GuildIntegrations } = lazyChunks('интеграции', notBuilt('GuildIntegrations'), ['GuildIntegrations']);
 export const { SoundboardSettings } = lazyChunks('звуки-сервера', notBuilt('SoundboardSettings'), ['SoundboardSettings']);

@@ -4,7 +4,7 @@ import { randomBytes } from 'node:crypto';
 import { createRequire } from 'node:module';
 import { readBytes, send } from '../http.js';
 import { holdsInGuild, PERM } from '../guildRights.js';
-import { audit, managed } from '../guildManage.js';
+import { aboutGuild, audit } from '../guildManage.js';
 import { signedInSession } from './auth.js';
 import { standNow } from './guildInvites.js';
 import { formFile, keepPicture, pictureSize } from './uploads.js';
@@ -15,6 +15,14 @@ const rules = require('../../web-shared/guildTagRules.js');
 const { УРОВНИ_СЕРВЕРА } = require('../../web-shared/ceilings.js');
 
 const MAX_REVISION = 2 ** 31 - 1;
+const mayDress = (guild, me) => holdsInGuild(guild, me, PERM.MANAGE_GUILD) || holdsInGuild(guild, me, PERM.MANAGE_APPEARANCE);
+
+/** A route for whoever manages the server or its looks. */
+const managed = (method, pattern, handle) =>
+  aboutGuild(method, pattern, handle, (guild, me) => {
+    if (!guild.members.has(me)) return { status: 403, error: 'forbidden' };
+    return mayDress(guild, me) ? null : { status: 403, error: 'missing-permission' };
+  });
 const levelOf = (guild) => guild.level ?? 'без буста';
 const levelIndex = (guild) => УРОВНИ_СЕРВЕРА.indexOf(levelOf(guild));
 const iso = (ms) => (ms === null || ms === undefined ? null : new Date(ms).toISOString());
@@ -57,7 +65,7 @@ export function publicTagOf(guild) {
   return { guildId: guild.id, identityVersion: tag.identityVersion, revision: tag.revision, config: wire.публичныйВидТега(rules.guildTagLook(tag.config, levelOf(guild))) };
 }
 
-const saveTag = managed('PUT', /^\/api\/guilds\/([^/]+)\/tag$/, PERM.MANAGE_GUILD, ({ state, res, guild, me, body }) => {
+const saveTag = managed('PUT', /^\/api\/guilds\/([^/]+)\/tag$/, ({ state, res, guild, me, body }) => {
   const edit = wire.guildTagEditSchema.safeParse(body);
   if (!edit.success) return send(res, 400, { error: 'bad-request', message: edit.error.issues[0]?.message });
   const tag = tagOf(guild);
@@ -79,7 +87,7 @@ const saveTag = managed('PUT', /^\/api\/guilds\/([^/]+)\/tag$/, PERM.MANAGE_GUIL
 });
 
 /** Settles a write whose answer was lost: its revision is retired, so the lost request can never land later. */
-const resolveTag = managed('POST', /^\/api\/guilds\/([^/]+)\/tag\/resolve$/, PERM.MANAGE_GUILD, ({ state, res, guild, body }) => {
+const resolveTag = managed('POST', /^\/api\/guilds\/([^/]+)\/tag\/resolve$/, ({ state, res, guild, body }) => {
   const asked = wire.guildTagResolveSchema.safeParse(body);
   if (!asked.success) return send(res, 400, { error: 'bad-request' });
   const tag = tagOf(guild);
@@ -133,7 +141,7 @@ function refusedPatch(guild, me, patch) {
   return null;
 }
 
-const saveProfile = managed('PATCH', /^\/api\/guilds\/([^/]+)\/profile$/, PERM.MANAGE_GUILD, ({ state, res, guild, me, body }) => {
+const saveProfile = managed('PATCH', /^\/api\/guilds\/([^/]+)\/profile$/, ({ state, res, guild, me, body }) => {
   const edit = wire.guildProfileEditSchema.safeParse(body);
   if (!edit.success) return send(res, 400, { error: 'bad-request' });
   const profile = profileOf(guild);
@@ -148,7 +156,7 @@ const saveProfile = managed('PATCH', /^\/api\/guilds\/([^/]+)\/profile$/, PERM.M
   return send(res, 200, receiptOf(guild, me));
 });
 
-const resolveProfile = managed('POST', /^\/api\/guilds\/([^/]+)\/profile\/resolve$/, PERM.MANAGE_GUILD, ({ res, guild, me, body }) => {
+const resolveProfile = managed('POST', /^\/api\/guilds\/([^/]+)\/profile\/resolve$/, ({ res, guild, me, body }) => {
   const asked = wire.guildProfileResolveSchema.safeParse(body);
   if (!asked.success) return send(res, 400, { error: 'bad-request' });
   const profile = profileOf(guild);
@@ -174,7 +182,7 @@ const uploadPicture = {
     const guild = state.guilds.get(decodeURIComponent(params[0]));
     if (!guild) return send(res, 404, { error: 'not-found' });
     if (!guild.members.has(session.steamId64)) return send(res, 403, { error: 'forbidden' });
-    if (!holdsInGuild(guild, session.steamId64, PERM.MANAGE_GUILD)) return send(res, 403, { error: 'missing-permission' });
+    if (!mayDress(guild, session.steamId64)) return send(res, 403, { error: 'missing-permission' });
     const kind = params[1];
     const rule = Object.hasOwn(KINDS, kind) ? KINDS[kind] : null;
     const nonce = url.searchParams.get('nonce') ?? '';
@@ -210,10 +218,10 @@ export function sendPublicProfile(res, guild, me) {
 }
 
 export const guildIdentityPatterns = [
-  managed('GET', /^\/api\/guilds\/([^/]+)\/settings\/tag$/, PERM.MANAGE_GUILD, ({ state, res, guild }) => send(res, 200, { tag: tagSettings(state, guild) })),
+  managed('GET', /^\/api\/guilds\/([^/]+)\/settings\/tag$/, ({ state, res, guild }) => send(res, 200, { tag: tagSettings(state, guild) })),
   saveTag,
   resolveTag,
-  managed('GET', /^\/api\/guilds\/([^/]+)\/settings\/profile$/, PERM.MANAGE_GUILD, ({ res, guild, me }) => send(res, 200, receiptOf(guild, me))),
+  managed('GET', /^\/api\/guilds\/([^/]+)\/settings\/profile$/, ({ res, guild, me }) => send(res, 200, receiptOf(guild, me))),
   saveProfile,
   resolveProfile,
   uploadPicture,

@@ -124,7 +124,7 @@ function Window({ guild, me, section, onClose, открытьБусты }: { gui
 
 function PageBar({ page, overview, handle, тревога }: { page: GuildPage; overview: ReturnType<typeof useOverview>; handle: PageHandle | null; тревога: number }) {
   if (SHARED_DRAFT.has(page)) return <OverviewBar overview={overview} access={page === 'access' ? handle : null} onAccess={page === 'access'} тревога={тревога} />;
-  if ((page === 'automod' || page === 'webhooks') && handle?.save)
+  if ((page === 'automod' || page === 'webhooks' || page === 'tag') && handle?.save)
     return (
       <UnsavedBar
         open={handle.dirty || handle.busy || !!handle.unknown || !!handle.conflict}
