@@ -52,7 +52,7 @@ registerChunk('реакции', () => import('../features/chat/lazy/ReactionsMod
 export const { ProfileEditorDialog, ProfileEditorPlaceholder } = lazyChunks('рамка-редактора-профиля', notBuilt('ProfileEditorDialog', 'ProfileEditorPlaceholder'), ['ProfileEditorDialog', 'ProfileEditorPlaceholder']);
 export const { ProfileEditor } = lazyChunks('редактор-профиля', notBuilt('ProfileEditor'), ['ProfileEditor']);
 registerChunk('карточка', () => import('../features/profile/card/ProfileCard'));
-export const { GuildProfileDialog } = lazyChunks('профиль-сервера', notBuilt('GuildProfileDialog'), ['GuildProfileDialog']);
+export const { GuildProfileDialog } = lazyChunks('профиль-сервера', () => import('../features/guildCard'), ['GuildProfileDialog']);
 export const { GuildTagChooser } = lazyChunks('выбор-тега', notBuilt('GuildTagChooser'), ['GuildTagChooser']);
 registerChunk('права-категории', () => import('../features/guildSettings/channelDialogs/CategoryPermsModal'));
 export const { ScreenShareStage } = lazyChunks('показ-экрана', () => import('../features/call/screen/ScreenShareStage'), ['ScreenShareStage']);

@@ -87,13 +87,18 @@ const saveTag = managed('PUT', /^\/api\/guilds\/([^/]+)\/tag$/, ({ state, res, g
 });
 
 /** Settles a write whose answer was lost: its revision is retired, so the lost request can never land later. */
-const resolveTag = managed('POST', /^\/api\/guilds\/([^/]+)\/tag\/resolve$/, ({ state, res, guild, body }) => {
+function retired(record, body, res, conflict) {
   const asked = wire.guildTagResolveSchema.safeParse(body);
-  if (!asked.success) return send(res, 400, { error: 'bad-request' });
-  const tag = tagOf(guild);
-  if (asked.data.expectedRevision > tag.revision) return send(res, 409, { error: 'guild-tag-conflict' });
-  if (asked.data.expectedRevision === tag.revision) tag.revision = Math.min(tag.revision + 1, MAX_REVISION);
-  return send(res, 200, { retiredRevision: asked.data.expectedRevision, tag: tagSettings(state, guild) });
+  if (!asked.success) return send(res, 400, { error: 'bad-request' }), null;
+  const expected = asked.data.expectedRevision;
+  if (expected > record.revision) return send(res, 409, { error: conflict }), null;
+  if (expected === record.revision) record.revision = Math.min(record.revision + 1, MAX_REVISION);
+  return expected;
+}
+
+const resolveTag = managed('POST', /^\/api\/guilds\/([^/]+)\/tag\/resolve$/, ({ state, res, guild, body }) => {
+  const retiredRevision = retired(tagOf(guild), body, res, 'guild-tag-conflict');
+  if (retiredRevision !== null) send(res, 200, { retiredRevision, tag: tagSettings(state, guild) });
 });
 
 // ---- profile
@@ -157,12 +162,8 @@ const saveProfile = managed('PATCH', /^\/api\/guilds\/([^/]+)\/profile$/, ({ sta
 });
 
 const resolveProfile = managed('POST', /^\/api\/guilds\/([^/]+)\/profile\/resolve$/, ({ res, guild, me, body }) => {
-  const asked = wire.guildProfileResolveSchema.safeParse(body);
-  if (!asked.success) return send(res, 400, { error: 'bad-request' });
-  const profile = profileOf(guild);
-  if (asked.data.expectedRevision > profile.revision) return send(res, 409, { error: 'guild-profile-conflict' });
-  if (asked.data.expectedRevision === profile.revision) profile.revision = Math.min(profile.revision + 1, MAX_REVISION);
-  return send(res, 200, { ...receiptOf(guild, me), retiredRevision: asked.data.expectedRevision });
+  const retiredRevision = retired(profileOf(guild), body, res, 'guild-profile-conflict');
+  if (retiredRevision !== null) send(res, 200, { ...receiptOf(guild, me), retiredRevision });
 });
 
 const KINDS = {

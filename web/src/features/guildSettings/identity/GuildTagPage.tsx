@@ -84,7 +84,6 @@ function Page({ editor, guildId, allowed, onDraftChange }: { editor: TagEditor; 
   const { draft } = state;
   const saved = settings.config;
   const set = (change: Partial<TagDraft>) => editor.edit(change);
-  const renameAhead = settings.renameAfter !== null && Date.parse(settings.renameAfter) > Date.now();
   const showTextRule = flags.error !== null && (draft.text !== '' || flags.dirty) && flags.parsed === null;
 
   return (
@@ -130,7 +129,7 @@ function Page({ editor, guildId, allowed, onDraftChange }: { editor: TagEditor; 
               {flags.error}
             </span>
           ) : null}
-          {renameAhead ? <span className="set-hint">Следующая смена букв — {renameLine(settings.renameAfter!)}.</span> : null}
+          {state.renameAhead ? <span className="set-hint">Следующая смена букв — {renameLine(settings.renameAfter!)}.</span> : null}
         </label>
       </Section>
       <Section title="Значок" hint="Смена только значка не снимает тег с участников.">

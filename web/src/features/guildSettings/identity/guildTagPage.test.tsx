@@ -1,30 +1,16 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { scripted } from '../../../services/api/scriptedRequestForTests';
 import { GuildTagPage } from './GuildTagPage';
 
-type Answer = { status: number; body: unknown } | 'silence';
-const net = vi.hoisted(() => ({ sent: [] as { method: string; path: string; body: unknown }[], answers: new Map<string, Answer[]>() }));
-vi.mock('../../../services/api/apiClient', () => ({
-  запрос: vi.fn(async (path: string, init: RequestInit = {}) => {
-    const method = init.method ?? 'GET';
-    net.sent.push({ method, path, body: init.body ? JSON.parse(String(init.body)) : undefined });
-    const queue = net.answers.get(`${method} ${path}`) ?? [];
-    const answer = (queue.length > 1 ? queue.shift() : queue[0]) ?? 'silence';
-    if (answer === 'silence') return { ok: false, status: 0, почему: 'истекло', json: async () => null, ждатьМс: 0, имяЗапроса: null, отказ: null };
-    const ok = answer.status < 300;
-    return { ok, status: answer.status, json: async () => answer.body, ждатьМс: 0, имяЗапроса: null, отказ: ok ? null : (answer.body as Record<string, unknown>) };
-  }),
-}));
+vi.mock('../../../services/api/apiClient', async () => ({ запрос: (await import('../../../services/api/scriptedRequestForTests')).scripted.request }));
 
 const config = { text: 'AB', icon: 'leaf', color: null, accent: null, letters: 'plain', font: 'обычный', enabled: true };
 const settings = (change: Record<string, unknown> = {}) => ({ guildId: 'g1', config, revision: 3, identityVersion: 1, moderated: false, eligible: true, level: 'буст 3', renameAfter: null, suspendedAt: null, ...change });
-const answer = (key: string, ...queue: Answer[]) => net.answers.set(key, queue);
+const { answer, sent } = scripted;
 const letters = () => screen.getByRole('textbox', { name: 'Буквы тега' });
 
-beforeEach(() => {
-  net.sent.length = 0;
-  net.answers.clear();
-});
+beforeEach(scripted.clear);
 afterEach(cleanup);
 
 describe('the tag page', () => {
@@ -53,7 +39,7 @@ describe('the tag page', () => {
     rerender(<GuildTagPage guildId="g1" allowed onDraftChange={saved} />);
     await waitFor(() => expect(saved).toHaveBeenLastCalledWith(expect.objectContaining({ dirty: true, invalid: false })));
     expect(await saved.mock.lastCall![0].save()).toBe(true);
-    expect(net.sent.at(-1)).toEqual({ method: 'PUT', path: '/api/guilds/g1/tag', body: { expectedRevision: 3, config: { ...config, text: 'ЛИС' } } });
+    expect(sent.at(-1)).toEqual({ method: 'PUT', path: '/api/guilds/g1/tag', body: { expectedRevision: 3, config: { ...config, text: 'ЛИС' } } });
   });
 
   it('shows the rename refusal, and settles a lost save by a resolve without writing again', async () => {
@@ -71,8 +57,8 @@ describe('the tag page', () => {
     answer('POST /api/guilds/g1/tag/resolve', { status: 200, body: { retiredRevision: 3, tag: settings({ revision: 4, config: { ...config, text: 'CD' } }) } });
     fireEvent.click(screen.getByRole('button', { name: 'Проверить, что сохранилось' }));
     await waitFor(() => expect(letters()).toHaveProperty('disabled', false));
-    expect(net.sent.map((sent) => sent.method)).toEqual(['GET', 'PUT', 'PUT', 'POST']);
-    expect(net.sent.at(-1)!.body).toEqual({ expectedRevision: 3 });
+    expect(sent.map((sent) => sent.method)).toEqual(['GET', 'PUT', 'PUT', 'POST']);
+    expect(sent.at(-1)!.body).toEqual({ expectedRevision: 3 });
     expect(handle).toHaveBeenLastCalledWith(expect.objectContaining({ dirty: false, unknown: false }));
   });
 

@@ -37,11 +37,14 @@ export interface TagPageState {
   review: boolean;
   error: string | null;
   notice: string | null;
+  /** The next letter change still lies ahead, as of the last answer. */
+  renameAhead: boolean;
 }
 
 type Request = (path: string, init?: RequestInit) => Promise<RequestOutcome>;
 const ORDER = ['text', 'icon', 'color', 'accent', 'letters', 'font', 'enabled'] as const;
 const sameConfig = (a: Partial<TagDraft> | null, b: Partial<TagDraft> | null): boolean => !!a && !!b && ORDER.every((key) => a[key] === b[key]);
+const renameAhead = (settings: GuildTagSettings) => settings.renameAfter !== null && Date.parse(settings.renameAfter) > Date.now();
 const draftOf = (settings: GuildTagSettings): TagDraft => (settings.config ? { ...settings.config } : { ...EMPTY_TAG_DRAFT });
 
 export function tagFlags(state: TagPageState) {
@@ -53,7 +56,7 @@ export function tagFlags(state: TagPageState) {
 }
 
 export function createTagEditor(guildId: string, request: Request, allowed: () => boolean) {
-  const store = createStore<TagPageState>(() => ({ phase: 'loading', settings: null, draft: { ...EMPTY_TAG_DRAFT }, busy: false, pending: null, needsCheck: false, review: false, error: null, notice: null }));
+  const store = createStore<TagPageState>(() => ({ phase: 'loading', settings: null, draft: { ...EMPTY_TAG_DRAFT }, busy: false, pending: null, needsCheck: false, review: false, error: null, notice: null, renameAhead: false }));
   const base = `/api/guilds/${encodeURIComponent(guildId)}`;
   const set = (patch: Partial<TagPageState>) => store.setState(patch);
   let generation = 0;
@@ -90,6 +93,7 @@ export function createTagEditor(guildId: string, request: Request, allowed: () =
       phase: 'loaded',
       busy: false,
       settings: got.tag,
+      renameAhead: renameAhead(got.tag),
       pending: null,
       needsCheck: false,
       draft: keep ? store.getState().draft : draftOf(got.tag),
@@ -124,7 +128,7 @@ export function createTagEditor(guildId: string, request: Request, allowed: () =
       const answer = guildTagSettingsSchema.safeParse(((await outcome.json()) as { tag?: unknown } | null)?.tag);
       if (mine !== generation) return false;
       if (!answer.success || answer.data.guildId !== guildId || answer.data.revision !== expectedRevision + 1 || !sameConfig(answer.data.config, config)) return keepPending(TAG_TEXTS.unknown);
-      set({ busy: false, pending: null, settings: answer.data, draft: draftOf(answer.data), review: false });
+      set({ busy: false, pending: null, settings: answer.data, renameAhead: renameAhead(answer.data), draft: draftOf(answer.data), review: false });
       return true;
     } catch {
       return mine === generation ? keepPending(TAG_TEXTS.unknown) : false;
