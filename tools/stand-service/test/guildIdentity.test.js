@@ -118,3 +118,22 @@ test('pictures are judged by their bytes and the level, and a nonce seen before 
   assert.equal((await foreign.json()).error, 'guild-profile-media-unknown');
   assert.equal(ALICE.steamId64, guild().ownerId);
 });
+
+test('a member wears a shown tag against their selection revision, and a resolve settles a lost choice', async () => {
+  await putTag('alice', { text: 'КУР' });
+  const options = await (await call('boris', 'GET', '/api/me/guild-tags')).json();
+  assert.deepEqual(options.items.map((item) => [item.guildId, item.config.text]), [['g1', 'КУР']]);
+  assert.deepEqual((await (await call('kira', 'GET', '/api/me/guild-tags')).json()).items, []);
+  const { selection } = await (await call('boris', 'GET', '/api/me/guild-tag')).json();
+  const choice = { guildId: 'g1', identityVersion: options.items[0].identityVersion };
+  const worn = await call('boris', 'PUT', '/api/me/guild-tag', { expectedRevision: selection.revision, choice });
+  assert.equal((await worn.json()).selection.status, 'active');
+  assert.equal(stand.state.accounts.get(BORIS.steamId64).guildTag.config.text, 'КУР');
+  const stale = await call('boris', 'PUT', '/api/me/guild-tag', { expectedRevision: selection.revision, choice: null });
+  assert.deepEqual([stale.status, (await stale.json()).error], [409, 'guild-tag-choice-conflict']);
+  const settled = await (await call('boris', 'POST', '/api/me/guild-tag/resolve', { expectedRevision: selection.revision + 1 })).json();
+  assert.deepEqual([settled.retiredRevision, settled.selection.revision, settled.selection.choice], [selection.revision + 1, selection.revision + 2, choice]);
+  assert.equal((await call('kira', 'PUT', '/api/me/guild-tag', { expectedRevision: 1, choice })).status, 400);
+  await putTag('alice', { text: 'КУР', enabled: false });
+  assert.equal(stand.state.accounts.get(BORIS.steamId64).guildTag, null);
+});

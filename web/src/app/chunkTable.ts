@@ -53,7 +53,7 @@ export const { ProfileEditorDialog, ProfileEditorPlaceholder } = lazyChunks('р�
 export const { ProfileEditor } = lazyChunks('редактор-профиля', notBuilt('ProfileEditor'), ['ProfileEditor']);
 registerChunk('карточка', () => import('../features/profile/card/ProfileCard'));
 export const { GuildProfileDialog } = lazyChunks('профиль-сервера', () => import('../features/guildCard'), ['GuildProfileDialog']);
-export const { GuildTagChooser } = lazyChunks('выбор-тега', notBuilt('GuildTagChooser'), ['GuildTagChooser']);
+export const { GuildTagChooser } = lazyChunks('выбор-тега', () => import('../features/guildCard'), ['GuildTagChooser']);
 registerChunk('права-категории', () => import('../features/guildSettings/channelDialogs/CategoryPermsModal'));
 export const { ScreenShareStage } = lazyChunks('показ-экрана', () => import('../features/call/screen/ScreenShareStage'), ['ScreenShareStage']);
 export const { CallQualityModal } = lazyChunks('качество-звонка', () => import('../features/call/CallQualityModal'), ['CallQualityModal']);

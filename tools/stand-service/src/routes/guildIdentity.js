@@ -65,6 +65,16 @@ export function publicTagOf(guild) {
   return { guildId: guild.id, identityVersion: tag.identityVersion, revision: tag.revision, config: wire.публичныйВидТега(rules.guildTagLook(tag.config, levelOf(guild))) };
 }
 
+/** The worn tag on the person's public record follows their choice and the server's current look. */
+function refreshWornTags(state, guild) {
+  for (const id of guild.members) {
+    const account = state.accounts.get(id);
+    if (account?.tagChoice?.choice?.guildId !== guild.id) continue;
+    const tag = publicTagOf(guild);
+    account.guildTag = tag && tag.identityVersion === account.tagChoice.choice.identityVersion ? tag : null;
+  }
+}
+
 const saveTag = managed('PUT', /^\/api\/guilds\/([^/]+)\/tag$/, ({ state, res, guild, me, body }) => {
   const edit = wire.guildTagEditSchema.safeParse(body);
   if (!edit.success) return send(res, 400, { error: 'bad-request', message: edit.error.issues[0]?.message });
@@ -82,6 +92,7 @@ const saveTag = managed('PUT', /^\/api\/guilds\/([^/]+)\/tag$/, ({ state, res, g
     tag.identityVersion = Math.min(tag.identityVersion + 1, MAX_REVISION);
   } else if (tag.config === null) tag.renamedAt = now;
   Object.assign(tag, { config, revision: tag.revision + 1 });
+  refreshWornTags(state, guild);
   audit(state, guild, me, 'guild-tag:update');
   return send(res, 200, { tag: tagSettings(state, guild) });
 });
