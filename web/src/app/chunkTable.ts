@@ -44,6 +44,7 @@ export const { JoinApplication } = lazyChunks('заявка-на-вход', () =
 export const { JoinRequestsPanel } = lazyChunks('заявки', () => import('../features/guildSettings/requests/JoinRequestsPanel'), ['JoinRequestsPanel']);
 export const { GuildAccessPage } = lazyChunks('доступ-сервера', () => import('../features/guildSettings/access/GuildAccessPage'), ['GuildAccessPage']);
 registerChunk('тег-сервера', () => import('../features/guildSettings/identity/GuildTagPage'));
+registerChunk('профиль-сервера-страница', () => import('../features/guildSettings/identity/GuildProfilePage'));
 export const { AutomodSettings } = lazyChunks('автомодерация', () => import('../features/guildSettings/automod/AutomodSettings'), ['AutomodSettings']);
 export const { GuildIntegrations } = lazyChunks('интеграции', notBuilt('GuildIntegrations'), ['GuildIntegrations']);
 export const { SoundboardSettings } = lazyChunks('звуки-сервера', notBuilt('SoundboardSettings'), ['SoundboardSettings']);

@@ -54,6 +54,7 @@ export const CHUNK_PAGES: Partial<Record<GuildPage, ChunkPage>> = {
   integrations: { chunk: 'интеграции', name: 'GuildIntegrations', props: (c) => ({ guildId: c.guildId }) },
   requests: { chunk: 'заявки', name: 'JoinRequestsPanel', props: byGuild },
   invites: { chunk: 'приглашения', name: 'InviteSettings', props: byGuild },
+  profile: { chunk: 'профиль-сервера-страница', name: 'GuildProfilePage', props: (c) => ({ guildId: c.guildId, allowed: можноВРаздел(c.mask, 'profile'), onDraftChange: c.onDraftChange }) },
   tag: { chunk: 'тег-сервера', name: 'GuildTagPage', props: (c) => ({ guildId: c.guildId, allowed: можноВРаздел(c.mask, 'tag'), onDraftChange: c.onDraftChange }) },
   automod: { chunk: 'автомодерация', name: 'AutomodSettings', props: (c) => ({ guildId: c.guildId, allowed: можноВРаздел(c.mask, 'automod'), onDraftChange: c.onDraftChange }) },
   access: {

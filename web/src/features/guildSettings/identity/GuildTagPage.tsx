@@ -111,7 +111,7 @@ function Page({ editor, guildId, allowed, onDraftChange }: { editor: TagEditor; 
       <Section title="Буквы тега">
         <label className="gs-field tag-letters" data-настройка="Буквы тега">
           <span className="tag-letters-box">
-            <ServerTagMark inControl tag={draftMark(guildId, { ...draft, text: '' }, level)} />
+            <ServerTagMark inControl tag={draftMark(guildId, draft, level)} />
             <input
               value={draft.text}
               placeholder="ТЕГ"

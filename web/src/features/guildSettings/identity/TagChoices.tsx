@@ -122,7 +122,8 @@ export function FontAndLetters({ guildId, draft, saved, level, disabled, onPick 
   return (
     <>
       <section className="set-section">
-        <h3 className="set-h">Шрифт букв{fontLocked ? <span className="tag-lock"> с Уровня {GUILD_TAG_PERK_LEVELS.font}</span> : null}</h3>
+        <h3 className="set-h">Шрифт букв</h3>
+        {fontLocked ? <span className="tag-lock">с Уровня {GUILD_TAG_PERK_LEVELS.font}</span> : null}
         <div className="tag-options" role="radiogroup" aria-label="Шрифт букв">
           {GUILD_TAG_FONTS.map((font: GuildTagFont) => (
             <button key={font} type="button" role="radio" aria-checked={draft.font === font} className="tag-option" disabled={disabled || (fontLocked && font !== 'обычный' && saved?.font !== font)} aria-label={GUILD_TAG_FONT_NAMES[font]} onClick={() => onPick({ font })}>
