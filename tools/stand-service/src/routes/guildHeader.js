@@ -31,7 +31,7 @@ const headerRead = {
     if (!session || session.revoked) return send(res, 401, { error: 'unauthorized' });
     const guild = state.guilds.get(decodeURIComponent(params[0]));
     if (!guild) return send(res, 404, { error: 'not-found' });
-    if (!url.searchParams.has('surface')) return sendPublicProfile(res, guild, session.steamId64);
+    if (!url.searchParams.has('surface')) return sendPublicProfile(state, res, guild, session.steamId64);
     if (!guild.members.has(session.steamId64)) return send(res, 403, { error: 'forbidden' });
     if (url.searchParams.get('surface') !== 'header') return send(res, 400, { error: 'bad-request' });
     return send(res, 200, { header: headerOf(guild) });

@@ -125,7 +125,7 @@ function entryOf(guild, me) {
   return join.discoverable ? 'open' : 'inviteRequired';
 }
 
-function publicView(guild, me) {
+function publicView(state, guild, me) {
   const profile = profileOf(guild);
   const member = guild.members.has(me);
   return {
@@ -136,7 +136,8 @@ function publicView(guild, me) {
     level: levelOf(guild),
     boosts: guild.boosts ?? 0,
     boostRevision: String(guild.boostRevision ?? 0),
-    createdAt: guild.createdAt ?? new Date(0).toISOString(),
+    // Seeded servers carry no founding date; the stand's day stands in for it.
+    createdAt: guild.createdAt ?? iso(standNow(state)),
     member,
     revision: profile.revision,
     memberCount: guild.members.size,
@@ -224,9 +225,9 @@ const uploadPicture = {
 };
 
 /** Members see the profile; strangers only an open one, and a closed one is as if there were none. */
-export function sendPublicProfile(res, guild, me) {
+export function sendPublicProfile(state, res, guild, me) {
   if (!guild.members.has(me) && profileOf(guild).private) return send(res, 404, { error: 'not-found' });
-  return send(res, 200, { profile: publicView(guild, me) });
+  return send(res, 200, { profile: publicView(state, guild, me) });
 }
 
 export const guildIdentityPatterns = [

@@ -236,12 +236,20 @@ function CardPopover({ guildId, tag, anchor, onClose }: { guildId: string; tag: 
   useLayoutEffect(() => {
     const element = box.current;
     if (!element) return;
-    const width = Math.min(300, window.innerWidth - 16);
-    const height = element.offsetHeight;
-    const right = anchor.left + anchor.width + MARGIN;
-    const left = right + width <= window.innerWidth - MARGIN ? right : Math.max(MARGIN, anchor.left - MARGIN - width);
-    const top = Math.min(Math.max(MARGIN, anchor.top), Math.max(MARGIN, window.innerHeight - height - MARGIN));
-    setPlace({ left, top });
+    // Placed again whenever the card grows: the skeleton is shorter than the loaded card.
+    const place = () => {
+      const width = Math.min(300, window.innerWidth - 16);
+      const height = element.offsetHeight;
+      const right = anchor.left + anchor.width + MARGIN;
+      const left = right + width <= window.innerWidth - MARGIN ? right : Math.max(MARGIN, anchor.left - MARGIN - width);
+      const top = Math.min(Math.max(MARGIN, anchor.top), Math.max(MARGIN, window.innerHeight - height - MARGIN));
+      setPlace({ left, top });
+    };
+    place();
+    if (typeof ResizeObserver === 'undefined') return;
+    const watcher = new ResizeObserver(place);
+    watcher.observe(element);
+    return () => watcher.disconnect();
   }, [anchor]);
   useEffect(() => {
     const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;

@@ -5,7 +5,7 @@ import { compareReactionRevision } from '../../shared/messages';
 import { guildProfileViewSchema, visibleGuildProfile } from '../../shared/wire/guildProfile';
 
 const ENTRIES = ['open', 'join', 'inviteRequired', 'apply', 'applied'] as const;
-export const guildCardViewSchema = z.object({ ...guildProfileViewSchema.shape, entry: z.unknown().transform((value) => (ENTRIES as readonly unknown[]).includes(value) ? (value as (typeof ENTRIES)[number]) : undefined) });
+export const guildCardViewSchema = z.object({ ...guildProfileViewSchema.shape, entry: z.unknown().optional().transform((value) => (ENTRIES as readonly unknown[]).includes(value) ? (value as (typeof ENTRIES)[number]) : undefined) });
 export type GuildCardView = z.infer<typeof guildCardViewSchema>;
 
 const REVISION = /^\d{1,19}$/;

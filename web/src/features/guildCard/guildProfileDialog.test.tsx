@@ -30,6 +30,7 @@ const view = (change: Record<string, unknown> = {}) => ({
   entry: 'open',
   ...change,
 });
+const withoutEntry = (record: Record<string, unknown>) => Object.fromEntries(Object.entries(record).filter(([key]) => key !== 'entry'));
 const tag = { guildId: 'g1', config: { text: 'КУР', icon: 'leaf' as const } };
 const show = () => render(<GuildProfileDialog guildId="g1" tag={tag} onClose={() => undefined} />);
 
@@ -71,7 +72,7 @@ describe('the server card', () => {
   });
 
   it('tells a member of the current server that its events did not load', async () => {
-    scripted.answer('GET /api/guilds/g1/profile', { status: 200, body: { profile: view({ member: true, entry: undefined }) } });
+    scripted.answer('GET /api/guilds/g1/profile', { status: 200, body: { profile: withoutEntry(view({ member: true })) } });
     setApp({ currentGuildId: 'g1', guild: { id: 'g1', name: 'Курилка', ownerId: 'x', members: [], roles: [], channels: [] } as never });
     useGuildEvents.setState({ сервера: { g1: { events: [], мои: null, чтение: 'нет', ошибка: 'сбой', снимок: null } } });
     show();
