@@ -1,6 +1,6 @@
 // The "Профиль сервера" page: description, traits, banner colour, who sees the card, and the banner
 // and invite pictures the level opens, beside a live preview of the card members see.
-import { useEffect, useLayoutEffect, useMemo, useState } from 'react';
+import { useMemo } from 'react';
 import { useStore } from 'zustand';
 import { UnsavedBar } from '../../../kit/UnsavedBar';
 import { запрос } from '../../../services/api/apiClient';
@@ -12,6 +12,7 @@ import { Section, Switch } from '../../settings';
 import type { PageHandle } from '../guildPageTable';
 import { useReportedDraft } from '../useReportedDraft';
 import { createProfileEditor, profileFlags, PROFILE_TEXTS, repeatedTrait, type PictureKind, type ProfileEditor } from './profileEditor';
+import { usePageEditor } from './usePageEditor';
 import './identity.css';
 
 export interface GuildProfilePageProps {
@@ -219,16 +220,6 @@ function Page({ editor, guildId, allowed, onDraftChange }: { editor: ProfileEdit
 
 
 export function GuildProfilePage({ guildId, allowed, onDraftChange }: GuildProfilePageProps) {
-  const [box] = useState(() => {
-    let now = allowed;
-    const level = () => useApp.getState().guild?.level ?? 'без буста';
-    return { editor: createProfileEditor(guildId, запрос, () => now, level), follow: (value: boolean) => void (now = value) };
-  });
-  const editor = box.editor;
-  useLayoutEffect(() => box.follow(allowed));
-  useEffect(() => {
-    void editor.load('reset');
-    return editor.retire;
-  }, [editor]);
+  const editor = usePageEditor((may) => createProfileEditor(guildId, запрос, may, () => useApp.getState().guild?.level ?? 'без буста'), allowed);
   return <Page editor={editor} guildId={guildId} allowed={allowed} onDraftChange={onDraftChange} />;
 }

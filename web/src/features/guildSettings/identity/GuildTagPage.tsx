@@ -1,6 +1,6 @@
 // The "Тег сервера" page: letters, icon and colours of the tag the members may wear, the look it
 // keeps at the server's level, and a save that is never repeated by itself when its answer is lost.
-import { useEffect, useLayoutEffect, useMemo, useState } from 'react';
+import { useMemo } from 'react';
 import { useStore } from 'zustand';
 import { ServerTagMark } from '../../../kit/ServerTagMark';
 import { UnsavedBar } from '../../../kit/UnsavedBar';
@@ -14,6 +14,7 @@ import { useReportedDraft } from '../useReportedDraft';
 import { createTagEditor, tagFlags, type TagDraft, type TagEditor } from './tagEditor';
 import { ColourTiles, FontAndLetters, IconPacks } from './TagChoices';
 import { TagPreview } from './TagPreview';
+import { usePageEditor } from './usePageEditor';
 import './identity.css';
 
 export interface GuildTagPageProps {
@@ -159,16 +160,6 @@ function sameLook(draft: TagDraft, level: unknown): boolean {
 }
 
 export function GuildTagPage({ guildId, allowed, onDraftChange }: GuildTagPageProps) {
-  // The editor reads the right as it stands when a change or a save starts.
-  const [box] = useState(() => {
-    let now = allowed;
-    return { editor: createTagEditor(guildId, запрос, () => now), follow: (value: boolean) => void (now = value) };
-  });
-  const editor = box.editor;
-  useLayoutEffect(() => box.follow(allowed));
-  useEffect(() => {
-    void editor.load('reset');
-    return editor.retire;
-  }, [editor]);
+  const editor = usePageEditor((may) => createTagEditor(guildId, запрос, may), allowed);
   return <Page editor={editor} guildId={guildId} allowed={allowed} onDraftChange={onDraftChange} />;
 }
