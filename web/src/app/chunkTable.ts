@@ -46,7 +46,9 @@ export const { GuildAccessPage } = lazyChunks('доступ-сервера', () 
 registerChunk('тег-сервера', () => import('../features/guildSettings/identity/GuildTagPage'));
 registerChunk('профиль-сервера-страница', () => import('../features/guildSettings/identity/GuildProfilePage'));
 export const { AutomodSettings } = lazyChunks('автомодерация', () => import('../features/guildSettings/automod/AutomodSettings'), ['AutomodSettings']);
-export const { GuildIntegrations } = lazyChunks('интеграции', notBuilt('GuildIntegrations'), ['GuildIntegrations']);
+export const { GuildIntegrationsPage } = lazyChunks('интеграции', () => import('../features/bots/integrations/IntegrationsPage'), ['GuildIntegrationsPage']);
+registerChunk('согласие-бота', () => import('../features/bots/consent/BotAuthorizeModal'));
+export const { GuildWebhooksPage } = lazyChunks('вебхуки', () => import('../features/bots/integrations/WebhooksPage'), ['GuildWebhooksPage']);
 export const { SoundboardSettings } = lazyChunks('звуки-сервера', notBuilt('SoundboardSettings'), ['SoundboardSettings']);
 registerChunk('пересылка', () => import('../features/chat/lazy/ForwardModal'));
 registerChunk('реакции', () => import('../features/chat/lazy/ReactionsModal'));
