@@ -43,6 +43,8 @@ export const { InviteSettings } = lazyChunks('приглашения', () => imp
 export const { JoinApplication } = lazyChunks('заявка-на-вход', () => import('../features/joinApplication/JoinApplication'), ['JoinApplication']);
 export const { JoinRequestsPanel } = lazyChunks('заявки', () => import('../features/guildSettings/requests/JoinRequestsPanel'), ['JoinRequestsPanel']);
 export const { GuildAccessPage } = lazyChunks('доступ-сервера', () => import('../features/guildSettings/access/GuildAccessPage'), ['GuildAccessPage']);
+registerChunk('тег-сервера', () => import('../features/guildSettings/identity/GuildTagPage'));
+registerChunk('профиль-сервера-страница', () => import('../features/guildSettings/identity/GuildProfilePage'));
 export const { AutomodSettings } = lazyChunks('автомодерация', () => import('../features/guildSettings/automod/AutomodSettings'), ['AutomodSettings']);
 export const { GuildIntegrationsPage } = lazyChunks('интеграции', () => import('../features/bots/integrations/IntegrationsPage'), ['GuildIntegrationsPage']);
 registerChunk('согласие-бота', () => import('../features/bots/consent/BotAuthorizeModal'));
@@ -53,8 +55,8 @@ registerChunk('реакции', () => import('../features/chat/lazy/ReactionsMod
 export const { ProfileEditorDialog, ProfileEditorPlaceholder } = lazyChunks('рамка-редактора-профиля', notBuilt('ProfileEditorDialog', 'ProfileEditorPlaceholder'), ['ProfileEditorDialog', 'ProfileEditorPlaceholder']);
 export const { ProfileEditor } = lazyChunks('редактор-профиля', notBuilt('ProfileEditor'), ['ProfileEditor']);
 registerChunk('карточка', () => import('../features/profile/card/ProfileCard'));
-export const { GuildProfileDialog } = lazyChunks('профиль-сервера', notBuilt('GuildProfileDialog'), ['GuildProfileDialog']);
-export const { GuildTagChooser } = lazyChunks('выбор-тега', notBuilt('GuildTagChooser'), ['GuildTagChooser']);
+export const { GuildProfileDialog } = lazyChunks('профиль-сервера', () => import('../features/guildCard'), ['GuildProfileDialog']);
+export const { GuildTagChooser } = lazyChunks('выбор-тега', () => import('../features/guildCard'), ['GuildTagChooser']);
 registerChunk('права-категории', () => import('../features/guildSettings/channelDialogs/CategoryPermsModal'));
 export const { ScreenShareStage } = lazyChunks('показ-экрана', () => import('../features/call/screen/ScreenShareStage'), ['ScreenShareStage']);
 export const { CallQualityModal } = lazyChunks('качество-звонка', () => import('../features/call/CallQualityModal'), ['CallQualityModal']);

@@ -56,6 +56,8 @@ export const CHUNK_PAGES: Partial<Record<GuildPage, ChunkPage>> = {
   webhooks: { chunk: 'вебхуки', name: 'GuildWebhooksPage', props: (c) => ({ guildId: c.guildId, onDraftChange: c.onDraftChange }) },
   requests: { chunk: 'заявки', name: 'JoinRequestsPanel', props: byGuild },
   invites: { chunk: 'приглашения', name: 'InviteSettings', props: byGuild },
+  profile: { chunk: 'профиль-сервера-страница', name: 'GuildProfilePage', props: (c) => ({ guildId: c.guildId, allowed: можноВРаздел(c.mask, 'profile'), onDraftChange: c.onDraftChange }) },
+  tag: { chunk: 'тег-сервера', name: 'GuildTagPage', props: (c) => ({ guildId: c.guildId, allowed: можноВРаздел(c.mask, 'tag'), onDraftChange: c.onDraftChange }) },
   automod: { chunk: 'автомодерация', name: 'AutomodSettings', props: (c) => ({ guildId: c.guildId, allowed: можноВРаздел(c.mask, 'automod'), onDraftChange: c.onDraftChange }) },
   access: {
     chunk: 'доступ-сервера',
