@@ -93,6 +93,23 @@ test('a closed profile is not found for a stranger; an open one says how they ma
   assert.equal((await call('kira', 'GET', '/api/guilds/g1/profile?surface=header')).status, 403);
 });
 
+test('the door gives a stranger a code only for a server open to everyone, with its profile open', async () => {
+  stand.state.invites.set('DOOR1234', { code: 'DOOR1234', guildId: 'g1', uses: 0, maxUses: 0 });
+  const door = async () => {
+    const answer = await call('kira', 'POST', '/api/guilds/g1/door', {});
+    return answer.status === 200 ? (await answer.json()).code : answer.status;
+  };
+  guild().joinSettings = { mode: 'invite', discoverable: true };
+  assert.equal(await door(), 404, 'the profile is closed');
+  guild().publicProfile = { ...guild().publicProfile, private: false };
+  assert.equal(await door(), 'DOOR1234');
+  guild().joinSettings = { mode: 'invite', discoverable: false };
+  assert.equal(await door(), 404, 'by invitation only');
+  guild().joinSettings = { mode: 'apply', discoverable: true };
+  assert.equal(await door(), 404, 'by application only');
+  stand.state.invites.delete('DOOR1234');
+});
+
 const upload = (kind, bytes, nonce, name = 'picture.png') => {
   const form = new FormData();
   form.append('file', new Blob([bytes], { type: 'image/png' }), name);

@@ -125,6 +125,9 @@ function entryOf(guild, me) {
   return join.discoverable ? 'open' : 'inviteRequired';
 }
 
+/** Whether a stranger may walk in by the server's door: its profile is open and so is its entry. */
+export const openToStrangers = (guild, me) => !profileOf(guild).private && entryOf(guild, me) === 'open';
+
 function publicView(state, guild, me) {
   const profile = profileOf(guild);
   const member = guild.members.has(me);

@@ -4,6 +4,7 @@ import { readJson, send } from '../http.js';
 import { sessionOf } from './auth.js';
 import { inviteAlive, invitesPausedNow } from './guildInvites.js';
 import { admit, entryRefusal } from '../guildEntry.js';
+import { openToStrangers } from './guildIdentity.js';
 
 function accountOf(state, req, cookies, res) {
   const session = sessionOf(state, req, cookies);
@@ -84,6 +85,8 @@ export const patternRoutes = [
     await readJson(req);
     const guild = state.guilds.get(decodeURIComponent(id));
     if (!guild || guild.doorClosed) return send(res, 404, { error: 'closed' });
+    // A code for everyone only where the server is open to everyone, as its card says.
+    if (!guild.members.has(account.steamId64) && !openToStrangers(guild, account.steamId64)) return send(res, 404, { error: 'closed' });
     for (const [code, invite] of state.invites) if (invite.guildId === guild.id) return send(res, 200, { code });
     return send(res, 404, { error: 'closed' });
   }],
