@@ -4,3 +4,4 @@ export { CallTimer } from './CallTimer';
 export { watchShare } from './screen/watchShare';
 export { inviteTargets, targetBody } from './invitePicker/inviteTargets';
 export { MicBlockedNotice } from './camera/MicBlockedNotice';
+export { BackgroundPicker } from './camera/BackgroundPicker';
