@@ -27,7 +27,7 @@ import * as sounds from '../features/sounds';
 import { watchBackground } from '../kit/pageBackground';
 import { useDrawers } from '../features/frame/useDrawers';
 import { UserPanel } from '../features/frame/UserPanel';
-import { MicBlockedNotice, VoiceBar } from '../features/call';
+import { IncomingCallCard, MicBlockedNotice, OutgoingRing, VoiceBar, VoiceInviteBanner } from '../features/call';
 import { takeRememberedProfile } from '../services/session/profileMemory';
 import { useSession } from '../services/session/useSession';
 import * as store from '../store';
@@ -411,6 +411,9 @@ export default function AppShell() {
       <ScreenShares />
       <CameraConfirm />
       <MicBlockedNotice />
+      <IncomingCallCard />
+      <VoiceInviteBanner />
+      <OutgoingRing />
       <CallOverlay />
       <GuildSettings />
       <ServerCard />
