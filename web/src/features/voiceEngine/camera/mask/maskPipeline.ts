@@ -5,7 +5,7 @@
 import type { MaskOptions } from '../backgroundProcessor';
 import type { MaskQuality } from '../maskTimings';
 import { MASK_TUNING, modelGeometry, type ModelGeometry } from './maskSettings';
-import { BOX, COEFFICIENTS, COMPOSITE, GAUSS, MOMENTS, TEMPORAL, VERTEX, WEIGHTED } from './maskShaders';
+import { BOX, COEFFICIENTS, COMPOSITE, EDGE, GAUSS, MOMENTS, TEMPORAL, VERTEX, WEIGHTED } from './maskShaders';
 import type { PersonSegmenter } from './personSegmenter';
 
 export const CONTEXT_LOST = 'WebGL context lost';
@@ -76,7 +76,7 @@ export class MaskPipeline {
     const buffer = gl.createBuffer();
     gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
     gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
-    for (const [name, source] of Object.entries({ MOMENTS, BOX, COEFFICIENTS, TEMPORAL, WEIGHTED, GAUSS, COMPOSITE })) this.programs.set(name, this.program(source));
+    for (const [name, source] of Object.entries({ MOMENTS, BOX, COEFFICIENTS, TEMPORAL, EDGE, WEIGHTED, GAUSS, COMPOSITE })) this.programs.set(name, this.program(source));
   }
 
   /** The options from now on; a new picture is loaded (within 10 s) before it is used. */
@@ -142,7 +142,7 @@ export class MaskPipeline {
   }
 
   private refine(): void {
-    const [moments, boxH, boxV, coefficients, coefH, coefV] = this.work as [Target, Target, Target, Target, Target, Target];
+    const [moments, boxH, boxV, coefficients, coefH, coefV] = this.work as [Target, Target, Target, Target, Target, Target, Target];
     const { rect } = this.geometry;
     this.pass('MOMENTS', moments, { frame: this.frameTexture, mask: this.maskTexture }, { rect });
     this.box(moments, boxH, boxV);
@@ -158,7 +158,9 @@ export class MaskPipeline {
 
   private composite(quality: MaskQuality): void {
     const alpha = this.history![this.historySlot]!.texture;
+    const edge = this.work[6]!;
     const [weighted, blurH, blurV] = this.quarter as [Target, Target, Target];
+    this.pass('EDGE', edge, { alphaMap: alpha }, { reach: [MASK_TUNING.wrapPixels / this.width, MASK_TUNING.wrapPixels / this.height] });
     const blur = this.options.mode === 'background-blur' ? this.options.blurRadius : 0;
     const usePicture = this.options.mode === 'virtual-background' && this.pictureTexture !== null;
     if (!usePicture) {
@@ -167,11 +169,10 @@ export class MaskPipeline {
       this.pass('GAUSS', blurH, { source: weighted.texture }, { stepSize: [1 / weighted.width, 0], sigma });
       this.pass('GAUSS', blurV, { source: blurH.texture }, { stepSize: [0, 1 / weighted.height], sigma });
     }
-    this.pass('COMPOSITE', null, { frame: this.frameTexture, alphaMap: alpha, blurred: blurV.texture, picture: this.pictureTexture ?? this.frameTexture }, {
+    this.pass('COMPOSITE', null, { frame: this.frameTexture, alphaEdge: edge.texture, blurred: blurV.texture, picture: this.pictureTexture ?? this.frameTexture }, {
       usePicture,
       frameSize: [this.width, this.height],
       pictureSize: this.pictureSize,
-      wrapPixels: MASK_TUNING.wrapPixels,
       wrapWeight: quality === 'light' ? 0 : MASK_TUNING.wrapWeight,
     });
   }
@@ -216,7 +217,7 @@ export class MaskPipeline {
     for (const target of [...this.work, ...this.quarter, ...(this.history ?? [])]) this.dropTarget(target);
     const w = Math.max(1, Math.round(this.width / divisor));
     const h = Math.max(1, Math.round(this.height / divisor));
-    this.work = Array.from({ length: 6 }, () => this.target(w, h));
+    this.work = Array.from({ length: 7 }, () => this.target(w, h));
     this.history = [this.target(w, h), this.target(w, h)];
     const qw = Math.max(1, Math.round(this.width / 4));
     const qh = Math.max(1, Math.round(this.height / 4));

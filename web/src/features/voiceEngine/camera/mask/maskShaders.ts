@@ -1,5 +1,6 @@
 // The mask pipeline's passes as GLSL: moments of luminance and mask, a box filter, the guided
-// filter's coefficients, temporal smoothing, the weighted blur of the room and the composite.
+// filter's coefficients, temporal smoothing, the mask's edge, the weighted blur of the room and the
+// composite.
 // Textures keep the frame's first row at v = 0; only the composite flips to the canvas.
 import { MASK_TUNING } from './maskSettings';
 
@@ -75,6 +76,16 @@ void main() {
   colour = vec4(alpha, y, 0.0, 1.0);
 }`;
 
+export const EDGE = `${head}
+uniform sampler2D alphaMap;
+uniform vec2 reach;
+void main() {
+  float alpha = texture(alphaMap, uv).x;
+  float nearest = min(min(texture(alphaMap, uv + vec2(reach.x, 0.0)).x, texture(alphaMap, uv - vec2(reach.x, 0.0)).x),
+                      min(texture(alphaMap, uv + vec2(0.0, reach.y)).x, texture(alphaMap, uv - vec2(0.0, reach.y)).x));
+  colour = vec4(alpha, clamp(alpha - nearest, 0.0, 1.0), 0.0, 1.0);
+}`;
+
 export const WEIGHTED = `${head}
 uniform sampler2D frame;
 uniform sampler2D alphaMap;
@@ -107,13 +118,12 @@ void main() {
 
 export const COMPOSITE = `${head}
 uniform sampler2D frame;
-uniform sampler2D alphaMap;
+uniform sampler2D alphaEdge;
 uniform sampler2D blurred;
 uniform sampler2D picture;
 uniform bool usePicture;
 uniform vec2 frameSize;
 uniform vec2 pictureSize;
-uniform float wrapPixels;
 uniform float wrapWeight;
 vec3 background(vec2 at) {
   if (!usePicture) {
@@ -128,11 +138,9 @@ void main() {
   vec2 at = vec2(uv.x, 1.0 - uv.y);
   vec3 front = texture(frame, at).rgb;
   vec3 back = background(at);
-  float alpha = texture(alphaMap, at).x;
-  vec2 reach = vec2(wrapPixels) / frameSize;
-  float nearest = min(min(texture(alphaMap, at + vec2(reach.x, 0.0)).x, texture(alphaMap, at - vec2(reach.x, 0.0)).x),
-                      min(texture(alphaMap, at + vec2(0.0, reach.y)).x, texture(alphaMap, at - vec2(0.0, reach.y)).x));
-  float edge = clamp(alpha - nearest, 0.0, 1.0);
+  vec2 mask = texture(alphaEdge, at).xy;
+  float alpha = mask.x;
+  float edge = mask.y;
   front = mix(front, back, edge * wrapWeight);
   colour = vec4(mix(back, front, alpha), 1.0);
 }`;
