@@ -44,7 +44,9 @@ export const { JoinApplication } = lazyChunks('заявка-на-вход', () =
 export const { JoinRequestsPanel } = lazyChunks('заявки', () => import('../features/guildSettings/requests/JoinRequestsPanel'), ['JoinRequestsPanel']);
 export const { GuildAccessPage } = lazyChunks('доступ-сервера', () => import('../features/guildSettings/access/GuildAccessPage'), ['GuildAccessPage']);
 export const { AutomodSettings } = lazyChunks('автомодерация', () => import('../features/guildSettings/automod/AutomodSettings'), ['AutomodSettings']);
-export const { GuildIntegrations } = lazyChunks('интеграции', notBuilt('GuildIntegrations'), ['GuildIntegrations']);
+export const { GuildIntegrationsPage } = lazyChunks('интеграции', () => import('../features/bots/integrations/IntegrationsPage'), ['GuildIntegrationsPage']);
+registerChunk('согласие-бота', () => import('../features/bots/consent/BotAuthorizeModal'));
+export const { GuildWebhooksPage } = lazyChunks('вебхуки', () => import('../features/bots/integrations/WebhooksPage'), ['GuildWebhooksPage']);
 export const { SoundboardSettings } = lazyChunks('звуки-сервера', notBuilt('SoundboardSettings'), ['SoundboardSettings']);
 registerChunk('пересылка', () => import('../features/chat/lazy/ForwardModal'));
 registerChunk('реакции', () => import('../features/chat/lazy/ReactionsModal'));
