@@ -6,6 +6,7 @@ import { brandMarkMarkup } from './src/kit/brandMarkShape';
 import { writeSounds } from '../tools/sfx/makeSounds.mjs';
 import { dfFiles } from './dfFiles';
 import { rnnoiseAssets } from './rnnoiseAssets';
+import { mediapipeAssets } from './mediapipeAssets';
 import { publicSite } from './publicSite';
 
 // The native build passes its own output folder; by hand the pages land in ../build/web.
@@ -49,6 +50,7 @@ export default defineConfig({
     { name: 'interface-sounds', buildStart: () => writeSounds(resolve(import.meta.dirname, 'public/sfx')) },
     dfFiles(),
     rnnoiseAssets(),
+    mediapipeAssets(),
     publicSite(outDir, define),
   ],
   define,

@@ -1,11 +1,14 @@
 // The camera in a call between two pages through the local media room: Alice clicks the camera,
 // sees herself in the preview before anything goes out, shows it, and Boris receives her VP8 in
-// three layers; then she turns it off. The browser's fake camera draws the picture.
+// three layers; then she turns it off. Then she puts her room behind a blur and a picture of her
+// own while Boris keeps receiving her. The browser's fake camera draws the picture; the person's
+// mask comes from the page's drawn mask source, the selfie models having no build to ship.
 import * as OTPAuth from 'otpauth';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { BORIS_MFA_SECRET } from '../../tools/stand-service/src/server.js';
 import { control, signedInAgain, signInByMail, useHarness } from './harness';
+import { solidPng } from './pictures';
 import { roomAdmin, startStandRoom, type StandRoom } from './standRoom';
 import { themeShots } from './themeShots';
 
@@ -80,10 +83,32 @@ const receivedWidth = (page: Page) =>
     const video = document.createElement('video');
     video.muted = true;
     video.srcObject = cam;
-    await video.play();
+    // A stream that brings no frame never starts playing: that reads as nothing received.
+    const playing = await Promise.race([video.play().then(() => true), new Promise<boolean>((done) => setTimeout(() => done(false), 3000))]);
+    if (!playing) return 0;
     await new Promise((done) => setTimeout(done, 500));
     return video.videoWidth;
   }, ALICE);
+
+/** How many frames the page's own camera view brings in a second, read off a copy of its track. */
+const ownFrames = (page: Page) =>
+  page.evaluate(async () => {
+    const track = (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().participants.find((person) => person.isLocal)?.cam?.getVideoTracks()[0];
+    if (!track) return 0;
+    const copy = track.clone();
+    const reader = new (window as unknown as { MediaStreamTrackProcessor: new (init: { track: MediaStreamTrack }) => { readable: ReadableStream<VideoFrame> } }).MediaStreamTrackProcessor({ track: copy }).readable.getReader();
+    let frames = 0;
+    const until = performance.now() + 1000;
+    while (performance.now() < until) {
+      const next = await Promise.race([reader.read(), new Promise<null>((done) => setTimeout(() => done(null), 1000))]);
+      if (!next || next.done) break;
+      next.value.close();
+      frames += 1;
+    }
+    void reader.cancel();
+    copy.stop();
+    return frames;
+  });
 
 describe('the camera in a call between two pages', () => {
   let boris: Page;
@@ -95,6 +120,7 @@ describe('the camera in a call between two pages', () => {
     await control(h.service, 'seed', {});
     await control(h.service, 'config', { voiceRoom: { url: room.ws, apiKey: room.apiKey, apiSecret: room.apiSecret }, voiceDtx: false });
     boris = await borisPage();
+    await h.page.addInitScript(() => void ((window as unknown as { __quovalMaskSource: string }).__quovalMaskSource = 'drawn'));
     await joinLounge(h.page);
     await joinLounge(boris);
   });
@@ -128,6 +154,68 @@ describe('the camera in a call between two pages', () => {
     // The own view is the published track.
     expect(await h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().participants.find((person) => person.isLocal)?.cam?.getVideoTracks()[0]?.readyState)).toBe('live');
     await expect.poll(() => receivedWidth(boris), { timeout: 30_000 }).toBeGreaterThan(0);
+
+    await h.page.getByRole('button', { name: 'Выключить камеру' }).first().click();
+    await expect.poll(() => cameraTrack(ALICE), { timeout: 20_000 }).toBeNull();
+    await expect.poll(() => boris.evaluate((alice) => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().participants.find((person) => person.identity === alice)?.camOn, ALICE), { timeout: 20_000 }).toBe(false);
+  });
+
+  it('puts the room behind a blur in the preview, then behind an own picture, while the other page keeps receiving', async () => {
+    const ownTrackIsMasked = () =>
+      h.page.evaluate(() => {
+        const track = (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().participants.find((person) => person.isLocal)?.cam?.getVideoTracks()[0];
+        const generator = (window as unknown as { MediaStreamTrackGenerator?: new (...args: never[]) => unknown }).MediaStreamTrackGenerator;
+        return Boolean(track && generator && track instanceof generator && track.readyState === 'live');
+      });
+    // A small webcam: software WebGL keeps up with its mask, where a 720p one would rightly be
+    // stopped by the pressure rule on a machine without a graphics card.
+    await h.page.evaluate(() => {
+      const devices = navigator.mediaDevices;
+      const open = devices.getUserMedia.bind(devices);
+      devices.getUserMedia = (constraints) =>
+        open(constraints?.video ? { ...constraints, video: { ...(typeof constraints.video === 'object' ? constraints.video : {}), width: { exact: 320 }, height: { exact: 180 } } } : constraints);
+    });
+    await h.page.getByRole('button', { name: 'Включить камеру' }).first().click();
+    const dialog = h.page.locator('.camc');
+    await dialog.waitFor();
+    const picker = dialog.getByRole('radiogroup', { name: 'Фон видео' });
+    await picker.getByRole('radio', { name: 'Сильное размытие' }).click();
+    await expect.poll(() => picker.getByRole('radio', { name: 'Сильное размытие' }).getAttribute('aria-checked')).toBe('true');
+    await dialog.getByText('Пока вы не нажали «Показать», камера в комнату не идёт.').waitFor({ timeout: 30_000 });
+    await dialog.getByText('Камера готова. Точная маска.').waitFor({ state: 'attached' });
+    expect(await cameraTrack(ALICE)).toBeNull();
+    await themeShots(h.page, 'camera-picker-wide');
+    await h.page.setViewportSize({ width: 420, height: 820 });
+    await themeShots(h.page, 'camera-picker-narrow');
+    await h.page.setViewportSize({ width: 1280, height: 800 });
+
+    await dialog.getByRole('button', { name: 'Показать' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    await expect.poll(async () => (await cameraTrack(ALICE))?.codec, { timeout: 30_000 }).toBe('VP8');
+    await expect.poll(ownTrackIsMasked, { timeout: 20_000 }).toBe(true);
+    await expect.poll(() => ownFrames(h.page), { timeout: 20_000 }).toBeGreaterThan(5);
+    await expect.poll(() => receivedWidth(boris), { timeout: 30_000 }).toBeGreaterThan(0);
+
+    // An own picture, added in the camera settings while the camera runs.
+    await h.page.evaluate(() => (window as unknown as { __quoval: { store: { openSettings(section: string): void } } }).__quoval.store.openSettings('camera'));
+    const settings = h.page.getByRole('dialog', { name: 'Настройки' });
+    const section = settings.locator('.set-section', { has: h.page.getByRole('heading', { name: 'Фон видео' }) });
+    await section.scrollIntoViewIfNeeded();
+    await section.locator('input[type="file"]').setInputFiles({ name: 'стена.png', mimeType: 'image/png', buffer: solidPng(640, 360, [40, 120, 90]) });
+    await expect.poll(() => section.locator('.bgp-status').textContent(), { timeout: 20_000 }).toBe('Свой фон добавлен и выбран.');
+    await expect.poll(() => section.getByRole('radio', { name: 'Свой фон 1' }).getAttribute('aria-checked')).toBe('true');
+    await expect.poll(() => h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camBackground)).toMatchObject({ вид: 'свой' });
+    await themeShots(h.page, 'camera-settings-picker-wide');
+    await h.page.setViewportSize({ width: 420, height: 820 });
+    await section.scrollIntoViewIfNeeded();
+    await themeShots(h.page, 'camera-settings-picker-narrow');
+    await h.page.setViewportSize({ width: 1280, height: 800 });
+    expect(await ownTrackIsMasked()).toBe(true);
+    expect(await h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camOn)).toBe(true);
+    await expect.poll(() => ownFrames(h.page), { timeout: 20_000 }).toBeGreaterThan(5);
+    await expect.poll(() => receivedWidth(boris), { timeout: 30_000 }).toBeGreaterThan(0);
+    await h.page.keyboard.press('Escape');
+    await settings.waitFor({ state: 'detached' });
 
     await h.page.getByRole('button', { name: 'Выключить камеру' }).first().click();
     await expect.poll(() => cameraTrack(ALICE), { timeout: 20_000 }).toBeNull();

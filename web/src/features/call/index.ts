@@ -4,6 +4,7 @@ export { CallTimer } from './CallTimer';
 export { watchShare } from './screen/watchShare';
 export { inviteTargets, targetBody } from './invitePicker/inviteTargets';
 export { MicBlockedNotice } from './camera/MicBlockedNotice';
+export { BackgroundPicker } from './camera/BackgroundPicker';
 export { IncomingCallCard } from './incoming/IncomingCallCard';
 export { VoiceInviteBanner } from './incoming/VoiceInviteBanner';
 export { OutgoingRing } from './incoming/OutgoingRing';

@@ -11,3 +11,5 @@ export { useMemberSearch } from './search/memberSearch';
 export { HEADER_BYTES, isAnimated, isJpeg, isPng, isWebp, sizeFromHeader } from './images/imageHeader';
 export { BotPortalError, botErrorText, botError, botPath, botPortalData, botPortalRequest } from './bots/botPlatform';
 export { BotTag } from './bots/BotTag';
+export { runCodec } from './images/imageCodec';
+export { BACKGROUNDS, paintBackground, type BackgroundId } from './images/backgrounds';

@@ -3,6 +3,10 @@ import { provideCameraEngine, provideEchoProbe, provideEngineTools, provideNativ
 import { cameraConstraints, captureCamera } from './camera/cameraCapture';
 import { cameraErrorText, settingsCanHelp } from './camera/cameraErrors';
 import { verifyCameraFrame } from './camera/verifyCameraFrame';
+import { backgroundsSupported } from './camera/backgroundSupport';
+import { deleteOwnBackground, listOwnBackgrounds, saveOwnBackground, subscribeOwnBackgrounds } from './camera/ownBackgrounds';
+import { prepareOwnPicture } from './camera/ownPicturePrep';
+import { maskPreview } from './camera/maskPreview';
 import { measureEchoPath } from './echo/echoMeasurement';
 import { echoMode } from './echo/echoMode';
 import { echoCancellationWanted, verdictFor } from './echo/echoPaths';
@@ -42,6 +46,15 @@ provideCameraEngine({
   settingsCanHelp,
   capturePreview: (deviceId, facing, isCurrent) => captureCamera(cameraConstraints(deviceId, deviceId ? undefined : facing), isCurrent),
   verifyFrame: verifyCameraFrame,
+  backgroundsSupported,
+  maskPreview: (track, owner) => maskPreview(track, owner),
+  ownBackgrounds: {
+    list: listOwnBackgrounds,
+    save: saveOwnBackground,
+    remove: deleteOwnBackground,
+    prepare: prepareOwnPicture,
+    subscribe: subscribeOwnBackgrounds,
+  },
 });
 
 // The screen share's entry points for the store and the call screens.

@@ -53,8 +53,9 @@ import { MAX_MIC_VOLUME, outputRouteOf, RemoteMics } from './remoteMics';
 import { NativeLeg } from './native/nativeLeg';
 import { STOP_UNCONFIRMED } from './native/nativeTexts';
 import { CameraStreams } from './camera/cameraReadout';
-import { CameraSide } from './camera/cameraSide';
-import { livekitCameraRoom } from './camera/livekitCamera';
+import { livekitCameraBackgrounds } from './camera/cameraBackgrounds';
+import { CameraSide, browserCameraPlatform } from './camera/cameraSide';
+import { livekitCameraRoom, localOf } from './camera/livekitCamera';
 import { dropCameraClaim, заявитьПолосу } from './screen/bandwidthClaim';
 import { ScreenSide } from './screen/screenSide';
 import { ShareStreams } from './screen/shareReadouts';
@@ -71,6 +72,9 @@ import { storedText } from './processing/storedText';
 import { YIELD_KEY } from './processingWish';
 import { TransmitGate } from './transmitGate';
 import { STORAGE_KEYS } from '../../shared/storageKeys';
+import { useSession } from '../../services/session/useSession';
+
+const signedInId = (): string | null => useSession.getState().user?.steamId64 ?? null;
 
 export { within };
 
@@ -410,6 +414,7 @@ export class VoiceConnection implements VoiceRoom {
         emit: () => this.emit(),
         claim: (kbit) => (kbit === null ? dropCameraClaim(this.screen.claim) : void заявитьПолосу(this.screen.claim, 'камера', kbit, performance.now())),
       }),
+      browserCameraPlatform(livekitCameraBackgrounds(localOf, signedInId, () => signedInId() ?? '')),
     );
     this.wire();
   }

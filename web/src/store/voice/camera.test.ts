@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FakeLink } from '../core/fakeLinkForTests';
 import { setupRestStub } from '../core/restStubForTests';
 import { useApp } from '../core/useApp';
-import { provideCameraEngine, type CameraRoomFace, type CamStartGuard } from './cameraSeam';
+import { provideCameraEngine, type CameraEngine, type CameraRoomFace, type CamStartGuard } from './cameraSeam';
 import { setCurrentRoom } from './currentRoom';
 import { freshVoice } from './freshVoiceForTests';
 import type { VoiceRoom } from './roomSeam';
@@ -44,6 +44,9 @@ beforeEach(() => {
     settingsCanHelp: (error) => (error as Error).name === 'NotReadableError',
     capturePreview: vi.fn(),
     verifyFrame: vi.fn(),
+    backgroundsSupported: () => false,
+    maskPreview: vi.fn(),
+    ownBackgrounds: {} as CameraEngine['ownBackgrounds'],
   });
   setCurrentRoom(ROOM);
   useVoice.setState({ connected: true, channelId: 'v1', channelName: 'Общий', kind: 'channel' });

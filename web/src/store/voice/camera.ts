@@ -30,6 +30,8 @@ let token: Token | null = null;
 let retireStart: (() => void) | null = null;
 
 const sayAboutBackground = (text: string) => serviceToast('cam-bg-dropped', BACKGROUND_TITLE, text);
+/** The background had to take the camera down: the call learns it is off. */
+const cameraWentOff = () => void stopCamera();
 const isCurrent = (mine: Token) => token === mine && currentRoom() === mine.room && voiceSeq() === mine.seq;
 const tell = (id: string, text: string, extra = {}) => serviceToast(id, TITLE, text, extra);
 const cameraOf = (room: VoiceRoom | null): CameraRoomFace | null => (room ? (cameraEngine()?.of(room) ?? null) : null);
@@ -109,7 +111,7 @@ function start(): void {
   };
   const current = () => isCurrent(mine) && choiceKept();
   setVoice({ camBusy: true });
-  const background = { choice: asked.camBackground, say: sayAboutBackground };
+  const background = { choice: asked.camBackground, say: sayAboutBackground, cameraOff: cameraWentOff };
   void camera
     .startCamera(deviceId, facing, background, {
       current,
@@ -228,7 +230,7 @@ function applyBackground(): void {
   const camera = cameraOf(room);
   if (!room || !camera || !voice().camOn) return;
   const seq = voiceSeq();
-  void camera.setCamBackground({ choice: voice().camBackground, say: sayAboutBackground }).catch((error: unknown) => {
+  void camera.setCamBackground({ choice: voice().camBackground, say: sayAboutBackground, cameraOff: cameraWentOff }).catch((error: unknown) => {
     if (currentRoom() !== room || voiceSeq() !== seq) return;
     if (errorName(error) === BACKGROUND_FAILED) void stopCamera();
     else console.warn('[камера] фон не применился:', error);

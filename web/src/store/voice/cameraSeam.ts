@@ -1,6 +1,6 @@
 // Where the store meets the engine's camera work for one call's connection. The engine registers
 // it when it loads; without it the store offers no camera.
-import type { VoiceRoom } from './roomSeam';
+import { loadVoiceRoom, type VoiceRoom } from './roomSeam';
 
 export type CamFacing = 'user' | 'environment';
 
@@ -13,6 +13,8 @@ export interface CamStartGuard {
 export interface CamBackgroundRequest {
   choice: { вид: string };
   say(text: string): void;
+  /** The background had to turn the camera off. */
+  cameraOff?(): void;
 }
 
 export interface CameraRoomFace {
@@ -24,7 +26,29 @@ export interface CameraRoomFace {
   setCamBackground(background: CamBackgroundRequest): Promise<void>;
 }
 
+/** The user's own background pictures on this device, per account. */
+export interface OwnBackgroundStore {
+  list(ownerId: string): Promise<{ id: string; blob: Blob; createdAt: number }[]>;
+  save(ownerId: string, blob: Blob, id?: string): Promise<{ id: string }>;
+  remove(ownerId: string, id: string): Promise<void>;
+  /** A picked file made ready to be saved: checked before decoding, rebuilt as a small WebP. */
+  prepare(file: Blob): Promise<Blob>;
+  /** Told when the list changes here or in another tab; the returned call stops it. */
+  subscribe(listener: () => void): () => void;
+}
+
+/** The chosen background on a preview's capture. */
+export interface CamMaskPreview {
+  /** Answers the processed track once a first frame of the choice came, null for none; failures carry the user's text. */
+  show(choice: { вид: string }): Promise<MediaStreamTrack | null>;
+  stop(): void;
+}
+
 export interface CameraEngine {
+  /** Whether this browser can run camera backgrounds. */
+  backgroundsSupported(): boolean;
+  maskPreview(track: MediaStreamTrack, owner: () => string | null): CamMaskPreview;
+  ownBackgrounds: OwnBackgroundStore;
   of(room: VoiceRoom): CameraRoomFace | null;
   /** The user's text for a camera failure, null when it has none of its own. */
   errorText(error: unknown): string | null;
@@ -48,3 +72,9 @@ export function provideCameraEngine(next: CameraEngine): () => void {
 
 /** The engine's camera side once the engine loaded, else null. */
 export const cameraEngine = (): CameraEngine | null => engine;
+
+/** The engine's camera side, loading the engine's module first when needed. */
+export async function loadCameraEngine(): Promise<CameraEngine | null> {
+  if (!engine) await loadVoiceRoom().catch(() => null);
+  return engine;
+}

@@ -4,8 +4,9 @@ import './camera.css';
 import { useEffect, useRef, useState } from 'react';
 import { Modal } from '../../../kit/Modal';
 import { STORAGE_KEYS } from '../../../shared/storageKeys';
-import { useVoice } from '../../../store/voice';
+import { backgroundText, useVoice } from '../../../store/voice';
 import { openSettings } from '../../../store/view';
+import { BackgroundPicker } from './BackgroundPicker';
 import { useConfirmPreview } from './useConfirmPreview';
 
 const PREVIEW_KEY = STORAGE_KEYS.camPreview;
@@ -38,9 +39,13 @@ function useCameras(ready: boolean): MediaDeviceInfo[] {
 export function CameraConfirmDialog() {
   const deviceId = useVoice((state) => state.camDeviceId);
   const facing = useVoice((state) => state.camFacing);
+  const background = useVoice((state) => state.camBackground);
   const [attempt, setAttempt] = useState(0);
   const [dontAsk, setDontAsk] = useState(false);
-  const preview = useConfirmPreview(deviceId, facing, attempt);
+  const preview = useConfirmPreview(deviceId, facing, attempt, background);
+  // Ready only when the preview shows the very background chosen now.
+  const readyNow = preview.ready && preview.failure === null && preview.readyFor === backgroundText(background);
+  const preparing = preview.ready && !readyNow && preview.failure === null;
   const cameras = useCameras(preview.ready);
   const video = useRef<HTMLVideoElement>(null);
   useEffect(() => {
@@ -48,7 +53,7 @@ export function CameraConfirmDialog() {
   }, [preview.stream]);
   const { confirmCam, cancelCam, setCamDevice } = useVoice.getState();
   const show = () => {
-    if (!preview.ready || preview.failure) return;
+    if (!readyNow) return;
     if (dontAsk) {
       try {
         localStorage.setItem(PREVIEW_KEY, '0');
@@ -58,7 +63,8 @@ export function CameraConfirmDialog() {
     }
     confirmCam();
   };
-  const caption = preview.failure ? 'Предпросмотр не готов. Устраните причину и повторите.' : preview.ready ? 'Пока вы не нажали «Показать», камера в комнату не идёт.' : 'Включаем камеру…';
+  const caption = preview.failure ? 'Предпросмотр не готов. Устраните причину и повторите.' : readyNow ? 'Пока вы не нажали «Показать», камера в комнату не идёт.' : preparing ? 'Готовим фон…' : 'Включаем камеру…';
+  const maskLine = background.вид === 'нет' ? 'Без фона' : 'Точная маска';
   const footer = (
     <div className="camc-foot">
       <label className="camc-again">
@@ -69,7 +75,7 @@ export function CameraConfirmDialog() {
         <button type="button" className="button" onClick={cancelCam}>
           Отмена
         </button>
-        <button type="button" className="button primary" disabled={!preview.ready || preview.failure !== null} onClick={show}>
+        <button type="button" className="button primary" disabled={!readyNow} onClick={show}>
           Показать
         </button>
       </span>
@@ -81,13 +87,14 @@ export function CameraConfirmDialog() {
         <video ref={video} autoPlay muted playsInline data-mirrored={preview.mirrored ? '' : undefined} />
         {preview.failure ? null : preview.waiting ? (
           <p className="camc-over">Ожидаем изображение с камеры…</p>
-        ) : !preview.ready ? (
+        ) : !readyNow ? (
           <p className="camc-over">
-            Включаем камеру…<span>камера ещё никому не видна</span>
+            {preparing ? 'Готовим фон…' : 'Включаем камеру…'}
+            <span>камера ещё никому не видна</span>
           </p>
         ) : (
           <>
-            <span className="sr-only">Камера готова. Без фона.</span>
+            <span className="sr-only">{`Камера готова. ${maskLine}.`}</span>
             <span className="camc-chips">
               <span>{preview.size ? `${preview.size.side}p · ${preview.size.fps ?? '—'} к/с` : '—'}</span>
             </span>
@@ -97,7 +104,12 @@ export function CameraConfirmDialog() {
           <div className="camc-failure" role="alert">
             <p>{preview.failure.text}</p>
             <span>
-              {preview.failure.noFrames ? (
+              {preview.failure.kind === 'background-unsupported' ? (
+                <button type="button" className="button" onClick={() => useVoice.getState().setCamBackground({ вид: 'нет' })}>
+                  Включить без фона
+                </button>
+              ) : null}
+              {preview.failure.kind === 'no-frames' ? (
                 <button
                   type="button"
                   className="button"
@@ -131,6 +143,8 @@ export function CameraConfirmDialog() {
           </select>
         </label>
       ) : null}
+      <h4 className="camc-heading">Фон</h4>
+      <BackgroundPicker autoFocus />
     </Modal>
   );
 }

@@ -157,6 +157,18 @@ describe('the background processor', () => {
     expect([b.processor.quality, b.stops]).toEqual(['precise', 0]);
   });
 
+  it('a running mask that stalls takes the camera down with the stall named', async () => {
+    const b = bench();
+    const blur = b.processor.apply({ вид: 'размытие' });
+    await flush();
+    b.host.finishInstall();
+    await blur;
+    await b.processor.maskFailed(Object.assign(new Error('Camera mask stalled'), { name: 'CameraMaskStalledError' }));
+    expect(b.stops).toBe(1);
+    expect(b.said).toEqual(['Компьютер не успевает обрабатывать фон: кадр не вернулся за 3 с, поэтому камера выключена — иначе все увидели бы вашу комнату. Выбор фона сохранён. Чтобы включить камеру без фона, выберите «Нет» в настройках камеры.']);
+    expect(b.processor.choice()).toEqual({ вид: 'нет' });
+  });
+
   it('an own background deleted in another tab stops the camera', async () => {
     const b = bench();
     const own = b.processor.apply({ вид: 'свой', id: 'mine' });

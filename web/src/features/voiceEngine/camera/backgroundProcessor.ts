@@ -38,6 +38,12 @@ export interface ProcessorEvents {
 const SOFT_BLUR = 12;
 const STRONG_BLUR = 24;
 
+/** The mask's options for a choice: a blur's radius, or the choice's picture. */
+export async function maskOptionsOf(choice: Exclude<BackgroundChoice, { вид: 'нет' }>, pictures: PictureResolver, quality: MaskQuality): Promise<MaskOptions> {
+  if (choice.вид === 'размытие') return { mode: 'background-blur', blurRadius: choice.сила === 'лёгкое' ? SOFT_BLUR : STRONG_BLUR, quality };
+  return { mode: 'virtual-background', ...(await pictures(choice)), quality };
+}
+
 export class BackgroundProcessor {
   quality: MaskQuality = 'precise';
   readonly timings = new MaskTimings();
@@ -69,11 +75,6 @@ export class BackgroundProcessor {
     return this.current;
   }
 
-  private async optionsOf(choice: Exclude<BackgroundChoice, { вид: 'нет' }>): Promise<MaskOptions> {
-    if (choice.вид === 'размытие') return { mode: 'background-blur', blurRadius: choice.сила === 'лёгкое' ? SOFT_BLUR : STRONG_BLUR, quality: this.quality };
-    return { mode: 'virtual-background', ...(await this.pictures(choice)), quality: this.quality };
-  }
-
   /** Applies a choice; a newer request completes an older one silently. */
   async apply(choice: BackgroundChoice): Promise<void> {
     const revision = ++this.revision;
@@ -89,7 +90,7 @@ export class BackgroundProcessor {
     const hadBackground = this.current.вид !== 'нет';
     this.hold ??= holdDark(camera.track, camera.sender, (track) => track === this.processed || this.host.owns(track));
     try {
-      const options = await this.optionsOf(choice);
+      const options = await maskOptionsOf(choice, this.pictures, this.quality);
       if (revision !== this.revision) return;
       if (this.host.installed()) await this.host.switchTo(options, abort.signal);
       else this.processed = await this.host.install(camera.track, options, abort.signal);
@@ -150,6 +151,12 @@ export class BackgroundProcessor {
       return;
     }
     void this.fail(PRESSURE_TEXT);
+  }
+
+  /** The running mask failed on its own (a stall, a lost context): nobody may see the room, so the camera goes off. */
+  async maskFailed(error: unknown): Promise<void> {
+    if (!this.host.installed() && this.current.вид === 'нет') return;
+    await this.fail(backgroundFailureText(error, false));
   }
 
   /** The own pictures changed elsewhere: an own background in use that is gone stops the camera. */

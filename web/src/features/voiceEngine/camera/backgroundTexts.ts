@@ -33,6 +33,9 @@ function reasonOf(error: unknown, cameraOff: boolean): { text: string; whole: bo
   return { text: 'Фон не включился', whole: false };
 }
 
+/** Why a background failed, without what became of the camera: for the preview, where nothing is sent yet. */
+export const backgroundReasonText = (error: unknown): string => reasonOf(error, false).text;
+
 /** The one text for a failed background; `keepOld` when the previous background still runs. */
 export function backgroundFailureText(error: unknown, keepOld: boolean, cameraOff = !keepOld): string {
   const reason = reasonOf(error, cameraOff);

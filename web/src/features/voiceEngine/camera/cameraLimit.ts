@@ -15,17 +15,13 @@ export async function cameraPermission(): Promise<string | null> {
   }
 }
 
-/**
- * The operation, failed with CameraTimeoutError after `ms` when the permission is "granted"; with
- * `onExpiry` told so that whatever it opens late can be let go.
- */
-export async function withinCameraLimit<T>(operation: Promise<T>, permission: string | null, ms: number, onExpiry?: () => void): Promise<T> {
-  if (permission !== 'granted') return operation;
+/** The operation, or the failure `fail` makes once `ms` passed (`onExpiry` told first). */
+export async function withinLimit<T>(operation: Promise<T>, ms: number, fail: () => Error, onExpiry?: () => void): Promise<T> {
   let timer: ReturnType<typeof setTimeout> | undefined;
-  const expiry = new Promise<never>((_, fail) => {
+  const expiry = new Promise<never>((_, reject) => {
     timer = setTimeout(() => {
       onExpiry?.();
-      fail(timedOut());
+      reject(fail());
     }, ms);
   });
   try {
@@ -33,4 +29,12 @@ export async function withinCameraLimit<T>(operation: Promise<T>, permission: st
   } finally {
     clearTimeout(timer);
   }
+}
+
+/**
+ * The operation, failed with CameraTimeoutError after `ms` when the permission is "granted"; with
+ * `onExpiry` told so that whatever it opens late can be let go.
+ */
+export function withinCameraLimit<T>(operation: Promise<T>, permission: string | null, ms: number, onExpiry?: () => void): Promise<T> {
+  return permission === 'granted' ? withinLimit(operation, ms, timedOut, onExpiry) : operation;
 }

@@ -9,6 +9,8 @@ export interface PublishedCamera {
   /** Reopens the camera with other constraints on the same publication. */
   restart(constraints: { deviceId?: string; facingMode?: 'user' | 'environment' }): Promise<void>;
   stats(): Promise<StatsReport | null>;
+  /** Stops the capture and whatever processes it. */
+  stop(): void;
 }
 
 export interface CameraRoom {
@@ -17,7 +19,8 @@ export interface CameraRoom {
   emit(): void;
   /** The start-bitrate claim in kbit/s (null drops it). */
   claim(kbit: number | null): void;
-  publish(track: MediaStreamTrack, constraints: MediaTrackConstraints): Promise<PublishedCamera>;
+  /** Publishes the track; `setUp` runs on it first, before anything is sent. */
+  publish(track: MediaStreamTrack, constraints: MediaTrackConstraints, setUp?: (camera: PublishedCamera) => Promise<void>): Promise<PublishedCamera>;
   unpublish(camera: PublishedCamera): Promise<void>;
   /** The room's camera publication now, null without one. */
   current(): PublishedCamera | null;

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { CameraBackgrounds } from './cameraBackgrounds';
 import type { CameraRoom, PublishedCamera } from './cameraRoom';
 import { CameraSide, NO_BACKGROUND_HERE, type CameraPlatform } from './cameraSide';
 
@@ -32,7 +33,7 @@ interface World {
   claims: (number | null)[];
 }
 
-function world(permission: string | null = 'granted', backgrounds = false): World {
+function world(permission: string | null = 'granted', backgrounds: CameraBackgrounds | null = null): World {
   const captured: FakeTrack[] = [];
   const reached: (MediaStreamTrack | null)[] = [];
   const claims: (number | null)[] = [];
@@ -46,7 +47,7 @@ function world(permission: string | null = 'granted', backgrounds = false): Worl
     claim: (kbit) => void claims.push(kbit),
     async publish(track) {
       const sender = fakeSender(reached);
-      room.camera = { track, sender: () => sender, muted: () => false, restart, stats: async () => null };
+      room.camera = { track, sender: () => sender, muted: () => false, restart, stats: async () => null, stop: () => track.stop() };
       return room.camera;
     },
     async unpublish(camera) {
@@ -72,8 +73,7 @@ function world(permission: string | null = 'granted', backgrounds = false): Worl
         signal?.addEventListener('abort', () => fail(signal.reason));
       }),
     permission: async () => permission,
-    backgroundsSupported: () => backgrounds,
-    backgroundBusy: () => false,
+    backgrounds,
   };
   return { side: new CameraSide(room, platform), room, captured, reached, claims, restart, openCapture: () => openers.shift()?.(), showFrame: () => frames.shift()?.() };
 }
@@ -203,7 +203,7 @@ describe('turning the camera on', () => {
   });
 
   it('with a background where backgrounds cannot run stays off and says why', async () => {
-    const w = world('granted', false);
+    const w = world('granted', null);
     const said: string[] = [];
     const failure = await failureOf(w.side.startCamera(undefined, 'user', { choice: { вид: 'размытие' }, say: (text) => said.push(text) }, guard));
     expect(failure?.name).toBe('ФонНеВстал');

@@ -2,6 +2,7 @@
 // switching and flipping it, and turning it off so that nothing of it goes out afterwards. One
 // operation runs at a time; every step after an await checks the revision, which each stop bumps,
 // and undoes its own capture when it lost.
+import type { BackgroundRequest, CameraBackgrounds } from './cameraBackgrounds';
 import { cameraConstraints, captureCamera } from './cameraCapture';
 import { BACKGROUND_FAILED, CANCELLED, SWITCH_LOST, cancelled, errorName, namedError, pending, unavailable } from './cameraErrors';
 import { BUSY_LIMIT_MS, CAMERA_LIMIT_MS, cameraPermission, withinCameraLimit } from './cameraLimit';
@@ -25,29 +26,21 @@ export interface CameraStartGuard {
   onWaiting?(waiting: boolean): void;
 }
 
-/** A background request: the choice, and the store's way to tell the user. */
-export interface BackgroundRequest {
-  choice: { вид: string };
-  say(text: string): void;
-}
-
 /** What the camera uses of the page; the browser's own unless a test hands its own. */
 export interface CameraPlatform {
   capture(constraints: MediaTrackConstraints, isCurrent: () => boolean, cancelError: () => Error): Promise<MediaStreamTrack>;
   verify(track: MediaStreamTrack, options: VerifyOptions): Promise<void>;
   permission(): Promise<string | null>;
-  backgroundsSupported(): boolean;
-  /** The background processor is busy setting a background up (longer limits then). */
-  backgroundBusy(): boolean;
+  /** The call's backgrounds; none where the page offers none. */
+  backgrounds: CameraBackgrounds | null;
 }
 
-const browserPlatform: CameraPlatform = {
+export const browserCameraPlatform = (backgrounds: CameraBackgrounds | null): CameraPlatform => ({
   capture: captureCamera,
   verify: verifyCameraFrame,
   permission: cameraPermission,
-  backgroundsSupported: () => false,
-  backgroundBusy: () => false,
-};
+  backgrounds,
+});
 
 /** Waits at most `ms` for a step that may hang; its failure is only logged. */
 async function settle(step: Promise<unknown>, what: string, ms = SETTLE_MS): Promise<void> {
@@ -67,13 +60,19 @@ export class CameraSide {
   private runningUndo: (() => void) | null = null;
   private readonly guards: (() => void)[] = [];
   private published: PublishedCamera | null = null;
+  /** The camera the backgrounds are bound to. */
+  private backgroundCamera: PublishedCamera | null = null;
   private ownView: { track: MediaStreamTrack; facing: string | undefined; stream: MediaStream } | null = null;
   private previousReport: { sender: RTCRtpSender; report: StatsReport } | null = null;
 
   constructor(
     private readonly room: CameraRoom,
-    private readonly platform: CameraPlatform = browserPlatform,
+    private readonly platform: CameraPlatform = browserCameraPlatform(null),
   ) {}
+
+  private backgroundsSupported(): boolean {
+    return this.platform.backgrounds?.supported() ?? false;
+  }
 
   /** One operation at a time, and none while a stop runs. */
   private async locked<T>(operation: () => Promise<T>): Promise<T> {
@@ -87,7 +86,7 @@ export class CameraSide {
   }
 
   private limitMs(): number {
-    return this.platform.backgroundBusy() ? BUSY_LIMIT_MS : CAMERA_LIMIT_MS;
+    return this.platform.backgrounds?.busy() ? BUSY_LIMIT_MS : CAMERA_LIMIT_MS;
   }
 
   startCamera(deviceId: string | undefined, facing: Facing | undefined, background: BackgroundRequest | undefined, guard: CameraStartGuard): Promise<void> {
@@ -100,8 +99,9 @@ export class CameraSide {
       this.releaseGuards();
       this.stopped = false;
       try {
-        if (background && background.choice.вид !== 'нет' && !this.platform.backgroundsSupported()) {
-          background.say(NO_BACKGROUND_HERE);
+        const withBackground = background && background.choice.вид !== 'нет' ? background : undefined;
+        if (withBackground && !this.backgroundsSupported()) {
+          withBackground.say(NO_BACKGROUND_HERE);
           throw namedError(BACKGROUND_FAILED, 'фон не поддержан');
         }
         if (!isCurrent()) throw cancelled();
@@ -113,7 +113,7 @@ export class CameraSide {
           this.refreshOwnView();
           return;
         }
-        const undo = this.startWithoutBackground(cameraConstraints(deviceId, facing), isCurrent, guard);
+        const undo = this.startNew(cameraConstraints(deviceId, facing), isCurrent, guard, withBackground);
         this.runningUndo = undo.retire;
         guard.bindRetirement?.(undo.retire);
         try {
@@ -136,10 +136,11 @@ export class CameraSide {
     });
   }
 
-  /** Capture, see a first frame, publish; `retire` undoes whatever of it happened. */
-  private startWithoutBackground(constraints: MediaTrackConstraints, isCurrent: () => boolean, guard: CameraStartGuard): { done: Promise<void>; retire: () => void } {
+  /** Capture, see a first frame, set the background up, publish; `retire` undoes whatever of it happened. */
+  private startNew(constraints: MediaTrackConstraints, isCurrent: () => boolean, guard: CameraStartGuard, background: BackgroundRequest | undefined): { done: Promise<void>; retire: () => void } {
     const abort = new AbortController();
     let track: MediaStreamTrack | null = null;
+    let prepared: PublishedCamera | null = null;
     let publishing: Promise<PublishedCamera> | null = null;
     let retired = false;
     const retire = () => {
@@ -147,6 +148,8 @@ export class CameraSide {
       retired = true;
       this.room.claim(null);
       abort.abort(cancelled());
+      if (prepared) this.platform.backgrounds?.bind(null);
+      prepared?.stop();
       track?.stop();
       if (this.waiting === track) this.waiting = null;
       // A publication that lands after the start lost is taken down again.
@@ -165,12 +168,24 @@ export class CameraSide {
       await this.platform.verify(track, { signal: abort.signal, onWaiting: guard.onWaiting });
       if (!isCurrent()) throw cancelled();
       this.room.claim(CAMERA_CLAIM_KBIT);
-      publishing = this.room.publish(track, constraints);
+      // With a background the mask is the track's processor before anything is sent.
+      const setUp = background
+        ? async (camera: PublishedCamera) => {
+            prepared = camera;
+            const backgrounds = this.platform.backgrounds!;
+            backgrounds.bind(camera);
+            const got = await backgrounds.apply(background);
+            if (!isCurrent()) throw cancelled();
+            if (got.вид === 'нет') throw namedError(BACKGROUND_FAILED, 'фон не встал');
+          }
+        : undefined;
+      publishing = this.room.publish(track, constraints, setUp);
       const camera = await publishing;
       if (!isCurrent()) throw cancelled();
-      if (this.room.current() !== camera || camera.track !== track || track.readyState !== 'live') throw unavailable();
+      if (this.room.current() !== camera || (!background && camera.track !== track) || track.readyState !== 'live') throw unavailable();
       this.waiting = null;
       this.published = camera;
+      if (background) this.backgroundCamera = camera;
       this.refreshOwnView();
       this.room.emit();
     })();
@@ -203,7 +218,9 @@ export class CameraSide {
 
   private async abandonCamera(camera: PublishedCamera): Promise<void> {
     this.room.claim(null);
-    camera.track.stop();
+    this.platform.backgrounds?.bind(null);
+    this.backgroundCamera = null;
+    camera.stop();
     await settle(this.room.unpublish(camera), 'снять брошенную камеру');
     if (this.published === camera) this.published = null;
     this.ownView = null;
@@ -252,7 +269,9 @@ export class CameraSide {
     this.runningUndo?.();
     waiting?.stop();
     this.waiting = null;
-    camera?.track.stop();
+    this.platform.backgrounds?.bind(null);
+    this.backgroundCamera = null;
+    camera?.stop();
     this.stopRunning = (async () => {
       if (camera) await settle(this.room.unpublish(camera), 'снять камеру');
       if (revision !== this.cameraRevision) return;
@@ -299,11 +318,19 @@ export class CameraSide {
 
   /** A background for the running camera; where backgrounds cannot run the camera must go off. */
   async setCamBackground(background: BackgroundRequest): Promise<void> {
-    if (!this.liveCamera() || background.choice.вид === 'нет') return;
-    if (!this.platform.backgroundsSupported()) {
+    const camera = this.liveCamera();
+    const backgrounds = this.platform.backgrounds;
+    if (!camera) return;
+    if (!backgrounds || !this.backgroundsSupported()) {
+      if (background.choice.вид === 'нет') return;
       background.say(OFF_WITHOUT_BACKGROUND);
       throw namedError(BACKGROUND_FAILED, 'фон не поддержан');
     }
+    if (this.backgroundCamera !== camera) {
+      backgrounds.bind(camera);
+      this.backgroundCamera = camera;
+    }
+    await backgrounds.apply(background);
   }
 
   /** The call ends: the camera goes with it. */

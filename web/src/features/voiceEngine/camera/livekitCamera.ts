@@ -5,6 +5,10 @@ import type { CameraRoom, PublishedCamera } from './cameraRoom';
 import { CAMERA_PUBLISH } from './publishOptions';
 
 const faces = new WeakMap<LocalVideoTrack, PublishedCamera>();
+const locals = new WeakMap<PublishedCamera, LocalVideoTrack>();
+
+/** The room client's track behind a camera face. */
+export const localOf = (camera: PublishedCamera): LocalVideoTrack | null => locals.get(camera) ?? null;
 
 function faceOf(local: LocalVideoTrack): PublishedCamera {
   let face = faces.get(local);
@@ -14,6 +18,7 @@ function faceOf(local: LocalVideoTrack): PublishedCamera {
         return local.mediaStreamTrack;
       },
       sender: () => local.sender,
+      stop: () => local.stop(),
       muted: () => local.isMuted,
       restart: ({ deviceId, facingMode }) => local.restartTrack({ ...(deviceId ? { deviceId: { exact: deviceId } } : {}), ...(facingMode ? { facingMode } : {}), resolution: { ...CAMERA_CAPTURE } }),
       stats: async () => {
@@ -22,6 +27,7 @@ function faceOf(local: LocalVideoTrack): PublishedCamera {
       },
     };
     faces.set(local, face);
+    locals.set(face, local);
   }
   return face;
 }
@@ -35,8 +41,9 @@ export function livekitCameraRoom(room: Room, parts: { closed(): boolean; emit()
     connected: () => !parts.closed() && room.state === 'connected',
     emit: parts.emit,
     claim: parts.claim,
-    async publish(track, constraints) {
+    async publish(track, constraints, setUp) {
       const local = new LocalVideoTrack(track, constraints, false);
+      await setUp?.(faceOf(local));
       await room.localParticipant.publishTrack(local, CAMERA_PUBLISH);
       return faceOf(local);
     },

@@ -5,6 +5,7 @@ import { useVoice } from '../../../../store/voice';
 import { AdvancedBlock } from './AdvancedBlock';
 import { readDeviceKey, useAudioDevices } from './audioDevices';
 import { CameraBlock } from './CameraBlock';
+import { VideoBackgroundSection } from './VideoBackgroundSection';
 import { ADVANCED_ID, InputBlock } from './InputBlock';
 import { MicrophoneBlock } from './MicrophoneBlock';
 import { MicTest } from './MicTest';
@@ -38,6 +39,7 @@ export default function DevicesPage() {
       </Section>
       <InputBlock />
       <CameraBlock devices={list.devices} />
+      <VideoBackgroundSection />
       <SoundsBlock />
       <SoundboardBlock />
       <AdvancedBlock id={ADVANCED_ID} namesKnown={namesKnown} />
