@@ -24,6 +24,7 @@ import { useFirstSteps } from '../features/channels/useFirstSteps';
 import { clampSidebar, initialSidebar, storeSidebar } from '../features/frame/sidebarWidth';
 import { startFrame } from '../features/frame/startDuties';
 import * as sounds from '../features/sounds';
+import { SoundboardHost, startSoundboard } from '../features/soundboard';
 import { watchBackground } from '../kit/pageBackground';
 import { useDrawers } from '../features/frame/useDrawers';
 import { UserPanel } from '../features/frame/UserPanel';
@@ -214,6 +215,7 @@ function useFrameStart(): void {
     const stop = startFrame();
     const stopBackground = watchBackground();
     const stopSounds = sounds.startSounds();
+    const stopSoundboard = startSoundboard();
     // A profile link opened before signing in opens once, now that there is someone to show it to.
     const profile = takeRememberedProfile();
     if (profile !== null) store.openProfile({ steamId64: profile, name: '' });
@@ -221,6 +223,7 @@ function useFrameStart(): void {
     const handle = (window as { __quoval?: Record<string, unknown> }).__quoval;
     if (handle) Object.assign(handle, { store, voice, sounds });
     return () => {
+      stopSoundboard();
       stopSounds();
       stopBackground();
       stop();
@@ -424,6 +427,7 @@ export default function AppShell() {
       <ShortcutsHost />
       <Toaster />
       <SpokenAnnouncements />
+      <SoundboardHost />
       <MediaStage narrow={narrow} />
       <ConfirmHost />
       <TextMenu />
