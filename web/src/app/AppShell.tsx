@@ -24,7 +24,7 @@ import { useFirstSteps } from '../features/channels/useFirstSteps';
 import { clampSidebar, initialSidebar, storeSidebar } from '../features/frame/sidebarWidth';
 import { startFrame } from '../features/frame/startDuties';
 import * as sounds from '../features/sounds';
-import { SoundboardHost, startSoundboard } from '../features/soundboard';
+import * as soundboard from '../features/soundboard';
 import { watchBackground } from '../kit/pageBackground';
 import { useDrawers } from '../features/frame/useDrawers';
 import { UserPanel } from '../features/frame/UserPanel';
@@ -215,13 +215,13 @@ function useFrameStart(): void {
     const stop = startFrame();
     const stopBackground = watchBackground();
     const stopSounds = sounds.startSounds();
-    const stopSoundboard = startSoundboard();
+    const stopSoundboard = soundboard.startSoundboard();
     // A profile link opened before signing in opens once, now that there is someone to show it to.
     const profile = takeRememberedProfile();
     if (profile !== null) store.openProfile({ steamId64: profile, name: '' });
     // The development handle (local pages only) also reaches the stores.
     const handle = (window as { __quoval?: Record<string, unknown> }).__quoval;
-    if (handle) Object.assign(handle, { store, voice, sounds });
+    if (handle) Object.assign(handle, { store, voice, sounds, soundboard });
     return () => {
       stopSoundboard();
       stopSounds();
@@ -427,7 +427,7 @@ export default function AppShell() {
       <ShortcutsHost />
       <Toaster />
       <SpokenAnnouncements />
-      <SoundboardHost />
+      <soundboard.SoundboardHost />
       <MediaStage narrow={narrow} />
       <ConfirmHost />
       <TextMenu />

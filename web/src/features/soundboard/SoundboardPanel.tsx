@@ -1,6 +1,6 @@
 // "Звуковая панель": every sound the user may play in the call, in sections, with a search, the
 // panel's volume, favourites, keyboard moves between tiles and auditioning for oneself.
-import { MagnifyingGlass, SpeakerHigh, Star } from '@phosphor-icons/react';
+import { MagnifyingGlass, SpeakerHigh, Star, X } from '@phosphor-icons/react';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { useShallow } from 'zustand/react/shallow';
@@ -176,7 +176,12 @@ export function SoundboardPanel({ opened }: { opened: PanelAnchor }) {
       style={narrow ? undefined : { left: place?.left ?? 0, top: place?.top ?? 0, width: place?.width ?? WIDTH, height: place?.height ?? HEIGHT, visibility: place ? 'visible' : 'hidden' }}
     >
       <header className="sb-head">
-        <strong className="sb-title">Звуковая панель</strong>
+        <div className="sb-title-row">
+          <strong className="sb-title">Звуковая панель</strong>
+          <button type="button" className="icon-btn sb-close" aria-label="Закрыть" onClick={закрыть}>
+            <X size={18} />
+          </button>
+        </div>
         <label className="sb-search">
           <MagnifyingGlass size={16} aria-hidden />
           <input type="search" placeholder="Найдите идеальный звук" aria-label="Найдите идеальный звук" value={search} onChange={(event) => setSearch(event.target.value)} autoFocus />

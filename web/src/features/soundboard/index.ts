@@ -2,3 +2,4 @@
 export { startSoundboard } from './soundboardLink';
 export { SoundboardHost } from './SoundboardPanel';
 export { открыть as openSoundboard, закрыть as closeSoundboard, useSoundSets } from './soundSets';
+export { renderBuiltin } from './builtinSynthesis';

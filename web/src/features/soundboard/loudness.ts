@@ -39,28 +39,26 @@ export function kWeighting(sampleRate: number): [Biquad, Biquad] {
 
 /** Squared K-weighted samples of one channel, summed per hop of `hop` samples (the last hop may be short). */
 function hopEnergies(samples: Float32Array, from: number, to: number, hop: number, [s, p]: [Biquad, Biquad], into: Float64Array): void {
+  const { b0: sb0, b1: sb1, b2: sb2, a1: sa1, a2: sa2 } = s;
+  const { b0: pb0, b1: pb1, b2: pb2, a1: pa1, a2: pa2 } = p;
   let sx1 = 0, sx2 = 0, sy1 = 0, sy2 = 0, py1 = 0, py2 = 0;
-  let index = 0;
-  let left = hop;
-  let sum = 0;
-  for (let i = from; i < to; i++) {
-    const x = samples[i];
-    const y = s.b0 * x + s.b1 * sx1 + s.b2 * sx2 - s.a1 * sy1 - s.a2 * sy2;
-    sx2 = sx1;
-    sx1 = x;
-    const z = p.b0 * y + p.b1 * sy1 + p.b2 * sy2 - p.a1 * py1 - p.a2 * py2;
-    sy2 = sy1;
-    sy1 = y;
-    py2 = py1;
-    py1 = z;
-    sum += z * z;
-    if (--left === 0) {
-      into[index++] += sum;
-      sum = 0;
-      left = hop;
+  for (let index = 0, at = from; at < to; index++, at += hop) {
+    const stop = Math.min(to, at + hop);
+    let sum = 0;
+    for (let i = at; i < stop; i++) {
+      const x = samples[i];
+      const y = sb0 * x + sb1 * sx1 + sb2 * sx2 - sa1 * sy1 - sa2 * sy2;
+      sx2 = sx1;
+      sx1 = x;
+      const z = pb0 * y + pb1 * sy1 + pb2 * sy2 - pa1 * py1 - pa2 * py2;
+      sy2 = sy1;
+      sy1 = y;
+      py2 = py1;
+      py1 = z;
+      sum += z * z;
     }
+    into[index] += sum;
   }
-  if (left !== hop) into[index] += sum;
 }
 
 const lufs = (meanSquare: number) => -0.691 + 10 * Math.log10(meanSquare);

@@ -44,7 +44,7 @@ describe('sound records', () => {
   });
 
   it('takes a "mine" cursor of plain characters only, and records without the server-only fields', () => {
-    const { createdBy: _by, createdAt: _at, frozen: _frozen, ...plain } = record();
+    const plain = Object.fromEntries(Object.entries(record()).filter(([key]) => !['createdBy', 'createdAt', 'frozen'].includes(key)));
     expect(mineSoundPageSchema.safeParse({ sounds: [plain], next: 'abc_-9' }).success).toBe(true);
     expect(mineSoundPageSchema.safeParse({ sounds: [plain], next: 'a/b' }).success).toBe(false);
     expect(mineSoundPageSchema.safeParse({ sounds: [record()], next: null }).success).toBe(false);
