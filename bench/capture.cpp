@@ -1,10 +1,12 @@
 // Per 1080p frame, side by side in one run: the whole capture path (an XShm read of the X screen,
-// our BT.709 NV12 conversion, the page message build), our conversion alone, and libyuv's bare
-// ARGBToNV12 (BT.601) of the same frames as the baseline. Goals: the whole path at most 2.5 times
-// and the conversion at most 1.3 times the baseline. Needs an X display of at least 1920 × 1080.
+// our BT.709 NV12 conversion, the page message build) beside a floor (a bare XShm read of the root
+// and libyuv's ARGBToNV12 straight from the shared image), and our conversion alone beside libyuv's
+// bare ARGBToNV12 (BT.601) of the same frames. Goals: each at most 1.2 times its baseline. Needs an
+// X display of at least 1920 × 1080.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include <libyuv/convert_from_argb.h>
@@ -15,6 +17,7 @@
 
 // X's headers last: their macros (Status, None) would break ours.
 #include "bench/full_hd_monitor.h"
+#include "bench/shm_read.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -60,7 +63,10 @@ int main() {
                                        return !message.empty();
                                      }};
 
-  std::vector<double> whole, ours, bare;
+  std::vector<double> whole, floor, ours, bare;
+  // Gone before the display closes.
+  auto root =
+      std::make_unique<bench_shm::ShmRead>(display, DefaultRootWindow(display), 0, 0, k1080.width, k1080.height);
   std::vector<std::uint8_t> nv12(capture::payload_size(k1080, capture::PixelFormat::nv12));
   for (int round = 0; round < kRounds; ++round) {
     std::optional<capture::Frame> frame;
@@ -80,19 +86,25 @@ int main() {
     whole.push_back(path_us);
     ours.push_back(
         time_us([&] { capture::bgra_to_nv12_bt709(frame->pixels.data(), frame->pitch, k1080, nv12.data()); }));
+    floor.push_back(time_us([&] {
+      root->read();
+      libyuv::ARGBToNV12(reinterpret_cast<const std::uint8_t*>(root->image->data), root->image->bytes_per_line,
+                         nv12.data(), 1920, nv12.data() + 1920 * 1080, 1920, 1920, 1080);
+    }));
     bare.push_back(time_us([&] {
       libyuv::ARGBToNV12(frame->pixels.data(), static_cast<int>(frame->pitch), nv12.data(), 1920,
                          nv12.data() + 1920 * 1080, 1920, 1920, 1080);
     }));
   }
   const double base = median_us(bare);
-  const double path_ratio = median_us(whole) / base;
+  const double path_ratio = median_us(whole) / median_us(floor);
   const double convert_ratio = median_us(ours) / base;
   std::printf(
       "1080p frame, median of %d: libyuv ARGBToNV12 %.0f µs · our BT.709 conversion %.0f µs (%.2f×, goal "
-      "≤ 1.3×) · whole path %.0f µs (%.2f×, goal ≤ 2.5×)\n",
-      kRounds, base, median_us(ours), convert_ratio, median_us(whole), path_ratio);
+      "≤ 1.2×) · floor (bare XShm read and ARGBToNV12) %.0f µs · whole path %.0f µs (%.2f×, goal ≤ 1.2×)\n",
+      kRounds, base, median_us(ours), convert_ratio, median_us(floor), median_us(whole), path_ratio);
+  root.reset();
   XRRDeleteMonitor(display, DefaultRootWindow(display), *monitor);
   XCloseDisplay(display);
-  return path_ratio <= 2.5 && convert_ratio <= 1.3 ? 0 : 1;
+  return path_ratio <= 1.2 && convert_ratio <= 1.2 ? 0 : 1;
 }

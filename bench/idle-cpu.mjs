@@ -9,7 +9,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { evaluate, pageWhere, sleep, targets, until } from '../tools/engine-pages.mjs';
-import { TICKS_PER_S, median, treeTicks } from './processTree.mjs';
+import { median, treeCpuSeconds } from './processTree.mjs';
 
 const build = resolve(process.argv[2] ?? 'build-bench');
 const SAMPLE_S = Number(process.env.IDLE_SAMPLE_S ?? 20);
@@ -24,11 +24,11 @@ const SIGNED_IN_GOAL_RATIO = 1.2;
 
 /** Percent of one core that the tree spends over the sample. */
 async function sampleTree(root) {
-  const before = treeTicks(root);
+  const before = treeCpuSeconds(root);
   const started = process.hrtime.bigint();
   await sleep(SAMPLE_S * 1000);
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
-  return ((treeTicks(root) - before) / TICKS_PER_S / seconds) * 100;
+  return ((treeCpuSeconds(root) - before) / seconds) * 100;
 }
 
 function start(command, args, env) {
@@ -132,8 +132,8 @@ function medianRows(runs) {
   });
 }
 
-// A yardstick that spent nothing still allows the smallest step the clock can show.
-const floorOf = (percent) => Math.max(percent, 100 / TICKS_PER_S / SAMPLE_S);
+// A yardstick that spent next to nothing still allows a millisecond a second.
+const floorOf = (percent) => Math.max(percent, 0.1);
 
 const show = (row, verdict = '') =>
   console.log(

@@ -94,7 +94,7 @@ int main() {
       1, argv);
   if (!built) {
     std::fprintf(stderr, "%s\n", built.error().c_str());
-    return 1;
+    return 2;
   }
   auto& qt = **built;
   auto started = qt.start([](shell::App& app, shell::RunEvent& event) {
@@ -104,7 +104,7 @@ int main() {
   if (!started ||
       !qt.spin_until([&] { return value_in(qt, "main", "typeof __QUORIN_INTERNALS__") == "\"object\""; }, 60s)) {
     std::fprintf(stderr, "the main page never loaded\n");
-    return 1;
+    return 2;
   }
   std::uint64_t seq = 0;
   auto push = [&](const Json& payload) {
@@ -114,7 +114,7 @@ int main() {
   (void)push(snapshot(++seq));
   if (!qt.spin_until([&] { return qt.app().window_visible("game-overlay").value_or(false); }, 60s)) {
     std::fprintf(stderr, "the overlay never showed\n");
-    return 1;
+    return 2;
   }
   std::vector<double> road, echo, script;
   for (int round = 0; round < kRounds; ++round) {
@@ -122,7 +122,7 @@ int main() {
     const std::uint64_t before = confirmed_revision(qt.app());
     auto start = Clock::now();
     (void)push(payload);
-    if (!qt.spin_until([&] { return confirmed_revision(qt.app()) > before; }, 30s)) return 1;
+    if (!qt.spin_until([&] { return confirmed_revision(qt.app()) > before; }, 30s)) return 2;
     road.push_back(ms_since(start));
 
     (void)value_in(
@@ -131,7 +131,7 @@ int main() {
         "{payload: " +
             payload.dump() + "}).then(() => { window.__rt = performance.now() - t; }); })(), true");
     std::optional<std::string> rt;
-    if (!qt.spin_until([&] { return (rt = value_in(qt, "main", "window.__rt")) && *rt != "null"; }, 30s)) return 1;
+    if (!qt.spin_until([&] { return (rt = value_in(qt, "main", "window.__rt")) && *rt != "null"; }, 30s)) return 2;
     echo.push_back(std::stod(*rt));
 
     auto host = qt.app().state().get<overlay_host::OverlayHost>();
@@ -141,7 +141,7 @@ int main() {
       state_script = overlay_host::build_state_script(*host, 0, true);
     }
     start = Clock::now();
-    if (value_in(qt, "game-overlay", state_script) != "true") return 1;
+    if (value_in(qt, "game-overlay", state_script) != "true") return 2;
     script.push_back(ms_since(start));
   }
   const double a = median(road), b = median(echo), c = median(script);

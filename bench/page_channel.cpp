@@ -171,7 +171,7 @@ int main() {
   auto shell = quorin::shell::qt::build_shell(bench_spec(), 1, argv);
   if (!shell) {
     std::fprintf(stderr, "%s\n", shell.error().c_str());
-    return 1;
+    return 2;
   }
   auto started = (*shell)->start([](quorin::shell::App& app, quorin::shell::RunEvent& event) {
     if (event.kind == quorin::shell::RunEventKind::ready)
@@ -179,7 +179,7 @@ int main() {
   });
   if (!started || !(*shell)->spin_until([] { return round_state().loaded.load(); }, 60s)) {
     std::fprintf(stderr, "the page never loaded\n");
-    return 1;
+    return 2;
   }
   std::vector<double> fetched, text;
   for (int round = 0; round < kRounds; ++round) {
@@ -188,7 +188,7 @@ int main() {
   }
   if (*std::min_element(fetched.begin(), fetched.end()) < 0 || *std::min_element(text.begin(), text.end()) < 0) {
     std::fprintf(stderr, "a round stopped short\n");
-    return 1;
+    return 2;
   }
   const double fast = median(fetched), slow = median(text);
   std::printf("page channel, %d frames of %zu bytes, %d in flight, median of %d rounds:\n", kFrames, kFrame, kInFlight,

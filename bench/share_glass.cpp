@@ -100,13 +100,13 @@ int run() {
   Marker marker;
   if (!marker.display) {
     std::fprintf(stderr, "no X display\n");
-    return 1;
+    return 2;
   }
   quorin::desktop::X11Desktop desktop;
   auto monitors = desktop.monitors();
   if (!monitors || monitors->empty()) {
     std::fprintf(stderr, "no monitor\n");
-    return 1;
+    return 2;
   }
   setenv("QUORIN_SOURCE_DIR", QUORIN_SOURCE_DIR_DEFAULT, 0);
   room_test::StandRoom stand;
@@ -120,11 +120,11 @@ int run() {
   spec.invoke = [&](quorin::shell::Invocation& call) { return quorin::commands::run_chain(media, main_table, call); };
   spec.access = [](const quorin::shell::AccessRequest&) { return true; };
   quorin::shell::headless::HeadlessShell host(std::move(spec));
-  if (!host.start([](quorin::shell::App&, quorin::shell::RunEvent&) {})) return 1;
+  if (!host.start([](quorin::shell::App&, quorin::shell::RunEvent&) {})) return 2;
   quorin::shell::WindowOptions options;
   options.label = "main";
   options.url = "index.html";
-  if (!host.create_window(options)) return 1;
+  if (!host.create_window(options)) return 2;
   auto call = [&](const std::string& command, Json args) {
     auto reply = host.invoke("main", "quorin://localhost/channels/1", command, std::move(args));
     while (reply.wait_for(10ms) != std::future_status::ready) host.run_pending();
@@ -145,7 +145,7 @@ int run() {
                                             {"pageEpoch", 0}}}});
   if (!started.ok) {
     std::fprintf(stderr, "our share did not start: %s\n", started.value.dump().c_str());
-    return 1;
+    return 2;
   }
   // Keeps our share's page watch content, as the page does: a page silent for 6 s loses its share,
   // and starting the browser alone takes longer than that.
@@ -168,7 +168,7 @@ int run() {
   test_support::ChildProcess viewer(
       {"node", (source / "bench/glass-viewer.mjs").string(), stand.ws(), stand.token("petr", "stage", shows_legs)},
       true);
-  if (!line_of(viewer, 30s)) return 1;
+  if (!line_of(viewer, 30s)) return 2;
   test_support::ChildProcess browser(
       {"node", (source / "bench/glass-page.mjs").string(), stand.ws(), stand.token(kBrowser, "stage", shows_legs),
        std::to_string(kMaxSide), std::to_string(kFps)},
@@ -176,7 +176,7 @@ int run() {
   auto published = line_of(browser, 60s);
   if (!published) {
     std::fprintf(stderr, "the browser page did not publish its share\n");
-    return 1;
+    return 2;
   }
   std::printf("browser: %s\n", published->c_str());
 

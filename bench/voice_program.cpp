@@ -96,21 +96,21 @@ int main(int argc, char** argv) {
     });
     if (failure) {
       std::cerr << *failure << "\n";
-      return 1;
+      return 2;
     }
     if (!native && call.ask("localStorage.setItem('quoval_native_voice', '0');"
                             " window.__QUORIN_INTERNALS__.emit('probe', true)") != true) {
       std::cerr << "the switch was not stored\n";
-      return 1;
+      return 2;
     }
     if (!call.open_guild() || call.ask(click_lounge, 60s) != true) {
       std::cerr << "no voice row to click\n";
-      return 1;
+      return 2;
     }
     std::int64_t received = 0;
     if (auto fault = wait_flowing(call, native, received, 120s); !fault.empty()) {
       std::cerr << "the call did not flow: " << fault << "\n" << call.room->admin("state").dump() << "\n";
-      return 1;
+      return 2;
     }
     std::cout << "flowing" << std::endl;
 

@@ -66,6 +66,41 @@ TEST(Nv12, ChromaIsTheMeanOfEachBlock) {
   EXPECT_NEAR(out[5], 128 + (red.v - 128) / 4, 1);
 }
 
+// Wide rows go through the vector rows and their tails through the plain ones: every sample of a
+// frame of random colours is within rounding of the worked-out values, so no lane is out of place.
+TEST(Nv12, EverySampleOfARandomFrameFollowsBt709) {
+  const Size size{70, 4};
+  Frame frame = flat(size, {0, 0, 0}, 12);
+  std::uint32_t seed = 12345;
+  for (auto& byte : frame.pixels) {
+    seed = seed * 1664525u + 1013904223u;
+    byte = static_cast<std::uint8_t>(seed >> 24);
+  }
+  const auto at = [&](std::uint32_t row, std::uint32_t x) {
+    const auto* px = frame.pixels.data() + row * frame.pitch + 4 * x;
+    return Rgb{px[2], px[1], px[0]};
+  };
+  std::vector<std::uint8_t> out(payload_size(size, PixelFormat::nv12));
+  bgra_to_nv12_bt709(frame.pixels.data(), frame.pitch, size, out.data());
+  for (std::uint32_t row = 0; row < size.height; ++row) {
+    for (std::uint32_t x = 0; x < size.width; ++x) {
+      EXPECT_NEAR(out[row * size.width + x], bt709(at(row, x)).y, 1) << row << "," << x;
+    }
+  }
+  for (std::uint32_t row = 0; row < size.height; row += 2) {
+    for (std::uint32_t x = 0; x < size.width; x += 2) {
+      const Rgb c[] = {at(row, x), at(row, x + 1), at(row + 1, x), at(row + 1, x + 1)};
+      const auto mean = [&](int Rgb::*channel) {
+        return (c[0].*channel + c[1].*channel + c[2].*channel + c[3].*channel + 2) / 4;
+      };
+      const Yuv want = bt709({mean(&Rgb::r), mean(&Rgb::g), mean(&Rgb::b)});
+      const std::size_t uv = size.width * size.height + (row / 2) * size.width + x;
+      EXPECT_NEAR(out[uv], want.u, 1) << row << "," << x;
+      EXPECT_NEAR(out[uv + 1], want.v, 1) << row << "," << x;
+    }
+  }
+}
+
 TEST(Payload, SizesOfBothFormats) {
   EXPECT_EQ(payload_size({1280, 720}, PixelFormat::nv12), 1382400u);
   EXPECT_EQ(payload_size({1280, 720}, PixelFormat::bgra), 3686400u);

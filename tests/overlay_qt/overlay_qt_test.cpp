@@ -2,15 +2,10 @@
 // the window's kind as the window system sees it, its page under the scheme's policy without a
 // road to the program's commands, and when it shows, hides and goes. The host's clock is virtual.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "platform/desktop/game_simulation.h"
@@ -21,6 +16,7 @@
 #include "src/overlay_host/scheme.h"
 #include "src/overlay_host/shell_window.h"
 #include "tests/overlay_host/fixture.h"
+#include "tests/overlay_qt/overlay_shell.h"
 #include "tests/overlay_qt/overlay_spec.h"
 
 // Last: X's macros (None, Status, Bool) would break the headers above.
@@ -35,10 +31,8 @@ namespace {
 using namespace std::chrono_literals;
 using shell::Json;
 
-constexpr auto kLimit = 30s;
 constexpr std::int64_t kGame = 0x500;
 constexpr std::int64_t kEditor = 0x600;
-constexpr const char* kOverlay = "game-overlay";
 
 // The overlay page: its script sets the readiness flag, keeps the last state, and tries what the
 // policy and the missing bridge must stop.
@@ -54,84 +48,19 @@ try { window.__QUORIN_INTERNALS__.invoke('overlay_push', {}); window.__call = 'c
 window.__transport = typeof (window.qt && window.qt.webChannelTransport);
 )js";
 
-std::atomic<std::int64_t> virtual_ms{0};
-Instant virtual_now() { return Instant{} + std::chrono::milliseconds(virtual_ms.load()); }
+}  // namespace
 
-std::shared_ptr<desktop::GameSimulation>& desk() {
-  static auto simulation = std::make_shared<desktop::GameSimulation>();
-  return simulation;
-}
-
-shell::ShellSpec spec() {
-  return testing::overlay_spec("org.quorin.overlay-test-" + std::to_string(getpid()), desk(), virtual_now, kIndex,
-                               kScript);
-}
-
-char program_name[] = "test_overlay_qt";
-char* program_args[] = {program_name, nullptr};
-
-std::unique_ptr<shell::qt::QtShell>& shell_slot() {
-  static std::unique_ptr<shell::qt::QtShell> slot;
-  return slot;
-}
-
-// The engine's storage of this run, removed with the shell.
-std::filesystem::path& storage() {
-  static std::filesystem::path folder;
-  return folder;
-}
-
-class Teardown : public ::testing::Environment {
- public:
-  void TearDown() override {
-    shell_slot().reset();
-    std::error_code ignored;
-    if (!storage().empty()) std::filesystem::remove_all(storage(), ignored);
-  }
-};
-[[maybe_unused]] const auto* teardown = ::testing::AddGlobalTestEnvironment(new Teardown);
-
-shell::qt::QtShell& qt() {
-  auto& slot = shell_slot();
-  if (slot) return *slot;
-  // Without a session bus libdbus autolaunches one, and the toolkit may wait for it forever; a bus
-  // that is plainly absent fails fast.
-  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorin-test-bus", 0);
-  char folder[] = "/tmp/quorin-overlay-test-XXXXXX";
-  if (mkdtemp(folder)) {
-    storage() = folder;
-    setenv("XDG_DATA_HOME", folder, 1);
-    setenv("XDG_CACHE_HOME", folder, 1);
-  }
-  auto built = shell::qt::build_shell(spec(), 1, program_args);
-  if (!built) throw std::runtime_error(built.error());
-  auto started = (*built)->start([](shell::App& app, shell::RunEvent& event) {
-    if (event.kind == shell::RunEventKind::ready)
-      (void)app.create_window({.label = "main", .url = "index.html", .title = "main"});
-    if (event.kind == shell::RunEventKind::window_destroyed && event.label == kOverlay)
-      on_overlay_window_event(app, event.label);
-  });
-  if (!started) throw std::runtime_error(started.error());
-  slot = std::move(*built);
-  return *slot;
-}
-
-shell::App& app() { return qt().app(); }
-
-bool spin(const std::function<bool()>& done) { return qt().spin_until(done, kLimit); }
-
-// A script's value in a window's page, as JSON text.
-std::optional<std::string> value_in(const std::string& label, const std::string& script) {
-  std::optional<std::string> value;
-  bool done = false;
-  if (!app().run_script(label, script, [&](std::expected<std::string, std::string> v) {
-        done = true;
-        if (v) value = *v;
-      }))
+FileLookup testing::overlay_files() {
+  return [](std::string_view key) -> std::optional<StoredFile> {
+    if (key == "/index.html") return StoredFile{shell::Bytes(kIndex.begin(), kIndex.end()), "text/html"};
+    if (key == "/assets/overlay.js") return StoredFile{shell::Bytes(kScript.begin(), kScript.end()), "text/javascript"};
     return std::nullopt;
-  if (!spin([&] { return done; })) return std::nullopt;
-  return value;
+  };
 }
+
+namespace {
+
+using namespace testing;
 
 Json page_state() {
   auto text = value_in(kOverlay,
@@ -144,14 +73,7 @@ Json page_state() {
 
 std::uint64_t seq = 0;
 
-void push_snapshot() {
-  const Json payload = testing::snapshot(++seq);
-  auto answer = value_in("main", "window.__QUORIN_INTERNALS__.invoke('overlay_push', {payload: " + payload.dump() +
-                                     "}).then(v => window.__pushed = v, e => window.__pushed = String(e)), true");
-  ASSERT_EQ(answer, "true");
-  ASSERT_TRUE(spin([] { return value_in("main", "window.__pushed") == "true"; }));
-  (void)value_in("main", "delete window.__pushed");
-}
+void push_snapshot() { push_from_main(testing::snapshot(++seq)); }
 
 // The overlay window as the X server knows it, found by its title.
 struct XView {
@@ -208,8 +130,7 @@ class OverlayQt : public ::testing::Test {
     d.add_window({{kEditor, true, false, "editor", "Редактор", 600}, desktop::Rect{10, 10, 800, 600}, 1, 96, {}});
     d.add_window({{kGame, true, false, "game", "Игра", 500}, desktop::Rect{0, 0, 1280, 800}, 1, 96, {}});
     d.set_foreground(kGame);
-    // The shell's interface is in the main page once its own document has begun.
-    ASSERT_TRUE(spin([] { return value_in("main", "typeof window.__QUORIN_INTERNALS__") == "\"object\""; }));
+    ASSERT_TRUE(main_page_ready());
   }
 };
 

@@ -42,6 +42,8 @@ class StandRoom {
   std::string ws() const { return info_["ws"]; }
   std::string wss() const { return info_["wss"]; }
   std::string ca_file() const { return info_["caFile"]; }
+  // The TLS listener as a media host setting names it: "localhost:" and its port.
+  std::string tls_host() const { return "localhost:" + std::to_string(int(info_["tlsPort"])); }
   // What a service needs to mint tokens this room accepts.
   std::string api_key() const { return info_["apiKey"]; }
   std::string api_secret() const { return info_["apiSecret"]; }

@@ -168,8 +168,9 @@ class QtVoiceCall {
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorin-test-bus", 0);
 
-    room = std::make_unique<room_test::StandRoom>(std::vector<std::string>{"--tls-port", "443"});
-    setenv(std::string(native_voice_glue::media_hosts_variable).c_str(), "localhost", 1);
+    // A port of its own, so that calls of several tests (and a running program) never meet.
+    room = std::make_unique<room_test::StandRoom>(std::vector<std::string>{"--tls-port", "0"});
+    setenv(std::string(native_voice_glue::media_hosts_variable).c_str(), room->tls_host().c_str(), 1);
     setenv(std::string(native_voice_glue::media_ca_variable).c_str(), room->ca_file().c_str(), 1);
 
     const std::string source = std::getenv("QUORIN_SOURCE_DIR");
@@ -181,7 +182,8 @@ class QtVoiceCall {
     if (!origin_line) return "the stand-in of the service did not start";
     origin = *origin_line;
     const Json config{
-        {"voiceRoom", {{"url", "wss://localhost"}, {"apiKey", room->api_key()}, {"apiSecret", room->api_secret()}}},
+        {"voiceRoom",
+         {{"url", "wss://" + room->tls_host()}, {"apiKey", room->api_key()}, {"apiSecret", room->api_secret()}}},
         {"voiceDtx", false}};
     if (stand_control(origin, "/__stand/config", config).status != 200) return "the stand-in refused its config";
     setenv("QUORIN_SERVICE_ORIGIN", origin.c_str(), 1);

@@ -23,9 +23,9 @@ using Json = shell::Json;
 class NativeVoicePage : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // The voice commands take only addresses without a port: the room listens on wss's own.
-    room = std::make_unique<room_test::StandRoom>(std::vector<std::string>{"--tls-port", "443"});
-    setenv(std::string(native_voice_glue::media_hosts_variable).c_str(), "localhost", 1);
+    // A port of its own, which the media host setting names.
+    room = std::make_unique<room_test::StandRoom>(std::vector<std::string>{"--tls-port", "0"});
+    setenv(std::string(native_voice_glue::media_hosts_variable).c_str(), room->tls_host().c_str(), 1);
     setenv(std::string(native_voice_glue::media_ca_variable).c_str(), room->ca_file().c_str(), 1);
     native_voice_glue::trust_media_room_certificate(native_voice_glue::media_room_setting_from_environment());
 
@@ -76,7 +76,7 @@ constexpr const char* page_voice = R"((async () => {
       events.push(payload);
       shell.invoke('native_voice_event_ack', { session: payload.session, sequence: payload.sequence });
     });
-    const started = await shell.invoke('native_voice_start', { args: { url: 'wss://localhost/', token: TOKEN, dtx: false } });
+    const started = await shell.invoke('native_voice_start', { args: { url: 'wss://HOST/', token: TOKEN, dtx: false } });
     window.__voiceBeat = setInterval(() => shell.invoke('native_voice_heartbeat', { session: started.session }), 1000);
     shell.emit('probe', { started });
   } catch (error) {
@@ -84,13 +84,16 @@ constexpr const char* page_voice = R"((async () => {
   }
 })())";
 
-std::string with_token(std::string script, const std::string& token) {
+// The script with its token and the room's host put in.
+std::string with_token(std::string script, const std::string& token, const std::string& host) {
   script.replace(script.find("TOKEN"), 5, Json(token).dump());
+  for (auto at = script.find("HOST"); at != std::string::npos; at = script.find("HOST", at))
+    script.replace(at, 4, host);
   return script;
 }
 
 TEST_F(NativeVoicePage, StartsAcknowledgesKeepsAliveAndStopsClean) {
-  auto started = ask(with_token(page_voice, room->token("quorin", "hall")), 60s);
+  auto started = ask(with_token(page_voice, room->token("quorin", "hall"), room->tls_host()), 60s);
   ASSERT_TRUE(started.contains("started")) << started.dump();
   const auto session = started["started"]["session"].get<std::uint64_t>();
   EXPECT_GE(session, 1U);
@@ -152,15 +155,15 @@ TEST_F(NativeVoicePage, StartsAcknowledgesKeepsAliveAndStopsClean) {
 TEST_F(NativeVoicePage, ThePagesOwnConnectionsReachTheListedRoomPastItsPrivateCertificate) {
   const std::string script = R"((async () => {
     const shell = window.__QUORIN_INTERNALS__;
-    const warm = await fetch('https://localhost/', { mode: 'no-cors', cache: 'no-store' }).then(() => 'reached', (error) => String(error));
+    const warm = await fetch('https://HOST/', { mode: 'no-cors', cache: 'no-store' }).then(() => 'reached', (error) => String(error));
     const signal = await new Promise((done) => {
-      const socket = new WebSocket('wss://localhost/rtc?access_token=' + encodeURIComponent(TOKEN));
+      const socket = new WebSocket('wss://HOST/rtc?access_token=' + encodeURIComponent(TOKEN));
       socket.onopen = () => { socket.close(); done('open'); };
       socket.onerror = () => done('refused');
     });
     shell.emit('probe', { warm, signal });
   })())";
-  auto reached = ask(with_token(script, room->token("page-leg", "annex")), 60s);
+  auto reached = ask(with_token(script, room->token("page-leg", "annex"), room->tls_host()), 60s);
   EXPECT_EQ(reached["warm"], "reached") << reached.dump();
   EXPECT_EQ(reached["signal"], "open") << reached.dump();
 }

@@ -78,7 +78,8 @@ export function sessionCookie(value, maxAge) {
 }
 
 const EXPOSED = 'x-quoval-token, retry-after, x-request-id, date';
-const ALLOWED = 'content-type, authorization, x-quoval-caps, x-quorin-login-window, x-quorin-admin-mfa';
+// Every header the client's requests carry: the desktop page is another origin, so each is preflighted.
+const ALLOWED = 'content-type, authorization, idempotency-key, x-quoval-caps, x-quorin-login-window, x-quorin-admin-mfa, x-quorin-bot-portal, x-quorin-bot-token-version, x-quorin-bot-installation-version';
 
 /**
  * Cross-origin answers for the pages the stand-in serves: its own origin and the desktop shell's

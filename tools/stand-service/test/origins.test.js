@@ -37,6 +37,15 @@ describe('origins and the control routes', () => {
     }
   });
 
+  test('the desktop page may send every header that the requests of the client carry', async () => {
+    // The desktop page is another origin than the service: a header left out here fails only there.
+    const sent = ['content-type', 'authorization', 'idempotency-key', 'x-quoval-caps', 'x-quorin-login-window', 'x-quorin-admin-mfa', 'x-quorin-bot-portal', 'x-quorin-bot-token-version', 'x-quorin-bot-installation-version'];
+    const preflight = await fetch(`${stand.origin}/api/bot-platform/apps`, { method: 'OPTIONS', headers: { origin: 'quorin://localhost', 'access-control-request-method': 'POST', 'access-control-request-headers': sent.join(', ') } });
+    assert.equal(preflight.status, 204);
+    const allowed = new Set(preflight.headers.get('access-control-allow-headers').split(',').map((name) => name.trim()));
+    assert.deepEqual(sent.filter((name) => !allowed.has(name)), []);
+  });
+
   test('the control routes and their logs answer only requests that carry the token', async () => {
     const routes = [
       ['GET', '/__stand/log'],

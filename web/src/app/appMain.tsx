@@ -13,6 +13,7 @@ import { AppRoot } from './AppRoot';
 import { CrashScreen } from '../kit/CrashScreen';
 import { startHologramGlint } from './hologramGlint';
 import { watchOtherTabs } from './otherTabs';
+import { startOverlayBridgeOnSignIn } from './overlayBridgeStart';
 import './app.css';
 
 declare global {
@@ -31,6 +32,7 @@ function exposeDevelopmentHandle(): void {
 async function start(): Promise<void> {
   watchOtherTabs();
   startHologramGlint();
+  if (isDesktopShell()) startOverlayBridgeOnSignIn();
   registerServiceWorker();
   // The site takes a new version at a quiet moment even where the title bar with its button is not drawn.
   if (!isDesktopShell()) watchSiteUpdate();

@@ -3,6 +3,7 @@
 import { api } from '../../services/api/apiClient';
 import { isDesktopShell } from '../../services/bridge/nativeBridge';
 import { removeBootSplash } from '../../kit/bootSplash';
+import { listenForOverlayState } from '../../features/overlay/overlayState';
 import { landingProbe } from '../../services/router/landingProbe';
 import { choosePublicMode, isStandalone, readHadSession, type PublicMode } from '../../services/router/publicPaths';
 
@@ -42,6 +43,10 @@ async function showPublicSite(mode: PublicMode): Promise<boolean> {
 
 export async function routePage(): Promise<void> {
   if (isOverlayPage()) {
+    if (location.pathname === '/index.html') {
+      // The host may dispatch the first state while the page module is still on its way.
+      listenForOverlayState();
+    }
     if (new URLSearchParams(location.search).get('demo') !== 'settings') {
       document.documentElement.setAttribute('data-overlay', '1');
     }

@@ -23,13 +23,11 @@ export interface SettingsModalProps {
   списком?: boolean;
 }
 
-const isWindowsShell = (shell: boolean) => shell && /Windows|Win32|Win64/.test(`${navigator.userAgent} ${navigator.platform}`);
-
 export const OVERLAY_STOPPED = 'Оверлей перестал отвечать, показ в игре выключен. Перезапустите QUORIN — раздел вернётся.';
 export const OVERLAY_WINDOWS_ONLY = 'Оверлей в играх работает только в приложении QUORIN для Windows.';
 
-function SectionPage({ section, overlayUp, windowsShell }: { section: UserSection; overlayUp: boolean; windowsShell: boolean }) {
-  if (section === 'overlay' && !overlayUp) return <p className="settings-unavailable">{windowsShell ? OVERLAY_STOPPED : OVERLAY_WINDOWS_ONLY}</p>;
+function SectionPage({ section, overlayUp, shell }: { section: UserSection; overlayUp: boolean; shell: boolean }) {
+  if (section === 'overlay' && !overlayUp) return <p className="settings-unavailable">{shell ? OVERLAY_STOPPED : OVERLAY_WINDOWS_ONLY}</p>;
   const { Page, guard } = PAGE_TABLE[section];
   return (
     <PanelGuard название={guard?.название ?? pageHead(section).title} ждём={guard ? guard.ждём : null}>
@@ -41,9 +39,9 @@ function SectionPage({ section, overlayUp, windowsShell }: { section: UserSectio
 export default function SettingsModal({ user, onClose, section, nonce = 0, списком = false }: SettingsModalProps) {
   const phone = useNarrow();
   const shell = isDesktopShell();
-  const windowsShell = isWindowsShell(shell);
   const bridgeFailed = useOverlayBridge((state) => state.overlayBridgeFailed);
-  const overlayUp = windowsShell && !bridgeFailed;
+  // The desktop program has the overlay wherever it runs, until its bridge fails.
+  const overlayUp = shell && !bridgeFailed;
   const groups = useMemo(() => visibleGroups({ shell, phone, overlay: overlayUp, bots: user.bots === true }), [shell, phone, overlayUp, user.bots]);
 
   // Every new opening request sets the page again; a repeated anchor request counts up and scrolls again.
@@ -76,7 +74,7 @@ export default function SettingsModal({ user, onClose, section, nonce = 0, сп�
       searchable
       загрузитьУказатель={() => loadUserIndex(device)}
     >
-      <SectionPage section={active} overlayUp={overlayUp} windowsShell={windowsShell} />
+      <SectionPage section={active} overlayUp={overlayUp} shell={shell} />
     </SettingsShell>
   );
 }

@@ -32,8 +32,8 @@ async function show(section: string) {
 }
 
 describe('the settings window in the shell', () => {
-  it('on Windows lists the overlay until its bridge fails, then says why the section is gone', async () => {
-    vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue(WINDOWS);
+  it.each([['Windows', WINDOWS], ['Linux', 'Mozilla/5.0 (X11; Linux x86_64) Chrome/120.0']])('in the program on %s lists the overlay until its bridge fails, then says why the section is gone', async (_system, agent) => {
+    vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue(agent);
     shell = installFakeShell();
     await show('overlay');
     expect(railLabels()).toContain('Оверлей в играх');
@@ -42,7 +42,7 @@ describe('the settings window in the shell', () => {
     expect(screen.getByText(OVERLAY_STOPPED)).toBeTruthy();
   });
 
-  it('elsewhere has no overlay and says it works only in the Windows program', async () => {
+  it('in a browser has no overlay and says it works only in the program', async () => {
     await show('overlay');
     expect(railLabels()).not.toContain('Оверлей в играх');
     expect(screen.getByText(OVERLAY_WINDOWS_ONLY)).toBeTruthy();

@@ -27,6 +27,8 @@ export interface OverlayDisplay {
   rows: OverlayMember[];
   hiddenRows: number;
   cards: OverlayCard[];
+  /** Messages collected in the counter while the user played. */
+  waiting: number;
 }
 
 const CAPSULE_MAX = 4;
@@ -44,6 +46,7 @@ export function overlayDisplay(settings: OverlaySettings, scene: OverlayScene, t
     rows: ordered.slice(0, limit),
     hiddenRows: Math.max(0, ordered.length - limit),
     cards: scene.cards.filter((card) => card.kind === 'call' || settings.messages !== 'off'),
+    waiting: 0,
   };
 }
 

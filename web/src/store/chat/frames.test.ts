@@ -12,6 +12,7 @@ import { attachmentListPreview, attachmentPreviewLabel } from '../../shared/atta
 import { addPendingInteraction, usePrivateReplyStore } from './privateReplies';
 import type { Message } from '../core/types';
 import { app, initialAppState, setApp, useApp } from '../core/useApp';
+import { useOverlayCardFeed } from '../../services/desktop/overlayCardFeed';
 
 const ME = '76561198000000001';
 const OTHER = '76561198000000002';
@@ -119,6 +120,16 @@ describe('message frames', () => {
     expect(asideOf('c9')).toHaveLength(1);
     expect(app().unread.c9).toBe(1);
     expect(app().toasts[0]).toMatchObject({ authorName: 'Борис', where: '#флуд · Сервер', target: { kind: 'guild', guildId: 'g1', channelId: 'c9' } });
+  });
+
+  it('a direct message that raises a toast reaches the game overlay\'s cards, a server message does not, and a deleted one leaves', () => {
+    useOverlayCardFeed.setState({ cards: [], count: 0 });
+    onEvent({ t: 'msg:new', d: { message: wire({ channelId: 'c9' }), guildId: 'g1', channelName: 'флуд' } });
+    const direct = wire({ channelId: 'd1', content: 'зайдёшь в игру?' });
+    onEvent({ t: 'msg:new', d: { message: direct } });
+    expect(useOverlayCardFeed.getState().cards).toMatchObject([{ id: direct.id, kind: 'dm', channel: 'd1', author: 'Борис', authorId: OTHER, text: 'зайдёшь в игру?' }]);
+    onEvent({ t: 'msg:delete', d: { channelId: 'd1', id: direct.id } });
+    expect(useOverlayCardFeed.getState().cards).toEqual([]);
   });
 
   it('the toasts of one channel follow its server renamed between two of its messages', () => {

@@ -13,6 +13,7 @@ import { markReadSoon, takeReadMark, saveReadState } from './readState';
 import { takeTyping, dropTyping, withoutTypist } from './typing';
 import { notificationLevel } from './notifyLevels';
 import { showSystemNotice } from '../core/systemNotice';
+import { forget as forgetOverlayCards, notice as noticeOverlayCard } from '../../services/desktop/overlayCardFeed';
 import { afterFrames } from '../core/burstEffects';
 import { flashTaskbar } from '../../services/desktop/desktopActions';
 import { видимаяЛента } from './visibleFeed';
@@ -149,6 +150,13 @@ function onMessageNew(d: FrameBody): void {
       });
     afterFrames('notice:msg', notice, channelId);
     afterFrames('taskbar-flash', flashTaskbar);
+    // A direct message that asks for the user's attention also reaches a game's overlay.
+    if (toast.target.kind === 'dm') {
+      noticeOverlayCard(
+        { id: message.id, channel: channelId, at: Date.now(), author: toast.authorName, authorId: message.authorId, avatar: toast.authorAvatar, place: toast.where, text: toast.preview },
+        typeof document !== 'undefined' && document.hasFocus(),
+      );
+    }
   }
   if (seenNow) markReadSoon(channelId, message.createdAt);
   if (inThread) threadMessage(message);
@@ -176,6 +184,7 @@ function onMessageEdit(d: FrameBody): void {
 function removeMessages(channelId: string, ids: readonly string[]): void {
   const gone = new Set(ids);
   for (const id of ids) dismissToast(id);
+  forgetOverlayCards(ids);
   markWatchedGone((message) => gone.has(message.id));
   tellMessageChange({ вид: 'gone', channelId, ids });
   changeAside(channelId, (list) =>

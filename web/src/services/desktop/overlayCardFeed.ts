@@ -1,0 +1,82 @@
+// The cards the in-game overlay shows, fed by the main page: direct messages as they arrive and the
+// ring of an incoming call, at most three, the call first; and the count of notices that arrived
+// while the main window had no focus.
+import { create } from 'zustand';
+
+export interface OverlayFeedCard {
+  id: string;
+  kind: 'dm' | 'call';
+  channel: string;
+  at: number;
+  author: string;
+  authorId: string;
+  avatar: string | null;
+  place: string;
+  text: string;
+}
+
+export type DmNotice = Omit<OverlayFeedCard, 'kind'>;
+
+export interface IncomingRing {
+  channelId: string;
+  author: string;
+  authorId: string;
+  avatar: string | null;
+  at: number;
+}
+
+export const FEED_LIMIT = 3;
+export const COUNT_LIMIT = 99;
+const NAME_LIMIT = 96;
+const TEXT_LIMIT = 280;
+export const DM_FALLBACK_TEXT = 'Новое сообщение';
+export const RING_TEXT = 'Входящий звонок';
+
+// Characters, not UTF-16 units: a cut never splits a letter outside the basic plane.
+const cut = (text: string, limit: number): string => Array.from(text).slice(0, limit).join('');
+
+export const useOverlayCardFeed = create<{ cards: OverlayFeedCard[]; count: number }>(() => ({ cards: [], count: 0 }));
+
+function setCards(next: OverlayFeedCard[]): void {
+  const ordered = [...next.filter((card) => card.kind === 'call'), ...next.filter((card) => card.kind !== 'call')];
+  useOverlayCardFeed.setState({ cards: ordered.slice(0, FEED_LIMIT) });
+}
+
+const others = (id: string) => useOverlayCardFeed.getState().cards.filter((card) => card.id !== id);
+
+/** A direct message's card, newest first; counted when the main window has no focus. */
+export function notice(message: DmNotice, focused: boolean): void {
+  const text = cut(message.text.trim(), TEXT_LIMIT) || DM_FALLBACK_TEXT;
+  const card: OverlayFeedCard = { ...message, kind: 'dm', author: cut(message.author, NAME_LIMIT), place: cut(message.place, NAME_LIMIT), text };
+  const rest = others(card.id);
+  setCards([...rest.filter((held) => held.kind === 'call'), card, ...rest.filter((held) => held.kind !== 'call')]);
+  if (!focused) useOverlayCardFeed.setState((state) => ({ count: Math.min(COUNT_LIMIT, state.count + 1) }));
+}
+
+export function forget(messageIds: readonly string[]): void {
+  setCards(useOverlayCardFeed.getState().cards.filter((card) => card.kind === 'call' || !messageIds.includes(card.id)));
+}
+
+/** Drops the message cards of those channels, and their ring too when `ring`. */
+export function revoke(channelIds: readonly string[], ring = false): void {
+  setCards(useOverlayCardFeed.getState().cards.filter((card) => !channelIds.includes(card.channel) || (card.kind === 'call' && !ring)));
+}
+
+/** Keeps only the message cards still worth showing: not read, not deleted, not of a blocked or ignored author. */
+export function reconcile(state: { shown(card: OverlayFeedCard): boolean }): void {
+  setCards(useOverlayCardFeed.getState().cards.filter((card) => card.kind === 'call' || state.shown(card)));
+}
+
+/** The ring card follows the incoming call: one while it rings, none after. */
+export function syncCall(incoming: IncomingRing | null): void {
+  const rest = useOverlayCardFeed.getState().cards.filter((card) => card.kind !== 'call');
+  if (!incoming) return setCards(rest);
+  const ringId = `call:${incoming.channelId}`;
+  if (useOverlayCardFeed.getState().cards.some((card) => card.id === ringId)) return;
+  const ring: OverlayFeedCard = { id: ringId, kind: 'call', channel: incoming.channelId, at: incoming.at, author: cut(incoming.author, NAME_LIMIT), authorId: incoming.authorId, avatar: incoming.avatar, place: '', text: RING_TEXT };
+  setCards([ring, ...rest]);
+}
+
+export function resetCount(): void {
+  useOverlayCardFeed.setState({ count: 0 });
+}
