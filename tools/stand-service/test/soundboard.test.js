@@ -87,3 +87,23 @@ describe('the soundboard', () => {
     }
   });
 });
+
+describe('call diagnostics reports', () => {
+  let stand;
+  let cookies;
+  before(async () => ({ stand, cookies } = await linkedStandWithGuild()));
+  after(() => stand.close());
+  const report = { v: 1, call: 'AbCdEfGhIjKlMnOpQrStUv', seq: 0, fin: true, why: 'leave', by: 'button', sec: 12, app: '0.9.1', shell: 'web', engine: 'chromium', platform: 'linux', ns: 'none', ec: 'on', path: 'graph', cfg: 0, net: { polls: 3, причинаЗначка: 'достраивание 12 %' } };
+  const post = (body, cookie = cookies.boris) => fetch(`${stand.origin}/api/voice-diag`, { method: 'POST', headers: { cookie, 'content-type': 'application/json' }, body });
+
+  test('keeps a valid report as sent, and refuses strangers, malformed and oversized bodies', async () => {
+    assert.equal((await post(JSON.stringify(report))).status, 204);
+    assert.equal((await post(JSON.stringify(report), '')).status, 401);
+    assert.equal((await post(JSON.stringify({ ...report, net: { polls: -1 } }))).status, 400);
+    assert.equal((await post('{')).status, 400);
+    const oversized = await post(JSON.stringify({ ...report, pad: 'x'.repeat(9000) })).then((res) => res.status, () => 413);
+    assert.equal(oversized, 413);
+    const kept = await (await fetch(`${stand.origin}/__stand/voice-diag`, { headers: { 'x-stand-token': stand.controlToken } })).json();
+    assert.deepEqual(kept.map((entry) => [entry.by, entry.report]), [[BORIS.steamId64, report]]);
+  });
+});
