@@ -1,6 +1,7 @@
 // The public site's build step: the Unbounded font files from their npm package, and after the
 // bundle the static pages and crawler files, rendered in Node by the site's own modules.
 import { readFileSync } from 'node:fs';
+import { deflateSync } from 'node:zlib';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { dirname, resolve } from 'node:path';
 import { createRequire } from 'node:module';
@@ -13,6 +14,10 @@ const FONTS = { 'fonts/unbounded-cyrillic.woff2': 'unbounded-cyrillic-wght-norma
 
 interface SiteModule {
   buildSiteFiles(indexHtml: string): Promise<Map<string, string>>;
+}
+
+interface PictureModule {
+  pictureFiles(deflate: (raw: Uint8Array) => Uint8Array): Map<string, Uint8Array>;
 }
 
 export function publicSite(outDir: string, define: Record<string, string>): Plugin {
@@ -35,7 +40,8 @@ export function publicSite(outDir: string, define: Record<string, string>): Plug
       });
       try {
         const site = (await renderer.ssrLoadModule('/src/features/site/staticSite.tsx')) as SiteModule;
-        const files = await site.buildSiteFiles(await readFile(resolve(outDir, 'index.html'), 'utf8'));
+        const pictures = (await renderer.ssrLoadModule('/src/features/site/pictureFiles.ts')) as PictureModule;
+        const files = [...(await site.buildSiteFiles(await readFile(resolve(outDir, 'index.html'), 'utf8'))), ...pictures.pictureFiles((raw) => deflateSync(raw, { level: 9 }))];
         for (const [name, content] of files) {
           const target = resolve(outDir, name);
           await mkdir(dirname(target), { recursive: true });

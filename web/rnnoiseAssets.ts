@@ -49,6 +49,12 @@ function files() {
   return { worklet, workletName, scalar, simd, pins: { worklet: `/${workletName}`, scalar: pin('rnnoise', scalar), simd: pin('rnnoise_simd', simd) } };
 }
 
+const benchCopies = (built: ReturnType<typeof files>): [string, Buffer | string][] => [
+  ['/df/rnnoise-worklet.js', built.worklet],
+  ['/df/rnnoise.wasm', built.scalar],
+  ['/df/rnnoise_simd.wasm', built.simd],
+];
+
 export function rnnoiseAssets(): Plugin {
   const built = files();
   return {
@@ -59,6 +65,7 @@ export function rnnoiseAssets(): Plugin {
         [built.pins.worklet, ['text/javascript', built.worklet]],
         [built.pins.scalar.url, ['application/wasm', built.scalar]],
         [built.pins.simd.url, ['application/wasm', built.simd]],
+        ...benchCopies(built).map(([name, source]): [string, [string, Buffer | string]] => [name, [name.endsWith('.js') ? 'text/javascript' : 'application/wasm', source]]),
       ]);
       server.middlewares.use((req, res, next) => {
         const hit = served.get(req.url ?? '');
@@ -71,6 +78,8 @@ export function rnnoiseAssets(): Plugin {
       this.emitFile({ type: 'asset', fileName: built.workletName, source: built.worklet });
       this.emitFile({ type: 'asset', fileName: built.pins.scalar.url.slice(1), source: built.scalar });
       this.emitFile({ type: 'asset', fileName: built.pins.simd.url.slice(1), source: built.simd });
+      // The diagnostic pages are static files: they load the same bytes by fixed names.
+      for (const [name, source] of benchCopies(built)) this.emitFile({ type: 'asset', fileName: name.slice(1), source });
       this.emitFile({
         type: 'asset',
         fileName: `assets/web-noise-suppressor-${RNNOISE_PACKAGE_VERSION}.LICENSE.txt`,

@@ -1,6 +1,7 @@
 // The developer portal in the browser: applications up to the limit, the token shown once and
 // gone the moment a reset starts, the events address refused or taken after a signed ping that a
-// real HTTPS receiver answers, and the catalogue's requirements; screenshots in both themes.
+// real HTTPS receiver answers, and the catalogue's requirements; then the server's integrations
+// and a webhook that posts into the channel; screenshots in both themes.
 import { createHmac } from 'node:crypto';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
@@ -153,5 +154,44 @@ describe('the developer portal', () => {
     await page.setViewportSize({ width: 420, height: 860 });
     await portal.getByRole('tab', { name: 'Бот', exact: true }).click();
     await shots(page, 'portal-narrow');
+
+    // The road goes on in the server's settings: the bot with what it may do, and a webhook whose
+    // address really posts into the channel and stops the moment it is rotated.
+    await page.setViewportSize({ width: 1280, height: 860 });
+    // Granting some permissions denies the rest: the microphone goes with the clipboard.
+    await h.context.grantPermissions(['clipboard-read', 'clipboard-write', 'microphone'], { origin: h.service.origin });
+    await page.goto(`${h.service.origin}/channels/${guild}/931000000000000001`);
+    await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+    await page.getByRole('button', { name: /^Настройки сервера/ }).first().click();
+    const settings = page.getByRole('dialog', { name: 'Настройки сервера' });
+    await settings.getByRole('tab', { name: 'Интеграции' }).click();
+    await settings.getByText('1 из 50. Бот действует только в выданных ему каналах и с выданными правами.').waitFor();
+    await settings.getByText(/^Добавил .+ · \d+ прав.* · \d+ канал/).waitFor();
+    await shots(page, 'guild-integrations');
+    await settings.getByRole('button', { name: 'Создать вебхук' }).click();
+    const name = settings.getByLabel('Имя');
+    await name.waitFor();
+    expect(await name.inputValue()).toBe('Капитан Хук');
+    await settings.getByRole('button', { name: 'Копировать URL вебхука' }).click();
+    await settings.getByRole('button', { name: 'Скопировано' }).waitFor();
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    expect(copied).toMatch(new RegExp(`^${h.service.origin}/api/webhooks/[0-9a-f-]{36}/[A-Za-z0-9_-]{43}$`));
+    await settings.getByRole('button', { name: 'Отправить проверку' }).click();
+    await page.getByText('Проверка отправлена в #общий').waitFor();
+    await settings.getByText(/^1 сообщение за час · последнее — /).waitFor();
+    await shots(page, 'guild-webhooks');
+    await settings.getByRole('button', { name: 'Сменить ссылку' }).click();
+    await page.getByRole('alertdialog', { name: 'Сменить ссылку вебхука?' }).getByRole('button', { name: 'Сменить ссылку' }).click();
+    await page.getByText('Ссылка сменена — скопируйте новую и вставьте в сервис').waitFor();
+    const post = (url: string) => page.evaluate((address) => fetch(address, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ content: 'по старой ссылке' }) }).then((answer) => answer.status), url);
+    expect(await post(copied)).toBe(404);
+    await page.setViewportSize({ width: 420, height: 860 });
+    await shots(page, 'guild-webhooks-narrow');
+    await page.setViewportSize({ width: 1280, height: 860 });
+    await settings.getByRole('button', { name: 'Закрыть' }).first().click();
+    // A new server greets its owner with its first steps over the empty channel.
+    await page.getByRole('button', { name: 'Скрыть подсказку' }).click();
+    await page.getByRole('main').getByText('Проверка вебхука «Капитан Хук»: сообщения из внешних сервисов будут приходить сюда.').waitFor();
+    await shots(page, 'guild-webhook-message');
   });
 });

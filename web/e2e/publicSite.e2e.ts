@@ -1,11 +1,25 @@
 // The public site as a stranger's plain browser meets it, under the shell's page policy.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { mkdir } from 'node:fs/promises';
-import { resolve } from 'node:path';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
 import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
+import { pcmWav } from '../../tools/sfx/pcmWav.mjs';
 import { control, offClientSignedIn, useHarness } from './harness';
 
-const h = useHarness([], { pagePolicy: true });
+// The capture benches' fake microphone plays the benches' own synthetic voice in a loop.
+const scratch = mkdtempSync(join(tmpdir(), 'quorin-site-'));
+const VOICE = join(scratch, 'voice.wav');
+const signalPath = '../public/speech-signal.js';
+const { buildSignal } = (await import(/* @vite-ignore */ signalPath)) as { buildSignal(): Float32Array };
+const voice = buildSignal();
+writeFileSync(VOICE, pcmWav(48_000, voice.length, (i) => Math.max(-1, Math.min(1, voice[i])) * 32767));
+
+const h = useHarness(['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream', `--use-file-for-fake-audio-capture=${VOICE}`, '--autoplay-policy=no-user-gesture-required'], {
+  pagePolicy: true,
+});
 const SHOTS = resolve(__dirname, '../../build/shots');
 const MAC = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/140.0 Safari/537.36';
 const LINUX = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/140.0 Safari/537.36';
@@ -108,6 +122,7 @@ describe('the landing', () => {
 
   it('a remembered invite whose preview fails shows no banner and no error; a missing picture hides itself', async () => {
     const { page, troubles } = await strangerTab();
+    await page.route('**/land/3d/face-anya.webp', (route) => route.fulfill({ status: 404 }));
     await page.goto(`${h.service.origin}/login`);
     await page.evaluate(() => localStorage.setItem('quoval.invite', JSON.stringify({ код: 'vecher123', вид: 'сервер', когда: Date.now() })));
     await control(h.service, 'script', { path: '/api/invite-preview/vecher123', status: 500, body: { error: 'boom' } });
@@ -117,7 +132,11 @@ describe('the landing', () => {
     await (await asked).response();
     await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     expect(await page.locator('.lp-hero .invite-banner').count()).toBe(0);
-    expect(await page.locator('.sc-face img').first().evaluate((image: HTMLImageElement) => image.hidden)).toBe(true);
+    expect(await page.locator('.sc-face img[src$="face-anya.webp"]').first().evaluate((image: HTMLImageElement) => image.hidden)).toBe(true);
+    // The pictures the build wrote decode: every loaded float and face has its size.
+    const pictures = await page.locator('.lp-hero img').evaluateAll((images: HTMLImageElement[]) => images.filter((image) => image.complete && !image.hidden).map((image) => image.naturalWidth > 0));
+    expect(pictures.length).toBeGreaterThan(3);
+    expect(pictures.every(Boolean)).toBe(true);
     expect(troubles).toEqual([]);
     await page.close();
   });
@@ -208,7 +227,113 @@ describe('the gate benches', () => {
       expect(now).toBeLessThan(400);
       expect(now).toBeLessThan(then);
     }
+    expect(clicks.text).toContain('\n── ИТОГ ───────────────────────────────────────\n');
     expect(clicks.text).toMatch(/РАЗРЫВ ВНУТРИ СЛОВА \(перемычка между слогами\): 0\.0 мс из 60/);
     expect((await logOf('/clicks-probe.html', /ГОТОВО/)).text).toBe(clicks.text);
   });
+});
+
+describe('the other benches', () => {
+  // Without the model files the DeepFilterNet rows run on the voice engine's small stand-in engine.
+  const engine = () => {
+    const out = join(scratch, 'engine.wasm');
+    execFileSync('wat2wasm', [resolve(import.meta.dirname, '../df/testing/fixtureEngine.wat'), '-o', out]);
+    return readFileSync(out);
+  };
+
+  /** A bench tab whose DeepFilterNet files are the stand-in engine and `model`. */
+  async function benchTab(path: string, model: number[]) {
+    const tab = await strangerTab();
+    const wasm = engine();
+    await tab.page.route('**/df/df_bg.wasm', (route) => route.fulfill({ body: wasm, contentType: 'application/wasm' }));
+    await tab.page.route('**/df/model.dfmodel', (route) => route.fulfill({ body: Buffer.from(model), contentType: 'application/octet-stream' }));
+    await tab.page.goto(h.service.origin + path);
+    return tab;
+  }
+
+  const logText = (page: Page, selector = '#log') => page.locator(selector).evaluate((element) => element.textContent ?? '');
+  const finished = async (page: Page, last: RegExp, selector = '#log') => {
+    await expect.poll(() => logText(page, selector), { timeout: 150_000, interval: 1000 }).toMatch(last);
+    return logText(page, selector);
+  };
+  const numbers = (text: string, label: string) => [...text.matchAll(new RegExp(`${label}:? (-?\\d+\\.\\d) `, 'g'))].map((match) => Number(match[1]));
+  const badLines = (page: Page) => page.locator('#log .bad').allTextContents();
+
+  it('show their numbers from the synthetic voice under the page policy, and skip an engine that did not start', async () => {
+    const good = [1, 2, 3];
+    const tabs = {
+      aec: await benchTab('/aec-probe.html', good),
+      agc: await benchTab('/agc-probe.html?short', good),
+      denoise: await benchTab('/denoise-compare.html?short', []),
+      cpu: await benchTab('/engine-cpu.html?short', good),
+      df: await benchTab('/df-probe.html', good),
+      diag: await benchTab('/df-diag.html', good),
+      opus: await benchTab('/opus-probe.html', good),
+      dtx: await benchTab('/dtx-probe.html?short', good),
+      audio: await benchTab('/audio-probe.html', good),
+    };
+    await tabs.df.page.getByRole('button', { name: 'Прогнать' }).click();
+    await tabs.dtx.page.getByRole('button', { name: 'Прогнать сценарий' }).click();
+    for (const section of ['Показать', 'Запустить (~8 с)']) await tabs.audio.page.getByRole('button', { name: section }).first().click();
+
+    const [aec, agc, denoise, cpu, df, opus, dtx, diag] = await Promise.all([
+      finished(tabs.aec.page, /ГОТОВО/),
+      finished(tabs.agc.page, /ГОТОВО/),
+      finished(tabs.denoise.page, /ГОТОВО/),
+      finished(tabs.cpu.page, /ГОТОВО/),
+      finished(tabs.df.page, /СКОРОСТЬ/),
+      finished(tabs.opus.page, /ГОТОВО/),
+      finished(tabs.dtx.page, /Экономия канала/),
+      finished(tabs.diag.page, /atten_lim=50: /),
+    ]);
+    for (const text of [aec, agc, denoise, cpu, df, opus, dtx, diag]) expect(text).not.toContain('ОШИБКА');
+
+    // Every condition of the echo probe aligned with the baseline and printed its seven figures.
+    for (const tag of ['NS', 'EC', 'DT', 'DTV']) expect(aec.match(new RegExp(`^  ${tag} [^:\\n]+: -?\\d+\\.\\d дБ$`, 'gm'))?.length, tag).toBeGreaterThanOrEqual(5);
+    expect(Number(/Слов в записи: (\d+) /.exec(aec)?.[1])).toBeGreaterThanOrEqual(7);
+    expect(numbers(agc, 'АУ ПОДНЯЛО РЕЧЬ НА')).toHaveLength(1);
+    expect(agc).toMatch(/Источник: НОРМАЛЬНЫЙ МИКРОФОН/);
+    expect(agc).toMatch(/уровень по словам, дБFS: (\d+\.\dс -?\d+\.\d {0,2})+/);
+
+    // The stand-in engine that did not start is named and skipped, never measured as a pass-through.
+    expect(await badLines(tabs.denoise.page)).toContainEqual(expect.stringMatching(/^DeepFilterNet НЕ ПОДНЯЛСЯ: /));
+    expect(denoise).not.toContain('── DeepFilterNet 3');
+    expect(numbers(denoise, 'ЗАДЕРЖКА')).toHaveLength(2);
+    expect(denoise).toMatch(/ЩЕЛЧОК ПО КЛАВИШЕ: -?\d+\.\d дБ \(слово при этом -?\d+\.\d дБ\)/);
+    expect(cpu).toMatch(/\(RNNoise: SIMD (есть|нет)\)/);
+    expect(cpu.match(/ВЫЗОВОВ: \d+ за 2 с/g)).toHaveLength(3);
+
+    // The stand-in engine halves its input: a model that came up and keeps the voice's shape.
+    expect(df).toContain('Модель поднялась, кадр 480');
+    expect(df).toMatch(/ЗАДЕРЖКА МОДЕЛИ: \d+\.\d мс \(\d+ отсчётов\)/);
+
+    // On the main thread, under the same policy: the module loads and the processor starts.
+    expect(diag).toContain('Класс получен: да');
+    expect(diag).toMatch(/первые байты модели: 1 2 3 \(gzip = 1f 8b\)/);
+    expect(diag).toContain('atten_lim=50: КОНСТРУКТОР ПРОШЁЛ');
+    expect(opus.match(/^ +\d+ к +\d+\.\d к/gm)).toHaveLength(5);
+    expect(dtx).toContain('Соединение поднялось.');
+    expect(dtx).toMatch(/fmtp: .*a=fmtp:\d+ [^|]*useinbandfec=1;usedtx=1;stereo=0;maxaveragebitrate=40000/);
+    expect(dtx).toMatch(/Первое открытие гейта: пакеты через \d+ мс, звук на приёмнике через \d+ мс/);
+    await expect.poll(() => tabs.dtx.page.getByRole('button', { name: 'Прогнать сценарий' }).isEnabled()).toBe(true);
+
+    const audio = await finished(tabs.audio.page, /мост MediaStream: {2}медиана \d+\.\d\d мс|не удалось/, '#out1');
+    expect(audio).toMatch(/медиана/);
+    expect(await logText(tabs.audio.page, '#out0')).toMatch(/^sampleRate {6}48000 Hz/);
+
+    await mkdir(SHOTS, { recursive: true });
+    for (const [name, tab] of [
+      ['bench-dtx', tabs.dtx],
+      ['bench-denoise', tabs.denoise],
+    ] as const) {
+      for (const width of [1280, 390]) {
+        await tab.page.setViewportSize({ width, height: 860 });
+        await tab.page.screenshot({ path: `${SHOTS}/${name}-${width}.png`, fullPage: true });
+      }
+    }
+    for (const { page, troubles } of Object.values(tabs)) {
+      expect(troubles).toEqual([]);
+      await page.close();
+    }
+  }, 240_000);
 });

@@ -37,6 +37,8 @@ beforeEach(async () => {
   // After the sign-in, which starts the stand-in afresh; the page reads who Alice is on its next load.
   await control(h.service, 'seed', {});
   await control(h.service, 'admin', { steamId64: ALICE, isAdmin: true, protected: true, mfaSecret: SECRET });
+  await control(h.service, 'admin', { steamId64: BORIS, appVersion: '2.4.1+1733900000000' });
+  await control(h.service, 'stickers', { guildId: '910000000000000001', stickers: [{ name: 'привет', emoji: '👋' }] });
 });
 
 describe('the staff console', () => {
@@ -62,6 +64,36 @@ describe('the staff console', () => {
     await page.getByRole('dialog', { name: 'Карточка пользователя' }).getByText('Сообщений за 30 дней').waitFor();
     await shoot('card');
     await page.keyboard.press('Escape');
+
+    await tabs.getByRole('button', { name: 'Версии' }).click();
+    const app = page.getByRole('region', { name: 'Приложение' });
+    await app.getByRole('button', { name: /^2\.4\.1 · 11 декабря/ }).click();
+    await app.getByRole('button', { name: /Борис/ }).click();
+    await page.getByRole('dialog', { name: 'Карточка пользователя' }).getByText(/^2\.4\.1 · 11 декабря/).waitFor();
+    await page.keyboard.press('Escape');
+    await shoot('versions');
+
+    await tabs.getByRole('button', { name: 'Украшения' }).click();
+    const frames = page.getByRole('region', { name: 'Рамка аватара' });
+    await frames.getByRole('button', { name: /1 в профиле/ }).click();
+    await frames.getByRole('button', { name: 'Снять с полок' }).click();
+    await frames.getByText(/снято с полок: 1/).waitFor();
+    await shoot('looks');
+
+    await tabs.getByRole('button', { name: 'Стикеры' }).click();
+    await page.getByRole('button', { name: 'Удалить 👋 привет' }).click();
+    await page.getByRole('alertdialog').getByRole('button', { name: 'Удалить' }).click();
+    await page.getByText('Никто ещё не загружал стикеров.').waitFor();
+
+    await page.evaluate(() => fetch('/api/bot-platform/apps', { method: 'POST', headers: { 'x-quorin-bot-portal': '1', 'content-type': 'application/json' }, body: JSON.stringify({ name: 'Погодник' }) }));
+    await tabs.getByRole('button', { name: 'Боты' }).click();
+    await page.getByRole('button', { name: 'Проверить Погодник' }).click();
+    await page.getByLabel('Причина').fill('рассылка рекламы');
+    await page.getByRole('button', { name: 'Заблокировать везде' }).click();
+    await page.getByRole('alertdialog').getByRole('button', { name: 'Заблокировать' }).click();
+    await page.getByText('Решение «Блокировка» сохранено. Токен отключён; отозвано установок: 0.').waitFor();
+    await page.getByText('Бот приложения · Заблокирован').waitFor();
+    await shoot('bots');
 
     await tabs.getByRole('button', { name: 'Ограничения' }).click();
     await page.getByRole('spinbutton', { name: 'символов в сообщении, подписка' }).fill('8000');

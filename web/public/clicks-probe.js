@@ -1,6 +1,6 @@
 // How long one keyboard click holds the microphone open, for the current gate tuning and for the
 // one that shipped when the complaint was made; and whether a shorter hold costs a word.
-import { done, fail, log, section } from '/bench-frame.js';
+import { done, fail, log } from '/bench-frame.js';
 import { db, fixed } from '/audio-metrics.js';
 import { CLICK_DB, CLICK_MS, mulberry32, renderClick } from '/speech-signal.js';
 import { GATE, LOOKAHEAD_SAMPLES, level, renderThroughGate } from '/gate-render.js';
@@ -108,7 +108,7 @@ try {
   log('');
   CLICKS_S.forEach((click, index) => log(`  щелчок на ${fixed(click)} с держал микрофон открытым ${fixed(now.opens[index])} мс (было ${fixed(then.opens[index])})`));
   log('');
-  section('ИТОГ');
+  log('── ИТОГ ───────────────────────────────────────');
   log(`  ХУДШИЙ ЩЕЛЧОК ОТКРЫЛ МИКРОФОН НА: ${fixed(now.worst)} мс (было ${fixed(then.worst)})`);
   log(`  В СРЕДНЕМ: ${fixed(now.mean)} мс (было ${fixed(then.mean)})`);
   log(`  УТЕЧКА КОМНАТЫ В ПАУЗАХ: ${fixed(now.leak)} дБ относительно самой комнаты (было ${fixed(then.leak)})`);
@@ -120,6 +120,6 @@ try {
   log('');
   done();
 } catch (error) {
-  fail(error);
+  fail(error, { stack: true });
   done();
 }

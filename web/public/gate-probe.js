@@ -1,6 +1,7 @@
 // Does the beginning of a word survive the gate? One word at 1 s, rendered offline.
 import { fail, log } from '/bench-frame.js';
 import { fixed } from '/audio-metrics.js';
+import { lcg } from '/speech-signal.js';
 import { LOOKAHEAD_SAMPLES, level, levelDb, renderThroughGate } from '/gate-render.js';
 
 const SR = 48000;
@@ -8,17 +9,10 @@ const ONSET = 48000;
 const FRICATIVE = 1440;
 const VOWEL = 19200;
 
-function lcg(seed) {
-  let s = seed >>> 0;
-  return () => {
-    s = (Math.imul(1664525, s) + 1013904223) >>> 0;
-    return s / 4294967295;
-  };
-}
-
 function probeSignal() {
   const x = new Float32Array(2 * SR);
-  const u = lcg(7);
+  const next = lcg(7);
+  const u = () => next() / 4294967295;
   for (let i = 0; i < FRICATIVE; i++) x[ONSET + i] = (2 * u() - 1) * 0.06 * Math.min(1, i / (0.004 * SR));
   for (let i = 0; i < VOWEL; i++) {
     const t = i / SR;
@@ -47,5 +41,5 @@ try {
   const cut = roomBefore - roomAfter;
   log(`ПАУЗА ЗАГЛУШЕНА НА ${fixed(cut)} дБ`, cut > 20 ? 'ok' : cut > 8 ? 'warn' : 'bad');
 } catch (error) {
-  fail(error);
+  fail(error, { stack: true });
 }

@@ -22,6 +22,16 @@ export function mulberry32(seed) {
   };
 }
 
+/** The benches' linear congruential generator s ← (1664525·s + 1013904223) mod 2³²: each call
+ * returns the next state; each bench scales it as its signal says. */
+export function lcg(seed) {
+  let s = seed >>> 0;
+  return () => {
+    s = (Math.imul(1664525, s) + 1013904223) >>> 0;
+    return s;
+  };
+}
+
 function resonate(x, f, bw) {
   const r = Math.exp((-Math.PI * bw) / SR);
   const c = 2 * r * Math.cos((2 * Math.PI * f) / SR);

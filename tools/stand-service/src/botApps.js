@@ -95,7 +95,7 @@ export function keepCatalogHonest(app) {
 
 export function catalogEntry(state, app) {
   const owner = state.accounts.get(app.ownerId);
-  return { id: app.id, name: app.name, description: app.description, icon: app.icon, botAvatar: app.botAvatar, serviceId: app.serviceId, installCount: installCountOf(state, app), ownerName: owner?.name ?? null, official: false };
+  return { id: app.id, name: app.name, description: app.description, icon: app.icon, botAvatar: app.botAvatar, serviceId: app.serviceId, installCount: installCountOf(state, app), ownerName: owner?.name ?? null, official: app.official === true };
 }
 
 const text = (value, min, max) => typeof value === 'string' && value.trim().length >= min && value.trim().length <= max;

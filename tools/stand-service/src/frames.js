@@ -57,6 +57,8 @@ const payloads = {
   'voice:screen': z.looseObject({ channelId: clientId, sharing: z.boolean(), session: callSession.optional() }),
   'voice:watch': z.looseObject({ channelId: clientId, sharer: clientId.nullable(), share: z.string().max(96).optional() }),
   'voice:viewers:sync': z.looseObject({ channelId: clientId }),
+  'call:decline': z.looseObject({ channelId: clientId }),
+  'call:ring-again': z.looseObject({ channelId: clientId, userId: clientId }),
 };
 
 /** The frame of a text message, or null when it is not one the gateway can read. */

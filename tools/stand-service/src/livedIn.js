@@ -136,7 +136,8 @@ export function seedLivedIn(state) {
   Object.assign(state.accounts.get(ALICE) ?? {}, { bots: true });
   // She set up her own server long ago.
   putFirstStepsAway(state.accounts.get(ALICE), LIVED_IN_GUILDS[0].id);
-  botPlatformOf(state).installs.set(LIVED_IN_GUILDS[0].id, [WEATHER_INSTALL]);
+  // She added it a month ago; a copy each seed, so that a change to it ends with the next one.
+  botPlatformOf(state).installs.set(LIVED_IN_GUILDS[0].id, [{ ...WEATHER_INSTALL, installedBy: ALICE, installedAt: new Date(Date.now() - 30 * 86_400_000).toISOString() }]);
   for (const [steamId64, look] of Object.entries(LIVED_IN_LOOKS)) Object.assign(state.accounts.get(steamId64) ?? {}, look);
   // A copy of its own each time, so that changes to channels and categories end with the next seed.
   for (const guild of structuredClone(LIVED_IN_GUILDS)) state.guilds.set(guild.id, { ...guild, online: guild.members.length, members: new Set(guild.members) });

@@ -24,6 +24,8 @@ import { memberModerationPatterns } from './routes/memberModeration.js';
 import { voiceRoomPatterns } from './routes/voiceRooms.js';
 import { voiceGrantPatterns } from './routes/voiceGrants.js';
 import { guildHeaderPatterns, guildHeaderSeedRoutes } from './routes/guildHeader.js';
+import { guildIdentityPatterns } from './routes/guildIdentity.js';
+import { guildTagWearPatterns } from './routes/guildTagWear.js';
 import { expressionPatterns, expressionSeedRoutes } from './routes/expressions.js';
 import { GIF_BASE_PATH, gifServiceControlRoutes, gifServicePatterns, originOf } from './routes/gifService.js';
 import { pushRoutes } from './routes/push.js';
@@ -99,7 +101,7 @@ function record(state, req, pathname) {
 
 PATTERNS.push(...guildReadPatterns, ...voiceRoomPatterns, ...voiceGrantPatterns, ...guildHeaderPatterns);
 Object.assign(ROUTES, guildHeaderSeedRoutes);
-PATTERNS.push(...guildEventPatterns);
+PATTERNS.push(...guildEventPatterns, ...guildIdentityPatterns, ...guildTagWearPatterns);
 PATTERNS.unshift(...framePatterns);
 PATTERNS.unshift(...channelPatterns);
 Object.assign(ROUTES, channelSeedRoutes);

@@ -4,10 +4,12 @@
 // room; its entry cue is acknowledged with `voice:entry-ack`. While the rooms are regional a join
 // must name the call session of the current connection and a page proof the person was granted
 // (else it is refused as unconfirmed), and later frames of that call must name the same session.
-// The receipts of route notices are kept for tests. Screen shares and their viewers: screenSignals.js.
+// The receipts of route notices are kept for tests. Screen shares and their viewers: screenSignals.js;
+// ringing the members of a conversation's call: ringing.js.
 import { noteVoiceFrame } from './routes/voiceRooms.js';
 import { voiceRights } from './permissions.js';
 import { createScreenSignals } from './screenSignals.js';
+import { createRinging } from './ringing.js';
 
 const RECEIPTS_KEPT = 50;
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
@@ -15,10 +17,14 @@ const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 export function createVoiceSignals(state, { pushToViewers, sendTo, clientsOf }) {
   const mayEnter = (userId, channelId) => state.conversations.get(channelId)?.has(userId) ?? voiceRights(state, userId, channelId)?.connect === true;
 
+  const ringing = createRinging(state, { sendTo, clientsOf });
+
   function announce(channelId, users) {
+    const before = state.voiceRooms.get(channelId) ?? [];
     const frame = { t: 'voice:state', d: { channelId, users } };
     noteVoiceFrame(state, frame);
     pushToViewers(frame, channelId);
+    ringing.onRoster(channelId, before, users);
   }
 
   function leaveAll(userId, except) {
@@ -96,5 +102,6 @@ export function createVoiceSignals(state, { pushToViewers, sendTo, clientsOf }) 
     ['voice:mic', onMic],
     ['voice:route-receipt', onRouteReceipt],
     ...screens,
+    ...ringing.handlers,
   ]);
 }

@@ -93,4 +93,13 @@ describe('the bot platform of the lived-in server', () => {
     assert.equal((await get(`${APPS}/interactions/receipt/${randomUUID()}`)).status, 404);
     assert.equal((await call({ channelId: CHANNEL, definitionDigest, command: 'weather', messageId: REF, values: {} })).status, 400);
   });
+
+  test('a command may name only the channels of the bot’s reach that the member sees', async () => {
+    const answer = await (await get(`${APPS}/channels/${CHANNEL}/reference-channels`)).json();
+    assert.deepEqual([answer.applicationId, answer.installationId, answer.channelId], [APP, INST, CHANNEL]);
+    assert.ok(answer.items.some((channel) => channel.id === CHANNEL && channel.name === 'общий'));
+    stand.state.botPlatform.installs.get(GUILD)[0].channelIds = [CHANNEL];
+    assert.deepEqual((await (await get(`${APPS}/channels/${CHANNEL}/reference-channels`)).json()).items, [{ id: CHANNEL, name: 'общий' }]);
+    assert.equal((await fetch(`${stand.origin}${APPS}/channels/${CHANNEL}/reference-channels`)).status, 401);
+  });
 });

@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { ALICE, BORIS, KIRA, signIn, standWithGuild, totpNow } from './client.js';
+import { createApp } from '../src/botApps.js';
 
 // Secrets of the founder (Alice) and of an ordinary operator (Boris); Kira is nobody on staff.
 const FOUNDER_SECRET = 'JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP';
@@ -33,6 +34,8 @@ describe('the staff console on the stand-in', () => {
       ['POST', `/api/admin/users/${BORIS.steamId64}/ban`, { banned: true }], ['GET', '/api/admin/guilds'], ['DELETE', '/api/admin/guilds/g1'],
       ['GET', '/api/admin/reports'], ['GET', '/api/admin/messages'], ['GET', '/api/admin/audit'], ['GET', '/api/admin/support'],
       ['GET', '/api/admin/configuration/runtime'], ['POST', '/api/admin/siege', { on: true }], ['POST', '/api/admin/access', { code: '000000' }],
+      ['GET', '/api/admin/emoji'], ['DELETE', '/api/admin/stickers/s1'], ['GET', '/api/admin/versions'], ['GET', '/api/admin/cosmetics'],
+      ['PUT', '/api/admin/cosmetics/shelf', { kind: 'frame', item: 'neon', hidden: true }], ['PUT', `/api/admin/users/${BORIS.steamId64}/looks`, { kind: 'frame', item: null }],
     ];
     for (const [method, path, body] of routes) {
       // Even with an operator's grant in hand.
@@ -77,6 +80,45 @@ describe('the staff console on the stand-in', () => {
     assert.deepEqual(entries.slice(0, 2), [[BORIS.steamId64, 'message.read'], [BORIS.steamId64, 'user.reset_link']]);
     const audit = await call('boris', 'GET', `/api/admin/audit?limit=50&targetId=${KIRA.steamId64}`);
     assert.equal(audit.body.items[1].action, 'user.reset_link');
+  });
+
+  test('guild emoji and stickers are deleted once and journaled; a person\'s looks and versions read back; the founder\'s looks are no peer\'s', async () => {
+    stand.state.guilds.get('g1').emoji = [{ id: 'e1', name: 'кот', url: '/uploads/00000000000000000000000000000000.webp', createdAt: '2026-01-01T00:00:00.000Z' }];
+    const seeded = await fetch(`${stand.origin}/__stand/stickers`, { method: 'POST', headers: { 'x-stand-token': stand.controlToken, 'content-type': 'application/json' }, body: JSON.stringify({ guildId: 'g1', stickers: [{ name: 'привет', emoji: '👋' }] }) }).then((r) => r.json());
+    const stickerId = seeded.stickers[0].id;
+    assert.deepEqual((await call('boris', 'GET', '/api/admin/emoji')).body.emoji.map((row) => [row.id, row.guildName]), [['e1', 'Курилка']]);
+    assert.deepEqual((await call('boris', 'GET', '/api/admin/stickers')).body.stickers.map((row) => [row.id, row.emoji]), [[stickerId, '👋']]);
+    for (const path of ['/api/admin/emoji/e1', `/api/admin/stickers/${stickerId}`]) {
+      assert.equal((await call('boris', 'DELETE', path)).status, 200, path);
+      assert.deepEqual(await call('boris', 'DELETE', path).then((a) => [a.status, a.body.error]), [404, 'gone'], path);
+    }
+    assert.deepEqual((await journal()).slice(0, 2).map((entry) => entry.action), ['sticker.delete', 'emoji.delete']);
+
+    const looks = `/api/admin/users/${KIRA.steamId64}/looks`;
+    const cases = [
+      ['boris', `/api/admin/users/${ALICE.steamId64}/looks`, { kind: 'frame', item: 'neon' }, 403],
+      ['boris', looks, { kind: 'shoes', item: 'neon' }, 400],
+      ['boris', looks, { kind: 'frame', item: '<b>' }, 400],
+      ['boris', looks, { kind: 'frame', item: 'neon', guildId: 'g1' }, 404],
+      ['boris', looks, { kind: 'namePalette', item: '#ff0000' }, 200],
+    ];
+    for (const [who, path, body, status] of cases) assert.equal((await call(who, 'PUT', path, body)).status, status, JSON.stringify(body));
+    assert.deepEqual((await call('boris', 'GET', looks)).body.профиль, { namePalette: '#ff0000' });
+    assert.ok((await call('boris', 'GET', '/api/admin/cosmetics')).body.строки.some((row) => row.вид === 'namePalette' && row.вещь === 'custom' && row.погасло === 1));
+    assert.equal((await call('boris', 'PUT', looks, { kind: 'namePalette', item: null })).status, 200);
+    assert.deepEqual((await call('boris', 'PUT', '/api/admin/cosmetics/shelf', { kind: 'frame', item: 'neon', hidden: true })).body.полка.map((entry) => entry.вещь), ['neon']);
+
+    await control('/__stand/admin', { steamId64: KIRA.steamId64, appVersion: '2.4.1+1733900000000' });
+    const versions = await call('boris', 'GET', '/api/admin/versions');
+    assert.deepEqual(versions.body.app.map((row) => [row.версия, row.люди]), [['2.4.1+1733900000000', 1]]);
+    const people = await call('boris', 'GET', '/api/admin/versions/people?client=app&version=2.4.1%2B1733900000000');
+    assert.deepEqual([people.body.всего, people.body.люди[0].steamId64], [1, KIRA.steamId64]);
+    assert.equal((await call('boris', 'GET', `/api/admin/users/${KIRA.steamId64}`)).body.appVersion, '2.4.1+1733900000000');
+
+    const report = (daysAgo, over) => ({ начат: new Date(Date.now() - daysAgo * 86_400_000).toISOString(), сек: 60, оболочка: 'web', версия: null, движок: null, платформа: null, окончен: true, почему: 'leave', кто: null, плохо: [], потериСрPm: 10, потериМаксPm: null, задержкаМедМс: 80, задержкаМаксМс: null, буферP95Мс: null, замазкаСрPm: null, переподключений: 0, возобновлений: 0, ...over });
+    await control('/__stand/admin', { steamId64: KIRA.steamId64, calls: [report(1, {}), report(2, { почему: 'drop', плохо: ['обрыв'], потериСрPm: 30 }), report(40, {})] });
+    const calls = (await call('boris', 'GET', `/api/admin/users/${KIRA.steamId64}/calls`)).body;
+    assert.deepEqual([calls.всего, calls.плохих, calls.оборвалось, calls.потериМедPm, calls.звонки.length], [2, 1, 1, 30, 2]);
   });
 
   test('an expired grant is told apart from a missing one', async () => {
@@ -157,5 +199,66 @@ describe('the staff console on the stand-in', () => {
     assert.equal((await call('alice', 'GET', `/api/support/tickets/${ids[0]}`)).status, 404);
     assert.equal((await call('boris', 'POST', `/api/admin/support/${ids[1]}/status`, { status: 'closed' })).status, 200);
     assert.equal((await call('kira', 'POST', '/api/support/tickets', ticket(4))).status, 200);
+  });
+
+  test('badges: at most three with one end, none for oneself, none on an operator but by the founder', async () => {
+    const badge = (who, target, method, body) => call(who, method, `/api/admin/users/${target}/badge`, body).then((a) => [a.status, a.body.error ?? a.body.badgeUntil === null]);
+    const kira = KIRA.steamId64;
+    const cases = [
+      ['boris', ALICE.steamId64, 'POST', { ключ: 'команда', причина: 'своя' }, [403, 'protected admin']],
+      ['boris', BORIS.steamId64, 'POST', { ключ: 'команда', причина: 'своя' }, [400, 'cannot badge yourself']],
+      ['boris', kira, 'POST', { ключ: 'официальный', причина: 'проверен' }, [400, 'unknown-badge']],
+      ['boris', kira, 'POST', { ключ: 'команда', причина: 'x' }, [400, 'invalid']],
+      ['boris', kira, 'POST', { ключ: 'команда', причина: 'в команде', дней: 7 }, [200, false]],
+      ['boris', kira, 'POST', { ключ: 'поддержка', причина: 'в поддержке' }, [200, true]],
+      ['boris', kira, 'POST', { ключ: 'свой', причина: 'из своих', дней: 30 }, [200, true]],
+      ['boris', kira, 'POST', { ключ: 'разработчик', причина: 'пишет ботов' }, [409, 'too-many']],
+      ['boris', kira, 'DELETE', { ключ: 'свой', причина: 'ошибка' }, [200, true]],
+      ['alice', ALICE.steamId64, 'POST', { ключ: 'основатель', причина: 'основала' }, [200, true]],
+    ];
+    for (const [who, target, method, body, answer] of cases) assert.deepEqual(await badge(who, target, method, body), answer, `${who} ${method} ${JSON.stringify(body)}`);
+    assert.equal((await call('boris', 'GET', `/api/admin/users/${kira}`)).body.badge, 'команда,поддержка');
+    assert.deepEqual((await journal()).slice(0, 2).map((entry) => entry.action), ['user.badge.grant', 'user.badge.remove']);
+  });
+
+  test('the bot desk is for operators with the bot platform, decides on the revision read, and deletes only with the id typed again', async () => {
+    const { app } = createApp(stand.state, KIRA.steamId64, 'Помощник');
+    const path = `/api/admin/bots/${app.id}`;
+    assert.deepEqual(await call('boris', 'GET', '/api/admin/bots').then((a) => [a.status, a.body.error]), [403, 'bot_forbidden']);
+    await control('/__stand/admin', { steamId64: BORIS.steamId64, bots: true });
+    const list = await call('boris', 'GET', `/api/admin/bots?status=active&ownerId=${KIRA.steamId64}`);
+    assert.deepEqual(list.body.items.map((item) => [item.id, item.ownerName, item.revision]), [[app.id, 'Кира', 1]]);
+    const cases = [
+      [`${path}/moderation`, { action: 'ban', expectedRevision: 1, reason: ' ' }, 400, 'bot_invalid_request'],
+      [`${path}/moderation`, { action: 'ban', expectedRevision: 7, reason: 'спам' }, 409, 'bot_conflict'],
+      [`${path}/moderation`, { action: 'restore', expectedRevision: 1, reason: 'спам' }, 409, 'bot_conflict'],
+      [`${path}/catalog`, { blocked: true, official: true, reason: 'спам' }, 400, 'bot_invalid_request'],
+    ];
+    for (const [where, body, status, error] of cases) assert.deepEqual(await call('boris', 'POST', where, body).then((a) => [a.status, a.body.error]), [status, error], JSON.stringify(body));
+    const banned = await call('boris', 'POST', `${path}/moderation`, { action: 'ban', expectedRevision: 1, reason: 'спам' });
+    assert.deepEqual([banned.body.status, banned.body.tokenActive, app.tokenActive], ['banned', false, false]);
+    assert.deepEqual((await call('boris', 'POST', `${path}/catalog`, { official: true, reason: 'проверен' })).body, { applicationId: app.id, blocked: false, official: true });
+    assert.equal((await call('boris', 'POST', `${path}/moderation`, { action: 'delete', expectedRevision: 2, reason: 'спам', confirmation: 'x' })).status, 400);
+    assert.equal((await call('boris', 'POST', `${path}/moderation`, { action: 'delete', expectedRevision: 2, reason: 'спам', confirmation: app.id })).body.status, 'deleted');
+    const card = await call('boris', 'GET', path);
+    assert.deepEqual([card.body.decisions.map((d) => d.action), card.body.catalogDecisions.map((d) => d.action)], [['delete', 'ban'], ['official']]);
+  });
+
+  test('a banned account gets no session by any door: password, a code asked before the ban, a saved account', async () => {
+    const post = (path, body) => fetch(`${stand.origin}${path}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
+    stand.state.accounts.get(KIRA.steamId64).mfaSecret = FOUNDER_SECRET;
+    const { ticket } = await post('/auth/local/login', { identifier: KIRA.identifier, password: KIRA.password }).then((r) => r.json());
+    stand.state.savedAccounts.push(KIRA.steamId64);
+    assert.equal((await call('boris', 'POST', `/api/admin/users/${KIRA.steamId64}/ban`, { banned: true })).status, 200);
+    const doors = [
+      ['/auth/local/login', { identifier: KIRA.identifier, password: KIRA.password }, 403, { error: 'banned' }],
+      ['/auth/local/login/mfa', { ticket, code: totpNow(FOUNDER_SECRET) }, 200, { ok: false, fail: { error: 'banned' } }],
+      ['/auth/accounts/switch', { id: KIRA.steamId64 }, 403, { error: 'banned' }],
+    ];
+    for (const [path, body, status, answer] of doors) {
+      const response = await post(path, body);
+      assert.deepEqual([response.status, await response.json(), response.headers.get('set-cookie')], [status, answer, null], path);
+    }
+    assert.equal((await call('kira', 'GET', '/auth/me')).status, 401);
   });
 });

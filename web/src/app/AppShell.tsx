@@ -30,7 +30,7 @@ import { isPhoneHost } from '../services/bridge/phoneHost';
 import { watchBackground } from '../kit/pageBackground';
 import { useDrawers } from '../features/frame/useDrawers';
 import { UserPanel } from '../features/frame/UserPanel';
-import { MicBlockedNotice, VoiceBar } from '../features/call';
+import { IncomingCallCard, MicBlockedNotice, OutgoingRing, VoiceBar, VoiceInviteBanner } from '../features/call';
 import { takeRememberedProfile } from '../services/session/profileMemory';
 import { useSession } from '../services/session/useSession';
 import * as store from '../store';
@@ -427,6 +427,9 @@ export default function AppShell() {
       <ScreenShares />
       <CameraConfirm />
       <MicBlockedNotice />
+      <IncomingCallCard />
+      <VoiceInviteBanner />
+      <OutgoingRing />
       <CallOverlay />
       <GuildSettings />
       <ServerCard />

@@ -7,6 +7,7 @@ import { probeApiOrigin } from '../services/api/serviceOrigins';
 import { loadShellVault } from '../services/bridge/shellVault';
 import { isDesktopShell } from '../services/bridge/nativeBridge';
 import { registerServiceWorker } from '../services/push/workerRegistration';
+import { takeBotLinkFromAddress } from '../features/bots/consent/botLinkEntry';
 import { watchSiteUpdate } from '../features/updates/siteUpdate';
 import { useSession } from '../services/session/useSession';
 import { AppRoot } from './AppRoot';
@@ -30,6 +31,8 @@ function exposeDevelopmentHandle(): void {
 }
 
 async function start(): Promise<void> {
+  // A bot link on the address is kept before the router reads the address.
+  takeBotLinkFromAddress();
   watchOtherTabs();
   startHologramGlint();
   if (isDesktopShell()) startOverlayBridgeOnSignIn();

@@ -78,6 +78,12 @@ describe('badges', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Тег сервера ЛИС' }));
     expect(useServerTagCard.getState().opening).toBeNull();
   });
+
+  it('a server tag without colours of its own wears its icon’s natural ones', () => {
+    render(<ServerTagMark inControl tag={{ guildId: 'g1', config: { text: 'ЛИС', icon: 'leaf' } }} />);
+    const style = screen.getByRole('img', { name: 'Тег сервера ЛИС' }).style;
+    expect([style.getPropertyValue('--tag-colour'), style.getPropertyValue('--guild-tag-icon-accent')]).toEqual(['#5fbf55', '#e4e86a']);
+  });
 });
 
 describe('activity line', () => {

@@ -1,6 +1,7 @@
 // Which server's profile card is open from a server tag, and where it is anchored: the focused
 // control, else the last pointer position. A second open from the same opener closes it. The tag
-// chooser opens here too, for the person signed in when it was asked for.
+// chooser opens here too, for the person signed in when it was asked for, and a worn-tag choice whose
+// answer is not known yet is kept here until a check settles it, across closing the chooser.
 import { create } from 'zustand';
 import { useSession } from '../services/session/useSession';
 import type { Rect } from './placement';
@@ -30,7 +31,38 @@ interface TagChooser {
   serial: number;
 }
 
-export const useServerTagCard = create<{ opening: Opening | null; tagChooser: TagChooser | null }>(() => ({ opening: null, tagChooser: null }));
+export interface TagChoiceRequest {
+  expectedRevision: number;
+  choice: { guildId: string; identityVersion: number } | null;
+}
+export interface PendingTagChoice {
+  actor: string;
+  request: TagChoiceRequest;
+}
+
+export const useServerTagCard = create<{ opening: Opening | null; tagChooser: TagChooser | null; tagPending: PendingTagChoice | null }>(() => ({ opening: null, tagChooser: null, tagPending: null }));
+
+// Another account, or none, leaves nothing of the last one's card, chooser or pending choice.
+let signedInAs = useSession.getState().status === 'in' ? (useSession.getState().user?.steamId64 ?? null) : null;
+useSession.subscribe((session) => {
+  const now = session.status === 'in' ? (session.user?.steamId64 ?? null) : null;
+  if (now === signedInAs) return;
+  signedInAs = now;
+  useServerTagCard.setState({ opening: null, tagChooser: null, tagPending: null });
+});
+
+/** Kept only for the person signed in now; null when refused. */
+export function rememberTagChoice(actor: string, request: TagChoiceRequest): PendingTagChoice | null {
+  const session = useSession.getState();
+  if (session.status !== 'in' || session.user?.steamId64 !== actor) return null;
+  const record = { actor, request };
+  useServerTagCard.setState({ tagPending: record });
+  return record;
+}
+
+export function forgetTagChoice(record: PendingTagChoice): void {
+  if (useServerTagCard.getState().tagPending === record) useServerTagCard.setState({ tagPending: null });
+}
 
 let lastPointer = { x: 0, y: 0 };
 if (typeof document !== 'undefined') document.addEventListener('pointerdown', (event) => (lastPointer = { x: event.clientX, y: event.clientY }), true);

@@ -5,6 +5,7 @@
 import { randomBytes } from 'node:crypto';
 import { send } from '../http.js';
 import { isFounder, isOperator, journal, operatorRoute } from '../adminDesk.js';
+import { ЗВАНИЯ } from '../../web-shared/wire/people.js';
 
 const PAGE = 50;
 const RESET_LINK_LIFE_MS = 30 * 60_000;
@@ -38,8 +39,8 @@ function detailOf(state, account) {
     emailVerified: account.verified === true,
     sessionEpoch: account.sessionEpoch ?? 0,
     lastSeenAt: account.lastSeenAt ?? null,
-    appVersion: null,
-    webVersion: null,
+    appVersion: account.appVersion ?? null,
+    webVersion: account.webVersion ?? null,
     live: { online: false, sockets: 0, idle: false, clients: { app: 0, web: 0 }, voiceChannels: [] },
     counts: { guilds: guilds.length, guildsOwned: guilds.filter((guild) => guild.ownerId === account.steamId64).length, friends: 0, dms: 0, messages30d: 0, reportsAgainst: 0, reportsFiled: 0, supportTickets: 0 },
     guilds: guilds.map((guild) => ({ id: guild.id, name: guild.name, owner: guild.ownerId === account.steamId64, role: guild.ownerId === account.steamId64 ? 'owner' : 'member', joinedAt: createdOf(account) })),
@@ -49,6 +50,64 @@ function detailOf(state, account) {
     levelUntil: account.levelUntil ?? null,
     deletedAt: account.deletedAt ?? null,
     deleteAfter: account.deleteAfter ?? null,
+  };
+}
+
+const BADGES_HELD = 3;
+const DAY_MS = 86_400_000;
+const PERSON_BADGES = new Set(ЗВАНИЯ.filter((entry) => entry.кому !== 'сервер').map((entry) => entry.ключ));
+
+/** Why `me` may not change `target`'s badges: only the founder gives one to themselves or to an operator. */
+function badgeRefusal(me, target) {
+  if (me.steamId64 === target.steamId64) return isFounder(me) ? null : { status: 400, error: 'cannot badge yourself' };
+  if (isFounder(target)) return { status: 403, error: 'protected admin' };
+  if (isOperator(target) && !isFounder(me)) return { status: 403, error: 'peer admin' };
+  return null;
+}
+
+/** The badges in force: none once their common end has passed. */
+const heldBadges = (account) => (!account.badge || (account.badgeUntil && Date.parse(account.badgeUntil) <= Date.now()) ? [] : account.badge.split(',').filter(Boolean));
+
+/** Gives or takes one badge; the common end is unlimited when either end is, else the later one. */
+function changeBadge(account, method, body) {
+  const reason = typeof body.причина === 'string' ? body.причина.trim() : '';
+  if (reason.length < 2 || reason.length > 200) return { status: 400, error: 'invalid' };
+  if (!PERSON_BADGES.has(body.ключ)) return { status: 400, error: 'unknown-badge' };
+  const held = heldBadges(account);
+  if (method === 'DELETE') {
+    const rest = held.filter((key) => key !== body.ключ);
+    Object.assign(account, { badge: rest.length > 0 ? rest.join(',') : null, ...(rest.length === 0 ? { badgeUntil: null } : {}) });
+    return null;
+  }
+  if (held.includes(body.ключ)) return null;
+  if (held.length >= BADGES_HELD) return { status: 409, error: 'too-many' };
+  const days = body.дней === undefined ? 0 : body.дней;
+  if (!Number.isInteger(days) || days < 0 || days > 3650) return { status: 400, error: 'invalid' };
+  const until = held.length > 0 ? (account.badgeUntil ?? null) : undefined;
+  const granted = days === 0 ? null : Date.now() + days * DAY_MS;
+  const end = until === null || granted === null ? null : until === undefined ? granted : Math.max(Date.parse(until), granted);
+  Object.assign(account, { badge: [...held, body.ключ].join(','), badgeUntil: end === null ? null : new Date(end).toISOString() });
+  return null;
+}
+
+const BAD_CALL = { потериPm: 50, задержкаМс: 300, замазкаPm: 100 };
+const CALLS_LISTED = 20;
+const MONTH_MS = 30 * 24 * 3600_000;
+const median = (values) => (values.length === 0 ? null : [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]);
+
+/** The person's call reports of the last 30 days (the stand keeps those its tests hand it), newest first. */
+function callsOf(account) {
+  const recent = (account.calls ?? []).filter((call) => Date.now() - Date.parse(call.начат) <= MONTH_MS).sort((a, b) => b.начат.localeCompare(a.начат));
+  const known = (key) => recent.map((call) => call[key]).filter((value) => typeof value === 'number');
+  return {
+    всего: recent.length,
+    плохих: recent.filter((call) => call.плохо.length > 0).length,
+    оборвалось: recent.filter((call) => call.почему === 'drop').length,
+    переподключений: recent.reduce((sum, call) => sum + (call.переподключений ?? 0), 0),
+    потериМедPm: median(known('потериСрPm')),
+    задержкаМедМс: median(known('задержкаМедМс')),
+    пороги: BAD_CALL,
+    звонки: recent.slice(0, CALLS_LISTED),
   };
 }
 
@@ -134,6 +193,21 @@ export const adminPeoplePatterns = [
   operatorRoute('GET', /^\/api\/admin\/users\/([^/]+)$/, ({ state, res, params }) => {
     const account = state.accounts.get(params[0]);
     return account ? send(res, 200, detailOf(state, account)) : send(res, 404, { error: 'gone' });
+  }),
+  ...['POST', 'DELETE'].map((method) =>
+    operatorRoute(method, /^\/api\/admin\/users\/([^/]+)\/badge$/, ({ state, res, me, body, params }) => {
+      const target = state.accounts.get(params[0]);
+      if (!target || target.deletedAt) return send(res, 404, { error: 'gone' });
+      const refused = badgeRefusal(me, target) ?? changeBadge(target, method, body);
+      if (refused) return send(res, refused.status, { error: refused.error });
+      state.save();
+      journal(state, me.steamId64, method === 'POST' ? 'user.badge.grant' : 'user.badge.remove', 'user', target.steamId64, { badge: body.ключ, reason: body.причина.trim() });
+      return send(res, 200, { ok: true, badge: target.badge, badgeUntil: target.badgeUntil ?? null });
+    }),
+  ),
+  operatorRoute('GET', /^\/api\/admin\/users\/([^/]+)\/calls$/, ({ state, res, params }) => {
+    const account = state.accounts.get(params[0]);
+    return account ? send(res, 200, callsOf(account)) : send(res, 404, { error: 'gone' });
   }),
   operatorRoute('POST', /^\/api\/admin\/users\/([^/]+)\/(admin|disconnect|revoke-sessions|ban|upload-quota\/reset|reset-link|deletion)$/, ({ state, res, me, body, params }) => {
     const [id, name] = params;

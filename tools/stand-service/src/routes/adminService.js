@@ -153,13 +153,16 @@ export const adminServicePatterns = [
 ];
 
 export const adminServiceRoutes = {
-  // {steamId64, isAdmin?, protected?, bots?, mfaSecret?}: makes that account an operator (or not);
+  // {steamId64, isAdmin?, protected?, bots?, mfaSecret?, appVersion?, webVersion?, calls?}: makes that
+  // account an operator (or not), sets the versions it last signed in with and its call reports;
   // a given secret also forgets the codes it spent, so every test starts with fresh ones.
   'POST /__stand/admin': async ({ state, req, res }) => {
     const body = await readJson(req);
     const account = typeof body?.steamId64 === 'string' ? state.accounts.get(body.steamId64) : undefined;
     if (!account) return send(res, 400, { error: 'bad-request' });
     for (const key of ['isAdmin', 'protected', 'bots']) if (typeof body[key] === 'boolean') account[key] = body[key];
+    for (const key of ['appVersion', 'webVersion']) if (typeof body[key] === 'string' || body[key] === null) account[key] = body[key];
+    if (Array.isArray(body.calls)) account.calls = body.calls;
     if (typeof body.mfaSecret === 'string') Object.assign(account, { mfaSecret: body.mfaSecret, mfaLastStep: -1 });
     state.save();
     return send(res, 200, { ok: true });

@@ -3,7 +3,7 @@ import { readJson, send } from '../http.js';
 import { publicUser } from '../state.js';
 import { sessionOf } from './auth.js';
 
-function signedInAccount(state, req, cookies, res) {
+export function signedInAccount(state, req, cookies, res) {
   const session = sessionOf(state, req, cookies);
   if (!session || session.revoked) {
     send(res, 401, { error: session?.revoked ? 'session revoked' : 'unauthorized' });

@@ -27,6 +27,9 @@ export function signedInSession(state, req, cookies, res) {
   return session;
 }
 
+/** Why an account may not get a session at all: banned or deleted, as the service refuses it. */
+const closedTo = (account) => (account.banned ? 'banned' : account.deleted || account.deletedAt ? 'deleted' : null);
+
 function signedIn(res, state, account, usesCookie) {
   const token = state.openSession(account);
   return { token, headers: usesCookie ? { 'set-cookie': sessionCookie(token, SESSION_MAX_AGE) } : {} };
@@ -87,8 +90,7 @@ export const authRoutes = {
       }
       return send(res, 401, { error: 'bad credentials' });
     }
-    if (account.banned) return send(res, 403, { error: 'banned' });
-    if (account.deleted) return send(res, 403, { error: 'deleted' });
+    if (closedTo(account)) return send(res, 403, { error: closedTo(account) });
     if (!account.verified) return send(res, 403, { error: 'verify email' });
     state.attempts.delete(String(body.identifier).trim().toLowerCase());
     if (account.mfaSecret) return send(res, 200, { mfa: true, ticket: state.newTicket(account) });
@@ -104,6 +106,8 @@ export const authRoutes = {
     const account = state.accounts.get(steamId64);
     if (!account || !secondFactorMatches(account, body.code)) return send(res, 200, { ok: false, fail: { error: 'bad code' } });
     state.save();
+    // The ticket may predate a ban or a deletion.
+    if (closedTo(account)) return send(res, 200, { ok: false, fail: { error: closedTo(account) } });
     const { headers } = signedIn(res, state, account, true);
     return send(res, 200, { ok: true }, headers);
   },
@@ -155,6 +159,7 @@ export const authRoutes = {
     const session = sessionOf(state, req, cookies);
     const account = session && !session.revoked ? state.accounts.get(session.steamId64) : null;
     if (!account) return send(res, 401, { error: 'app sign-in required' });
+    if (closedTo(account)) return send(res, 403, { error: closedTo(account) });
     return send(res, 200, { token: state.openSession(account) });
   },
 
@@ -179,7 +184,7 @@ export const authRoutes = {
       account = { steamId64: pending.steamId64, username: `steam${pending.steamId64}`, email: '', passwordHash: null, name: pending.name, verified: true };
       state.accounts.set(account.steamId64, account);
     }
-    if (account.banned) return send(res, 403, { error: 'banned' });
+    if (closedTo(account)) return send(res, 403, { error: closedTo(account) });
     state.steamPending = null;
     account.legalVersion = body.legalVersion;
     const { headers } = signedIn(res, state, account, true);
@@ -198,6 +203,7 @@ export const authRoutes = {
     const body = await readJson(req);
     const account = body && state.savedAccounts.includes(body.id) ? state.accounts.get(body.id) : null;
     if (!account) return send(res, 410, { error: 'gone' });
+    if (closedTo(account)) return send(res, 403, { error: closedTo(account) });
     const { token, headers } = signedIn(res, state, account, true);
     return send(res, 200, { ok: true, token }, headers);
   },

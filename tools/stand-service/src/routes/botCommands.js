@@ -4,6 +4,7 @@
 import { send } from '../http.js';
 import { botAppsOf } from '../botApps.js';
 import { botPlatformOf, digestOf, installationOf } from '../botPlatform.js';
+import { can, channelMask, PERM } from '../guildRights.js';
 import { signedInSession as signedIn } from './auth.js';
 
 const WEATHER_COMMANDS = [{ name: 'weather', description: 'Прогноз на сегодня', options: [{ name: 'city', description: 'Город', type: 'string', required: true }] }];
@@ -26,6 +27,24 @@ function memberInstall(state, req, cookies, res, params) {
 }
 
 export const botCommandPatterns = [
+  {
+    // The channels a command may name: the bot's reach (every chat channel when it was given none),
+    // only those the member sees.
+    method: 'GET',
+    pattern: /^\/api\/bot-platform\/apps\/([0-9a-f-]{36})\/installations\/([0-9a-f-]{36})\/channels\/([^/]+)\/reference-channels$/,
+    handle: ({ state, req, res, cookies, params }) => {
+      const found = memberInstall(state, req, cookies, res, params);
+      if (!found) return;
+      const { install, session } = found;
+      const guild = state.guilds.get(install.guildId);
+      const reach = install.channelIds?.length ? new Set(install.channelIds) : null;
+      const items = (guild.channels ?? [])
+        .filter((channel) => (channel.type === 'text' || channel.type === 'voice') && (reach === null || reach.has(channel.id)) && can(channelMask(guild, session.steamId64, channel.id) ?? 0, PERM.VIEW_CHANNEL))
+        .slice(0, 100)
+        .map((channel) => ({ id: channel.id, name: channel.name }));
+      send(res, 200, { applicationId: install.applicationId, installationId: install.installationId, channelId: decodeURIComponent(params[2]), items });
+    },
+  },
   {
     method: 'GET',
     pattern: /^\/api\/bot-platform\/apps\/([0-9a-f-]{36})\/installations\/([0-9a-f-]{36})\/channels\/([^/]+)\/commands$/,

@@ -8,6 +8,7 @@ import { signedInSession as signedIn } from './auth.js';
 import { botAppPatterns } from './botApps.js';
 import { botInstallPatterns } from './botInstalls.js';
 import { botCommandPatterns, commandOf } from './botCommands.js';
+import { botWebhookPatterns } from './botWebhooks.js';
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
 const text = (value, max) => typeof value === 'string' && value.length >= 1 && value.length <= max;
@@ -86,4 +87,4 @@ const pressPatterns = [
   },
 ];
 
-export const botPlatformPatterns = [...botAppPatterns, ...botInstallPatterns, ...botCommandPatterns, ...pressPatterns];
+export const botPlatformPatterns = [...botAppPatterns, ...botInstallPatterns, ...botCommandPatterns, ...botWebhookPatterns, ...pressPatterns];

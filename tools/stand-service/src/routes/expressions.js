@@ -81,6 +81,9 @@ export function stickerToSend(state, id) {
   return null;
 }
 
+/** Every server's stickers as [library, sticker] pairs, for the staff console. */
+export const everySticker = (state) => [...shelfOf(state).stickers.values()].flatMap((library) => library.stickers.map((sticker) => [library, sticker]));
+
 export const expressionSeedRoutes = {
   // Stickers for a server, each with a picture the stand-in draws.
   'POST /__stand/stickers': async ({ state, req, res }) => {

@@ -1,9 +1,11 @@
-// A server's header record (banner, level and boosts) as the sidebar reads it, and a control route
-// that gives a server a banner the stand-in draws, with the level and boosts a test names.
+// A server's header record (banner, level and boosts) as the sidebar reads it, its public profile
+// without the header surface, and a control route that gives a server a banner the stand-in
+// draws, with the level and boosts a test names.
 import { randomBytes } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { colourOf, drawPng } from '../pictures.js';
 import { sessionOf } from './auth.js';
+import { sendPublicProfile } from './guildIdentity.js';
 import { keepPicture } from './uploads.js';
 
 const LEVELS = ['без буста', 'буст 1', 'буст 2', 'буст 3'];
@@ -29,6 +31,7 @@ const headerRead = {
     if (!session || session.revoked) return send(res, 401, { error: 'unauthorized' });
     const guild = state.guilds.get(decodeURIComponent(params[0]));
     if (!guild) return send(res, 404, { error: 'not-found' });
+    if (!url.searchParams.has('surface')) return sendPublicProfile(state, res, guild, session.steamId64);
     if (!guild.members.has(session.steamId64)) return send(res, 403, { error: 'forbidden' });
     if (url.searchParams.get('surface') !== 'header') return send(res, 400, { error: 'bad-request' });
     return send(res, 200, { header: headerOf(guild) });

@@ -1,4 +1,6 @@
 // The content of the chosen tab; each mounts with its tab and keeps its drafts in the draft map.
+import { lazy, useState } from 'react';
+import { PanelGuard } from '../../kit/PanelGuard';
 import type { TabId } from './consoleTabs';
 import type { Overview } from './consoleWire';
 import type { ConsoleRead } from './useConsoleRead';
@@ -13,10 +15,13 @@ import { VoiceTab } from './runtime/VoiceTab';
 import { StandingTab } from './standing/StandingTab';
 import { SupportQueueTab } from './support/SupportQueueTab';
 import { UsersTab } from './users/UsersTab';
+import { UserCardModal } from './users/UserCardModal';
+import { EMOJI, STICKERS } from './expressions/expressionKinds';
+import { ExpressionsTab } from './expressions/ExpressionsTab';
 
-function NotInThisBuild() {
-  return <p className="admin-muted admin-tab">Этот раздел в этой версии консоли ещё не открыт.</p>;
-}
+const VersionsTab = lazy(() => import('./versions/VersionsTab'));
+const LooksTab = lazy(() => import('./looks/LooksTab'));
+const BotsTab = lazy(() => import('./bots/BotsTab'));
 
 interface Props {
   tab: TabId;
@@ -25,8 +30,40 @@ interface Props {
   onOpenStanding: (userId: string | null) => void;
 }
 
+/** The versions and looks tabs, loaded when first opened, with the user card their rows open. */
+function PeopleTab({ tab, onOpenStanding }: { tab: 'versions' | 'looks'; onOpenStanding: (userId: string) => void }) {
+  const [card, setCard] = useState<string | null>(null);
+  return (
+    <>
+      {tab === 'versions' ? (
+        <PanelGuard название="Раздел версий" ждём="Загружаем раздел версий…">
+          <VersionsTab onOpenUser={setCard} />
+        </PanelGuard>
+      ) : (
+        <PanelGuard название="Раздел украшений" ждём="Загружаем раздел украшений…">
+          <LooksTab onOpenUser={setCard} />
+        </PanelGuard>
+      )}
+      {card !== null ? <UserCardModal id={card} onClose={() => setCard(null)} onOpenStanding={onOpenStanding} /> : null}
+    </>
+  );
+}
+
 export function ConsoleTabBody({ tab, overview, standingFor, onOpenStanding }: Props) {
   switch (tab) {
+    case 'versions':
+    case 'looks':
+      return <PeopleTab key={tab} tab={tab} onOpenStanding={onOpenStanding} />;
+    case 'bots':
+      return (
+        <PanelGuard название="Раздел ботов" ждём="Загружаем раздел ботов…">
+          <BotsTab />
+        </PanelGuard>
+      );
+    case 'emoji':
+      return <ExpressionsTab key="emoji" kind={EMOJI} />;
+    case 'stickers':
+      return <ExpressionsTab key="stickers" kind={STICKERS} />;
     case 'overview':
       return <OverviewTab overview={overview} />;
     case 'users':
@@ -51,7 +88,5 @@ export function ConsoleTabBody({ tab, overview, standingFor, onOpenStanding }: P
       return <StandingTab selected={standingFor} onSelect={onOpenStanding} />;
     case 'pricing':
       return <p className="admin-muted admin-tab">Подписка и цены настраиваются в отдельном разделе оплаты.</p>;
-    default:
-      return <NotInThisBuild />;
   }
 }

@@ -69,6 +69,10 @@ export const userDetailSchema = userRowSchema.omit({ online: true, clients: true
   live: z.object({ online: z.boolean(), sockets: count, idle: z.boolean(), clients, voiceChannels: z.array(z.unknown()) }),
   counts: z.object({ guilds: count, guildsOwned: count, friends: count, dms: count, messages30d: count, reportsAgainst: count, reportsFiled: count, supportTickets: count }),
   guilds: z.array(z.object({ id, name: z.string(), owner: z.boolean(), role: z.string(), joinedAt: time })),
+  appVersion: z.string().max(200).nullable(),
+  webVersion: z.string().max(200).nullable(),
+  badge: z.string().max(200).nullable(),
+  badgeUntil: time.nullable(),
   deletedAt: time.nullable(),
   deleteAfter: time.nullable(),
 });

@@ -6,12 +6,14 @@ import { useShallow } from 'zustand/react/shallow';
 import { inLaterPopover, pushFocusTrap, pushLayer } from '../../kit/layers';
 import { dropdownPlacement } from '../../kit/placement';
 import { useMeasuredHeight } from '../../kit/useMeasuredHeight';
+import { useApp } from '../../store';
 import { useVoice } from '../../store/voice';
 import { combinedQuality, glyphLevel, rttText } from './callQuality';
 import { SignalGlyph } from './CallQualityEntry';
 import type { CallQualityModalProps } from './chunks';
 import { bufferWords, detailPieces, joinWords, numbers, qualityVerdict, routeWords, supportText, tracePaths } from './qualityReport';
 import { pathOf } from './voiceBarText';
+import { videoNote } from './videoVerdict';
 import './callQuality.css';
 
 const WIDTH = 300;
@@ -44,6 +46,9 @@ function useReadings() {
       bufferResetBusy: voice.bufferResetBusy,
       joinMs: voice.joinMs,
       joinPhases: voice.joinPhases,
+      participants: voice.participants,
+      видеоПриём: voice.видеоПриём,
+      channelId: voice.channelId,
     })),
   );
 }
@@ -57,9 +62,16 @@ function useCopy(text: () => string): { state: 'idle' | 'done' | 'failed'; copy(
     return () => clearTimeout(timer);
   }, [state]);
   const copy = () => {
-    const clipboard = typeof navigator !== 'undefined' ? navigator.clipboard : undefined;
-    if (!clipboard?.writeText) return setState('failed');
-    clipboard.writeText(text()).then(
+    // A clipboard may be missing, refuse later or throw at once: each is a failed copy.
+    let writing: Promise<void>;
+    try {
+      const clipboard = typeof navigator !== 'undefined' ? navigator.clipboard : undefined;
+      if (!clipboard?.writeText) return setState('failed');
+      writing = clipboard.writeText(text());
+    } catch {
+      return setState('failed');
+    }
+    writing.then(
       () => setState('done'),
       () => setState('failed'),
     );
@@ -89,6 +101,8 @@ export function CallQualityModal({ onClose, anchor }: CallQualityModalProps) {
   const path = pathOf(readings.transport);
   const copy = useCopy(() => supportText(readings));
   const join = joinWords(readings.joinMs, readings.joinPhases);
+  const people = useApp((state) => (readings.channelId ? state.voiceStates[readings.channelId] : undefined));
+  const video = videoNote(readings.participants, readings.видеоПриём, (identity) => people?.find((person) => person.id === identity)?.name ?? null);
 
   useEffect(() => {
     const closeAndReturn = () => {
@@ -152,6 +166,11 @@ export function CallQualityModal({ onClose, anchor }: CallQualityModalProps) {
         <div className="cq-panel" role="tabpanel" aria-label="Подключение">
           <p>{verdict.explanation}</p>
           {path === 'через сервер' ? <p className="cq-note">{RELAY_NOTE}</p> : null}
+          {video ? (
+            <p className="cq-note" data-video={video.mark}>
+              {video.text}
+            </p>
+          ) : null}
           <figure className="cq-trace">
             {trace.lines.length === 0 ? (
               <p>След задержки наберётся за минуту</p>

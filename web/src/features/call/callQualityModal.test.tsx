@@ -1,10 +1,12 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useApp } from '../../store/core/useApp';
 import { useVoice } from '../../store/voice';
 import { CallQualityModal } from './CallQualityModal';
 
 const initial = useVoice.getState();
+const initialApp = useApp.getState();
 const anchor = { left: 100, top: 500, width: 40, height: 28 };
 
 beforeEach(() => {
@@ -16,6 +18,7 @@ afterEach(() => {
   cleanup();
   vi.unstubAllGlobals();
   useVoice.setState(initial, true);
+  useApp.setState(initialApp, true);
 });
 
 const popup = () => screen.getByRole('dialog', { name: 'Качество звонка' });
@@ -45,6 +48,16 @@ describe('the call quality popup', () => {
     expect(screen.getByText('След задержки наберётся за минуту')).toBeTruthy();
   });
 
+  it('says whose side holds a shared screen back, naming the sharer as the call lists them', () => {
+    const vera = { identity: 'vera', speaking: false, muted: false, sharingScreen: true, camOn: false, volume: 1, volumeBlocked: null, isLocal: false, sharePinch: 'cpu/sw' };
+    useVoice.setState({ channelId: 'voice1', participants: [vera], видеоПриём: { вид: 'сеть', слова: 'Вера: картинка замирает (40 % времени): до вас не доезжает 3,0 % пакетов — это сеть.' } });
+    useApp.setState({ voiceStates: { voice1: [{ id: 'vera', name: 'Вера', avatar: null }] } } as never);
+    render(<CallQualityModal anchor={anchor} onClose={() => undefined} />);
+    const line = popup().querySelector('[data-video]');
+    expect(line?.getAttribute('data-video')).toBe('сеть');
+    expect(line?.textContent).toBe('Вера: не хватает мощности процессора, а видеокарта показ не кодирует. И у вас при этом картинка замирает (40 % времени): до вас не доезжает 3,0 % пакетов — это сеть.');
+  });
+
   it('says a copy failed where there is no clipboard, and puts the button back after 1600 ms', () => {
     vi.useFakeTimers();
     vi.stubGlobal('navigator', { ...navigator, clipboard: undefined });
@@ -55,6 +68,18 @@ describe('the call quality popup', () => {
     act(() => vi.advanceTimersByTime(1600));
     expect(screen.getByText('Скопировать для поддержки')).toBeTruthy();
     vi.useRealTimers();
+  });
+
+  it.each([
+    ['refuses', () => Promise.reject(new DOMException('no', 'NotAllowedError'))],
+    ['throws at once', () => {
+      throw new DOMException('no', 'SecurityError');
+    }],
+  ])('says a copy failed when the clipboard %s', async (_, writeText) => {
+    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText } });
+    render(<CallQualityModal anchor={anchor} onClose={() => undefined} />);
+    await act(async () => fireEvent.click(screen.getByText('Скопировать для поддержки')));
+    expect(screen.getByText('Не скопировалось')).toBeTruthy();
   });
 
   it('copies the readings for support', async () => {

@@ -4,3 +4,6 @@ export { CallTimer } from './CallTimer';
 export { watchShare } from './screen/watchShare';
 export { inviteTargets, targetBody } from './invitePicker/inviteTargets';
 export { MicBlockedNotice } from './camera/MicBlockedNotice';
+export { IncomingCallCard } from './incoming/IncomingCallCard';
+export { VoiceInviteBanner } from './incoming/VoiceInviteBanner';
+export { OutgoingRing } from './incoming/OutgoingRing';

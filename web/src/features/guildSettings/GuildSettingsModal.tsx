@@ -27,7 +27,7 @@ export interface GuildSettingsModalProps {
 }
 
 const SHARED_DRAFT: ReadonlySet<GuildPage> = new Set(['overview', 'boosts', 'access']);
-const OWN: ReadonlySet<GuildPage> = new Set(['overview', 'boosts', 'profile', 'tag']);
+const OWN: ReadonlySet<GuildPage> = new Set(['overview', 'boosts']);
 const labelOf = (id: GuildPage) => GUILD_GROUPS.flatMap((group) => group.items).find((item) => item.id === id)?.label ?? id;
 const NO_EMOJI: readonly unknown[] = [];
 
@@ -124,7 +124,7 @@ function Window({ guild, me, section, onClose, открытьБусты }: { gui
 
 function PageBar({ page, overview, handle, тревога }: { page: GuildPage; overview: ReturnType<typeof useOverview>; handle: PageHandle | null; тревога: number }) {
   if (SHARED_DRAFT.has(page)) return <OverviewBar overview={overview} access={page === 'access' ? handle : null} onAccess={page === 'access'} тревога={тревога} />;
-  if ((page === 'automod' || page === 'webhooks') && handle?.save)
+  if ((page === 'automod' || page === 'webhooks' || page === 'tag' || page === 'profile') && handle?.save)
     return (
       <UnsavedBar
         open={handle.dirty || handle.busy || !!handle.unknown || !!handle.conflict}

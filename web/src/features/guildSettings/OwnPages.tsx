@@ -1,5 +1,5 @@
 // The pages the window draws itself rather than loading by chunk: overview and boosts over the
-// window's one overview draft; profile and tag wait for their screens.
+// window's one overview draft.
 import type { GuildDetail } from '../../shared/wire/guilds';
 import { PagePending } from '../settings';
 import type { GuildPage } from './guildSections';

@@ -3,6 +3,7 @@
 import type { ReactNode } from 'react';
 import { chunkLoader, chunkPart, type ChunkComponent } from '../../kit/chunks';
 import { PanelGuard } from '../../kit/PanelGuard';
+import { can, PERM } from '../../shared/permissionBits';
 import { можноВРаздел } from '../../shared/settingsSections';
 import { PagePending } from '../settings';
 import type { GuildPage } from './guildSections';
@@ -51,9 +52,12 @@ export const CHUNK_PAGES: Partial<Record<GuildPage, ChunkPage>> = {
   emoji: { chunk: 'эмодзи-сервера', name: 'EmojiSettings', props: byGuild },
   stickers: { chunk: 'стикеры-сервера', name: 'StickerSettings', props: (c) => ({ guildId: c.guildId, myId: c.myId, myPerms: c.mask }) },
   soundboard: { chunk: 'звуки-сервера', name: 'SoundboardSettings', props: byGuild },
-  integrations: { chunk: 'интеграции', name: 'GuildIntegrations', props: (c) => ({ guildId: c.guildId }) },
+  integrations: { chunk: 'интеграции', name: 'GuildIntegrationsPage', props: (c) => ({ guildId: c.guildId, mayManageWebhooks: can(c.mask, PERM.MANAGE_WEBHOOKS), onOpenWebhooks: () => c.onOpen('webhooks') }) },
+  webhooks: { chunk: 'вебхуки', name: 'GuildWebhooksPage', props: (c) => ({ guildId: c.guildId, onDraftChange: c.onDraftChange }) },
   requests: { chunk: 'заявки', name: 'JoinRequestsPanel', props: byGuild },
   invites: { chunk: 'приглашения', name: 'InviteSettings', props: byGuild },
+  profile: { chunk: 'профиль-сервера-страница', name: 'GuildProfilePage', props: (c) => ({ guildId: c.guildId, allowed: можноВРаздел(c.mask, 'profile'), onDraftChange: c.onDraftChange }) },
+  tag: { chunk: 'тег-сервера', name: 'GuildTagPage', props: (c) => ({ guildId: c.guildId, allowed: можноВРаздел(c.mask, 'tag'), onDraftChange: c.onDraftChange }) },
   automod: { chunk: 'автомодерация', name: 'AutomodSettings', props: (c) => ({ guildId: c.guildId, allowed: можноВРаздел(c.mask, 'automod'), onDraftChange: c.onDraftChange }) },
   access: {
     chunk: 'доступ-сервера',

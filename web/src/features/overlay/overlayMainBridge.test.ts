@@ -6,6 +6,8 @@ import { OVERLAY_DEFAULTS, saveOverlaySettings } from '../../services/desktop/ov
 import { useSession } from '../../services/session/useSession';
 import { HEARTBEAT_MS, запуститьМостОверлея } from './overlayMainBridge';
 import { useVoice } from '../../store/voice';
+import { useApp } from '../../store';
+import { notice, useOverlayCardFeed } from '../../services/desktop/overlayCardFeed';
 
 type Push = { seq: number; enabled: boolean; settings: { display: { opacity: number } } };
 let shell: FakeShell;
@@ -63,6 +65,18 @@ describe('the main window overlay bridge', () => {
     await settle();
     expect(sent()).toHaveLength(1);
     expect(useOverlayBridge.getState().overlayBridgeFailed).toBe(unavailable);
+  });
+
+  it('lets a message card go once its conversation is read, and a card of a person since blocked', async () => {
+    stop = запуститьМостОверлея();
+    const card = (id: string, channel: string, authorId: string) => ({ id, channel, at: 1, author: 'Борис', authorId, avatar: null, place: '', text: 'привет' });
+    useApp.setState({ unread: { d1: 1, d2: 1 }, blocked: [] });
+    notice(card('m1', 'd1', 'u1'), false);
+    notice(card('m2', 'd2', 'u2'), false);
+    useApp.setState({ unread: { d1: 0, d2: 1 } });
+    expect(useOverlayCardFeed.getState().cards.map((held) => held.id)).toEqual(['m2']);
+    useApp.setState({ blocked: [{ steamId64: 'u2' }] });
+    expect(useOverlayCardFeed.getState().cards).toEqual([]);
   });
 
   it('keeps going after a snapshot the host found invalid', async () => {

@@ -4,7 +4,7 @@
 import { invoke, refusalText } from '../../services/bridge/nativeBridge';
 import { gameWatchList, useGameActivity } from '../../services/desktop/gameActivity';
 import { markOverlayBridgeFailed } from '../../services/desktop/overlayBridge';
-import { resetCount, syncCall, useOverlayCardFeed, type IncomingRing } from '../../services/desktop/overlayCardFeed';
+import { reconcile, resetCount, syncCall, useOverlayCardFeed, type IncomingRing } from '../../services/desktop/overlayCardFeed';
 import { useOverlaySettings } from '../../services/desktop/overlaySettings';
 import { useSession } from '../../services/session/useSession';
 import { useApp } from '../../store';
@@ -119,6 +119,11 @@ export function запуститьМостОверлея(): () => void {
     useSession.subscribe(changed),
     useApp.subscribe((state, previous) => {
       if (state.incomingCall !== previous.incomingCall) syncCall(ringOf(state.incomingCall));
+      // A message read meanwhile, or of a person since blocked or ignored, leaves the overlay.
+      if (state.unread !== previous.unread || state.blocked !== previous.blocked || state.ignored !== previous.ignored) {
+        const muted = new Set([...state.blocked, ...state.ignored].map((person) => String(person.steamId64)));
+        reconcile({ shown: (card) => (state.unread[card.channel] ?? 0) > 0 && !muted.has(card.authorId) });
+      }
     }),
   ];
   const themes = new MutationObserver(changed);

@@ -3,6 +3,7 @@
 import { SpeakerHigh } from '@phosphor-icons/react';
 import type { CSSProperties, ReactNode } from 'react';
 import { Eager, ScenePicture } from './ScenePicture';
+import { DEMO_PEOPLE, type DemoPerson } from './demoPeople';
 
 export { Eager };
 
@@ -27,24 +28,6 @@ export function Float3d({ name, depth, spin = 0, blur = false, className = '' }:
   );
 }
 
-interface DemoPerson {
-  key: string;
-  name: string;
-  colour: string;
-  tone: string;
-  speaking?: boolean;
-  muted?: boolean;
-}
-
-const PEOPLE: readonly DemoPerson[] = [
-  { key: 'anya', name: 'Аня', colour: '#e0a35f', tone: 'amber', speaking: true },
-  { key: 'misha', name: 'Миша', colour: '#6f9bd1', tone: 'blue' },
-  { key: 'katya', name: 'Катя', colour: '#c77dab', tone: 'pink', speaking: true },
-  { key: 'dima', name: 'Дима', colour: '#7bb38a', tone: 'green', muted: true },
-  { key: 'lena', name: 'Лена', colour: '#d9785f', tone: 'red' },
-  { key: 'tolya', name: 'Толя', colour: '#9a8ad6', tone: 'violet' },
-];
-
 function Face({ person, size = 40 }: { person: DemoPerson; size?: number }) {
   return (
     <span className="sc-face" data-tone={person.tone} data-speaking={person.speaking ? 'true' : undefined} style={{ background: person.colour, width: size, height: size }}>
@@ -62,7 +45,7 @@ function Scene({ label, className, children }: { label: string; className: strin
   );
 }
 
-function VoiceRoom({ people = PEOPLE }: { people?: readonly DemoPerson[] }) {
+function VoiceRoom({ people = DEMO_PEOPLE }: { people?: readonly DemoPerson[] }) {
   return (
     <div className="sc-room">
       <div className="sc-room-head">
@@ -88,19 +71,19 @@ function Messages() {
   return (
     <ul className="sc-messages">
       <li>
-        <Face person={PEOPLE[1]} size={32} />
+        <Face person={DEMO_PEOPLE[1]} size={32} />
         <p>
           <b>Миша</b> кто сегодня на катку?
         </p>
       </li>
       <li>
-        <Face person={PEOPLE[2]} size={32} />
+        <Face person={DEMO_PEOPLE[2]} size={32} />
         <p>
           <b>Катя</b> <span className="sc-reply">↪ Миша</span> я! через пять минут <span className="sc-reaction">+3</span>
         </p>
       </li>
       <li>
-        <Face person={PEOPLE[0]} size={32} />
+        <Face person={DEMO_PEOPLE[0]} size={32} />
         <p>
           <b>Аня</b> захожу в Гостиную
         </p>
@@ -134,7 +117,7 @@ export const HeroScene = () => (
 export const FriendsScene = () => (
   <Scene label="Список друзей: кто в сети и кто уже в голосовом канале" className="sc-friends">
     <ul className="sc-people sc-list">
-      {PEOPLE.slice(0, 5).map((person) => (
+      {DEMO_PEOPLE.slice(0, 5).map((person) => (
         <li key={person.key}>
           <Face person={person} />
           <span>{person.name}</span>
@@ -146,7 +129,7 @@ export const FriendsScene = () => (
 );
 export const VoiceScene = () => (
   <Scene label="Голосовой канал «Гостиная»: двое говорят, один без звука" className="sc-voice">
-    <VoiceRoom people={PEOPLE.slice(0, 4)} />
+    <VoiceRoom people={DEMO_PEOPLE.slice(0, 4)} />
   </Scene>
 );
 export const ScreenScene = () => (
@@ -156,7 +139,7 @@ export const ScreenScene = () => (
       <span className="sc-stream-note">1440p · 60 кадров</span>
     </div>
     <ul className="sc-people sc-row">
-      {PEOPLE.slice(0, 4).map((person) => (
+      {DEMO_PEOPLE.slice(0, 4).map((person) => (
         <li key={person.key}>
           <Face person={person} size={32} />
         </li>
@@ -184,7 +167,7 @@ export const WindowScene = () => (
     </div>
     <div className="sc-window-body">
       <Rail />
-      <VoiceRoom people={PEOPLE.slice(0, 3)} />
+      <VoiceRoom people={DEMO_PEOPLE.slice(0, 3)} />
     </div>
   </Scene>
 );

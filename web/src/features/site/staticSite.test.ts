@@ -3,6 +3,7 @@ import { robotsTxt } from './crawlerFiles';
 import { buildSiteFiles } from './staticSite';
 import { CANONICAL_PATHS, PAGE_META } from './pageMeta';
 import { SITE_ORIGIN } from './siteSettings';
+import { BENCH_PAGES } from './benchPages';
 
 const INDEX = [
   '<!doctype html><html><head>',
@@ -36,7 +37,7 @@ describe('the static site', () => {
       expect(html!.match(/application\/ld\+json/g)).toHaveLength(1);
       expect(html).toContain('<div id="qz-static">');
     }
-    expect(files.size).toBe(CANONICAL_PATHS.length + 5);
+    expect(files.size).toBe(CANONICAL_PATHS.length + 5 + BENCH_PAGES.length);
   });
 
   it('the application document stays out of the index and carries no static copy', () => {
@@ -74,8 +75,19 @@ describe('the static site', () => {
     for (const bench of ['/aec-probe.html', '/agc-probe.html', '/gate-probe.html', '/clicks-probe.html', '/opus-probe.html', '/dtx-probe.html', '/audio-probe.html', '/df-probe.html', '/denoise-compare.html', '/df-diag.html', '/engine-cpu.html']) {
       expect(closed(bench), bench).toBe(true);
     }
+    for (const page of BENCH_PAGES) expect(closed(`/${page.file}`), page.file).toBe(true);
     for (const path of CANONICAL_PATHS) expect(closed(path), path).toBe(false);
     expect(closed('/invite/abc')).toBe(false);
+  });
+
+  it('a bench page is its question, kept from crawlers, and runs only script files', () => {
+    for (const page of BENCH_PAGES) {
+      const html = files.get(page.file)!;
+      expect(html, page.file).toContain(`<title>quoval · ${page.question}</title>`);
+      expect(html, page.file).toMatch(/<meta name="robots" content="noindex, ?nofollow" \/>/);
+      const scripts = [...html.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)];
+      expect(scripts.map(([, attributes, body]) => [/ src="\/[\w-]+\.js"/.test(attributes), body]), page.file).toEqual([[true, '']]);
+    }
   });
 
   it('the manifest is the installed app a standalone window keeps', () => {

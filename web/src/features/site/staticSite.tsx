@@ -2,6 +2,7 @@
 // structured data and a static copy rendered from the same components, and the crawler files.
 import { renderToStaticMarkup } from 'react-dom/server';
 import { GUIDE_PATHS, guidePath, type GuidePath } from '../../services/router/publicPaths';
+import { BENCH_PAGES, benchPageHtml } from './benchPages';
 import { robotsTxt, llmsTxt, sitemapXml, staticFileOf, webManifest } from './crawlerFiles';
 import { loadGuide } from './guideModules';
 import type { GuideRecord } from './guideRecord';
@@ -81,6 +82,7 @@ export async function buildSiteFiles(indexHtml: string): Promise<Map<string, str
     const guide = guides.get(guidePath(path) as GuidePath) ?? null;
     files.set(staticFileOf(path), documentFor(indexHtml, path, true, guide, renderToStaticMarkup(<Page {...props} />)));
   }
+  for (const page of BENCH_PAGES) files.set(page.file, benchPageHtml(page));
   files.set('robots.txt', robotsTxt());
   files.set('sitemap.xml', sitemapXml(guides));
   files.set('llms.txt', llmsTxt());

@@ -1276,6 +1276,7 @@ export class VoiceConnection implements VoiceRoom {
       { identity: baseIdentity(local.identity), speaking: local.isSpeaking || this.meters.isSpeaking(local.identity) || this.native.localSpeaking(), muted: this.lastGate.deliberateMute || (!this.native.carries() && micMuted(local)), ...own, sharingScreen: own.sharingScreen || local.isScreenShareEnabled, camOn: local.isCameraEnabled, cam: this.camera.ownStream(), volume: 1, volumeBlocked: null, isLocal: true },
     ];
     const stalled = this.screen.viewing.показСтоит;
+    const pinches = this.screen.чужойЗажим.view();
     for (const participant of this.room.remoteParticipants.values()) {
       if (/~[av]$/.test(participant.identity)) continue;
       const base = baseIdentity(participant.identity);
@@ -1285,7 +1286,7 @@ export class VoiceConnection implements VoiceRoom {
         speaking: participant.isSpeaking || this.meters.isSpeaking(participant.identity) || this.audioLegSpeaking(base) || this.native.speaking(`${base}~a`),
         muted: micMuted(this.micCarrier(participant)),
         ...share,
-        ...(share.sharingScreen ? { показСтоит: stalled.has(base), показНеПолучен: this.screen.viewing.shareRefusalOf(base) } : {}),
+        ...(share.sharingScreen ? { показСтоит: stalled.has(base), показНеПолучен: this.screen.viewing.shareRefusalOf(base), sharePinch: pinches.get(base) ?? null } : {}),
         ...this.cameraStreams.readout(participant),
         volume: this.volumes.get(base) ?? 1,
         volumeBlocked: this.mics.volumeBlocked(participant.identity),
@@ -1341,6 +1342,7 @@ export class VoiceConnection implements VoiceRoom {
       ...this.read,
       ...icon,
       participants: this.participants(),
+      видеоПриём: this.screen.viewing.видеоПриём,
       качествоLiveKit: sdk,
       audioBlocked: this.audioBlocked,
       listenOnly: this.listenOnly,

@@ -24,10 +24,11 @@ const outcome = (status: number, отказ: Record<string, unknown> | null = nu
 });
 
 describe('code table', () => {
-  it('holds 272 codes, each one polite sentence ending with a full stop', () => {
+  it('holds 272 codes, each one polite sentence ending with a full stop, but for a note under a field', () => {
+    const fieldNotes = new Set(['bot_webhook_name_empty']);
     expect(КОДЫ_ОТКАЗА.size).toBe(272);
     for (const [code, text] of КОДЫ_ОТКАЗА) {
-      expect(text, code).toMatch(/[.!]$/);
+      if (!fieldNotes.has(code)) expect(text, code).toMatch(/[.!]$/);
       expect(text, code).not.toMatch(/undefined|NaN/);
     }
   });

@@ -278,6 +278,69 @@ export const integrationsSchema = z.object({
 });
 export type Integrations = z.infer<typeof integrationsSchema>;
 
+// A channel's webhooks and the answers that carry a webhook's address: an address is taken only
+// when the token, the legacy paths and the current path all name this webhook and one secret.
+const dateTime = z.string().datetime({ offset: true });
+export const channelWebhookSchema = z.object({
+  id: uuidSchema,
+  serviceId: botUserIdSchema,
+  name: z.string().min(1).max(64),
+  icon: botUpload,
+  channelId: shortId.optional(),
+  ownerId: shortId,
+  ownerName: z.string().max(128).nullable(),
+  createdAt: dateTime,
+  disabled: z.boolean(),
+  deletedAt: dateTime.nullable(),
+  revokedAt: dateTime.nullable(),
+  tokenVersion: safeInt(1),
+  tokenActive: z.boolean(),
+  urlStored: z.boolean().default(false),
+  installationId: uuidSchema,
+  installedBy: shortId,
+  installedByName: z.string().max(128).nullable(),
+  messagesSent: z.number().int().min(0).max(5000),
+  lastUsedAt: dateTime.nullable(),
+});
+export type ChannelWebhook = z.infer<typeof channelWebhookSchema>;
+export const channelWebhookListSchema = z.array(channelWebhookSchema).max(10);
+export const changedWebhookSchema = channelWebhookSchema.extend({ channelId: shortId, channelName: z.string().max(100) });
+
+const SECRET = /^[A-Za-z0-9_-]{43}$/;
+const legacyPath = (id: string) => `/api/incoming-webhooks/v1/${id}`;
+const currentPath = (id: string, secret: string) => `/api/webhooks/${id}/${secret}`;
+
+/** The secret of a consistent address set, '' for an empty one, null when the parts disagree. */
+export function webhookSecretOf(id: string, answer: { token: string | null; path: string | null; secretPath: string | null; webhookPath?: string | null }): string | null {
+  const { token, path, secretPath, webhookPath } = answer;
+  if (!token && !path && !secretPath && !webhookPath) return '';
+  const prefix = `qrnhook_${id}_`;
+  if (!token?.startsWith(prefix)) return null;
+  const secret = token.slice(prefix.length);
+  if (!SECRET.test(secret) || path !== legacyPath(id) || secretPath !== `${path}/${secret}`) return null;
+  if (webhookPath != null && webhookPath !== currentPath(id, secret)) return null;
+  return secret;
+}
+
+const addressed = <T extends { id: string; token: string | null; path: string | null; secretPath: string | null; webhookPath?: string | null }>(answer: T) => ({ ...answer, webhookPath: answer.webhookPath ?? answer.secretPath });
+const addresses = { token: z.string().max(200).nullable(), path: z.string().max(200).nullable(), secretPath: z.string().max(300).nullable(), webhookPath: z.string().max(300).nullable().optional() };
+export const createdWebhookSchema = z
+  .object({ id: uuidSchema, installationId: uuidSchema, name: z.string().max(64), icon: botUpload, tokenVersion: safeInt(1), serviceId: botUserIdSchema.optional(), channelId: shortId.optional(), ...addresses })
+  .refine((answer) => webhookSecretOf(answer.id, answer) !== null, 'inconsistent webhook address')
+  .transform(addressed);
+export type CreatedWebhook = z.infer<typeof createdWebhookSchema>;
+export const rotatedWebhookSchema = z
+  .object({ id: uuidSchema, tokenVersion: safeInt(1), ...addresses })
+  .refine((answer) => webhookSecretOf(answer.id, answer) !== null, 'inconsistent webhook address')
+  .transform(addressed);
+export const revealedWebhookSchema = z
+  .object({ id: uuidSchema, tokenVersion: safeInt(1), webhookPath: z.string().max(300), secretPath: z.string().max(300) })
+  .refine((answer) => {
+    const secret = answer.secretPath.slice(legacyPath(answer.id).length + 1);
+    return SECRET.test(secret) && answer.secretPath === `${legacyPath(answer.id)}/${secret}` && answer.webhookPath === currentPath(answer.id, secret);
+  }, 'inconsistent webhook address');
+export const incomingAnswerSchema = z.object({ id: z.string().min(1).max(64), channel_id: z.string().min(1).max(64), webhook_id: z.string().min(1).max(64) });
+
 export const eventsResultSchema = z.object({ url: z.string().max(2048).nullable(), version: count, installations: count.nullable(), secret: z.string().max(100).nullable() });
 export const eventTestSchema = z.object({ id: z.string().max(64), outcome: z.enum(['acknowledged', 'retryable', 'refused', 'unknown']) });
 export const ownerCommandsSchema = z.object({

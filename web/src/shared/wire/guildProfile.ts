@@ -189,7 +189,7 @@ export function visibleGuildProfile<P extends Pick<GuildProfileFields, 'banner' 
   };
 }
 
-export { GUILD_TAG_FONTS, GUILD_TAG_ICONS, publicGuildTagSchema, type PublicGuildTag } from './guildTag';
+export * from './guildTag';
 
 export const guildInviteCardSchema = z.object({
   profile: z

@@ -26,7 +26,14 @@ const invitation = (extra: Partial<InvitationFrame> & Record<string, unknown> = 
   ...extra,
 });
 
-setupFrameStore(() => ({ dms: [{ id: 'd1', type: 'dm', members: [] }] as never }));
+const KIRA = '76561198000000003';
+const members = (...ids: string[]) => ids.map((steamId64) => ({ steamId64, name: steamId64, avatar: null }));
+setupFrameStore(() => ({
+  dms: [
+    { id: 'd1', type: 'dm', members: members(ME, BOB) },
+    { id: 'd3', type: 'dm', members: members(BOB, KIRA) },
+  ] as never,
+}));
 
 describe('the invitation ledger', () => {
   const line = {};
@@ -88,6 +95,30 @@ describe('incoming calls', () => {
     setApp({ ignored: [] });
     stubVoice({ channelId: 'd1', connected: true });
     onGatewayFrame({ t: 'call:invitation', d: invitation({ channelId: 'd1', callRevision: 2, callId: U(9) }) }, connection());
+    expect(app().incomingCall).toBeNull();
+  });
+
+  it.each([
+    ['an unknown conversation', { channelId: 'd9' }],
+    ['a conversation the user is not in', { channelId: 'd3' }],
+    ['a caller outside the conversation', { from: { id: KIRA, name: 'Кира', avatar: null } }],
+    ['the user as the caller', { from: { id: ME, name: 'Алиса', avatar: null } }],
+  ])('a call into %s opens no card, on either protocol', (_, change) => {
+    const sounds = stubSounds();
+    onEvent({ t: 'call:ring', d: { channelId: 'd1', callId: 'x', from, ringAt: Date.now(), ...change } });
+    expect(app().incomingCall).toBeNull();
+    onGatewayFrame({ t: 'call:invitation', d: invitation(change) }, connection());
+    expect(app().incomingCall).toBeNull();
+    expect(sounds.ringStart).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['without a conversation', { callId: 'x', from, ringAt: 1 }],
+    ['without a caller', { channelId: 'd1', callId: 'x' }],
+    ['with a caller without an id', { channelId: 'd1', from: { name: 'Борис' } }],
+    ['as a list', []],
+  ])('a ring frame %s does nothing and throws nothing', (_, d) => {
+    expect(() => onEvent({ t: 'call:ring', d } as never)).not.toThrow();
     expect(app().incomingCall).toBeNull();
   });
 

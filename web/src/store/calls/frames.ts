@@ -10,7 +10,7 @@ import { callInvitationLedger, type InvitationFrame } from './callLedger';
 import { selectDm, showEphemeral } from '../chat';
 import { me } from '../core/currentUser';
 import { mediaSide } from './mediaLink';
-import { isBlocked, isIgnored, loadDms } from '../people';
+import { isBlocked, isIgnored } from '../people';
 import { serviceToast, rememberCallEnd } from '../view';
 import { app, type AppState } from '../core/useApp';
 import { setCalls } from './setCalls';
@@ -67,6 +67,14 @@ function announceIncoming(channelId: string, from: FrameBody): void {
     icon: str(from.avatar) ? from.avatar : null,
     onClick: () => selectDm(channelId),
   });
+}
+
+/** A ring opens a card only in a conversation of the signed-in account that holds the caller too. */
+function ringsTheUser(channelId: string, callerId: string): boolean {
+  const user = me()?.steamId64;
+  const dm = app().dms.find((item) => item.id === channelId);
+  const member = (id: string) => dm?.members.some((person) => person.steamId64 === id) === true;
+  return !!user && callerId !== user && member(user) && member(callerId);
 }
 
 function dropRinging(channelId: string): void {
@@ -137,12 +145,12 @@ export function onInvitation(d: unknown, reply?: ConnectionBoundReply): void {
     return;
   }
   if (answer !== 'show') return;
-  if (left <= 0 || invitation.from.id === actor || isIgnored(String(invitation.from.id)) || isBlocked(String(invitation.from.id))) return settle();
+  const callerId = String(invitation.from.id);
+  if (left <= 0 || !ringsTheUser(invitation.channelId, callerId) || isIgnored(callerId) || isBlocked(callerId)) return settle();
   if (mediaSide().голос?.звонок().channelId === invitation.channelId) return;
   const previous = app().incomingCall;
   if (previous && str(previous.channelId)) endIncomingCall(previous.channelId);
   setCalls({ incomingCall: { channelId: invitation.channelId, from: invitation.from, invitation, reply } });
-  if (!app().dms.some((dm) => dm.id === invitation.channelId)) void loadDms();
   expireIncomingIn(left, invitation.channelId, settle);
   announceIncoming(invitation.channelId, invitation.from);
 }
@@ -153,7 +161,7 @@ function onRing(d: FrameBody): void {
   const channelId = d.channelId;
   const from = d.from;
   const ringAt = typeof d.ringAt === 'number' ? d.ringAt : serverNow();
-  if (from.id === me()?.steamId64 || isIgnored(from.id as string)) return;
+  if (!ringsTheUser(channelId, from.id as string) || isIgnored(from.id as string)) return;
   const now = Date.now();
   const cancel = cancels.get(channelId);
   if (cancel && now - cancel.at < RING_MEMORY_MS && ringAt <= cancel.through) return;
@@ -164,7 +172,6 @@ function onRing(d: FrameBody): void {
   if (shown?.channelId === channelId && typeof shown.ringAt === 'number' && shown.ringAt > ringAt) return;
   if (mediaSide().голос?.звонок().channelId === channelId) return;
   missed.delete(channelId);
-  if (!app().dms.some((dm) => dm.id === channelId)) void loadDms();
   setCalls({ incomingCall: { channelId, callId: d.callId, ringAt, from } });
   expireIncomingIn(Math.min(RING_MS, ringAt + RING_MS - serverNow()), channelId);
   announceIncoming(channelId, from);

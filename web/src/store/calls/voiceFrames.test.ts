@@ -197,14 +197,35 @@ describe('the user\'s call', () => {
     expect(app().toasts.map((toast) => toast.preview)).toEqual(['Сервер «Клуб» удалён']);
   });
 
-  it('invitations into a room skip ignored people and ring the message cue', () => {
+  const roomInvite = (extra: Record<string, unknown> = {}) => ({ from: person(BOB, 'Борис'), channelId: 'v1', channelName: 'Лобби', guildId: 'g1', guildName: 'Клуб', guildIcon: null, code: null, ...extra });
+
+  it('an invitation into a room from a friend is shown and rings the message cue', () => {
     const sounds = stubSounds();
-    setApp({ ignored: [{ steamId64: EVE }] });
-    onEvent({ t: 'voice:invite', d: { from: person(EVE, 'Ева'), channelId: 'v1' } });
-    expect(app().voiceInvite).toBeNull();
-    onEvent({ t: 'voice:invite', d: { from: person(BOB, 'Борис'), channelId: 'v1' } });
-    expect(app().voiceInvite).toMatchObject({ channelId: 'v1' });
+    setApp({ friends: [{ steamId64: BOB }] });
+    onEvent({ t: 'voice:invite', d: roomInvite() });
+    expect(app().voiceInvite).toMatchObject({ channelId: 'v1', guildName: 'Клуб' });
     expect(sounds.message).toHaveBeenCalledWith(false);
+  });
+
+  it.each([
+    ['from an ignored friend', { from: person(EVE, 'Ева') }],
+    ['from a stranger', { from: person('76561198000000009', 'Незнакомец') }],
+    ['from the user', { from: person(ME, 'Алиса') }],
+    ['without its inviter', { from: undefined }],
+    ['without a room', { channelId: undefined }],
+    ['without a guild', { guildId: 7 }],
+  ])('an invitation %s is dropped without a sound', (_, change) => {
+    const sounds = stubSounds();
+    setApp({ friends: [{ steamId64: BOB }, { steamId64: EVE }], ignored: [{ steamId64: EVE }] });
+    expect(() => onEvent({ t: 'voice:invite', d: roomInvite(change) })).not.toThrow();
+    expect(app().voiceInvite).toBeNull();
+    expect(sounds.message).not.toHaveBeenCalled();
+  });
+
+  it('someone the user talks with in a conversation may invite too', () => {
+    setApp({ dms: [{ id: 'd1', type: 'dm', members: [{ steamId64: ME }, { steamId64: BOB }] }] as never });
+    onEvent({ t: 'voice:invite', d: roomInvite() });
+    expect(app().voiceInvite).toMatchObject({ channelId: 'v1' });
   });
 });
 

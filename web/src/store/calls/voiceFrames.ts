@@ -18,6 +18,7 @@ import type { VoiceUser } from '../core/types';
 import { app, inOneWrite } from '../core/useApp';
 import { learnChannelGuilds } from '../chat';
 import { setCalls } from './setCalls';
+import { invitesTheUser } from './voiceInvite';
 import type { CallsState } from './slice';
 import { ownEntry } from '../core/keyed';
 
@@ -399,7 +400,7 @@ const VOICE_FRAMES: Record<string, FrameHandler> = {
   'voice:activity': onVoiceActivity,
   'voice:invite': (d) => {
     const frame = безПустогоВКадре('voice:invite', d);
-    if (!obj(frame.from) || app().ignored.some((person) => person.steamId64 === (frame.from as FrameBody).id)) return;
+    if (!invitesTheUser(frame)) return;
     setCalls({ voiceInvite: frame });
     if (!dnd()) mediaSide().звуки?.message(false);
   },

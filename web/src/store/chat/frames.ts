@@ -151,9 +151,9 @@ function onMessageNew(d: FrameBody): void {
     afterFrames('notice:msg', notice, channelId);
     afterFrames('taskbar-flash', flashTaskbar);
     // A direct message that asks for the user's attention also reaches a game's overlay.
-    if (toast.target.kind === 'dm') {
+    if (toast.target?.kind === 'dm') {
       noticeOverlayCard(
-        { id: message.id, channel: channelId, at: Date.now(), author: toast.authorName, authorId: message.authorId, avatar: toast.authorAvatar, place: toast.where, text: toast.preview },
+        { id: message.id, channel: channelId, at: Date.now(), author: toast.authorName, authorId: message.authorId, avatar: toast.authorAvatar ?? null, place: toast.where ?? '', text: toast.preview },
         typeof document !== 'undefined' && document.hasFocus(),
       );
     }

@@ -8,7 +8,7 @@ import './topicHiding';
 export { принятьВозраст, уйтиОтВозрастного } from './ageGateChoices';
 export { узнатьКанал } from './channelCards';
 export { banMember, createChannel, loadGuilds, moveChannel, moveChannelSoon, pinMessage, removeChannel, selectGuild, setMemberRole, firstReadable, isReadableChannel, createCategory, renameChannel, leaveGuild, markGuildRead } from './guildActions';
-export { useGuildEvents, послеОбрываСобытий, открытьСобытия, закрытьСобытия, type GuildEvent } from './guildEvents';
+export { useGuildEvents, послеОбрываСобытий, открытьСобытия, закрытьСобытия, сводкаСобытийКарточки, type GuildEvent } from './guildEvents';
 export { загрузить as loadEvents, создатьСобытие, правитьСобытие, сменитьСостояние, отметитьИнтерес, интересующиеся, ссылкаНаСобытие, календарь, googleCalendarLink, type EventWindow, type InterestedUser } from './guildEvents';
 export { guildEventDraftSchema, праваНаСобытиеПоМаске, type GuildEventDraft } from './eventDraft';
 export { GUILD_EVENT_LIMITS } from './eventLimits';

@@ -4,10 +4,28 @@ import { setView } from './setView';
 import { onFrame, type FrameBody, type FrameHandler } from '../core/frames';
 import { FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
 import { me } from '../core/currentUser';
+import { showSystemNotice } from '../core/systemNotice';
+import { closePopovers } from './popovers';
+import { navigationGuard } from './navigationGuard';
+import { moveTo } from './place';
 
 const str = (value: unknown): value is string => typeof value === 'string';
 // Staff alarms are for operators only, whoever else's page the gateway reaches.
 const operator = (): boolean => me()?.isAdmin === true;
+
+const openConsole = (): void => {
+  closePopovers();
+  navigationGuard.mark('admin', null);
+  moveTo({ view: 'admin', удержанаВРейке: null });
+};
+
+/** The system's notification of a new report or ticket, with the message sound; none in do-not-disturb. */
+function staffNotice(kind: 'report' | 'support', itemId: unknown, text: string): void {
+  if (me()?.status === 'dnd') return;
+  showSystemNotice('QUORIN Админка', text, { tag: `admin-${kind}-${str(itemId) && itemId !== '' ? itemId : 'new'}`, url: '/?admin=1', onClick: openConsole });
+  // The sounds live with the calls, which lean on this domain: reached late, so no loop forms.
+  void import('../calls').then(({ mediaSide }) => mediaSide().звуки?.message(false));
+}
 
 /** A counter as the console keeps it: a non-negative number, anything else read as 0. */
 export const attentionCount = (value: unknown): number => Math.max(0, Number(value) || 0);
@@ -30,12 +48,9 @@ const NOTICE_FRAMES: Record<string, FrameHandler> = {
       ...(d.kind === 'support' && str(d.itemId) && d.itemId !== '' ? { тронутоОбращение: { id: d.itemId, n: (state.тронутоОбращение?.n ?? 0) + 1 } } : {}),
     }));
     if (d.alert && (d.kind === 'report' || d.kind === 'support')) {
-      serviceToast(
-        `admin-${d.kind}-${str(d.itemId) ? d.itemId : 'без-номера'}`,
-        d.kind === 'report' ? 'Новая жалоба' : 'Новое обращение',
-        d.kind === 'report' ? 'Поступила новая жалоба на пользовательский контент.' : 'В поддержку пришло новое обращение или сообщение.',
-        { where: 'Админка' },
-      );
+      const text = d.kind === 'report' ? 'Поступила новая жалоба на пользовательский контент.' : 'В поддержку пришло новое обращение или сообщение.';
+      serviceToast(`admin-${d.kind}-${str(d.itemId) ? d.itemId : 'без-номера'}`, d.kind === 'report' ? 'Новая жалоба' : 'Новое обращение', text, { where: 'Админка' });
+      staffNotice(d.kind, d.itemId, text);
     }
   },
   'notice:new': (d) => {

@@ -1,19 +1,28 @@
 // @vitest-environment jsdom
-import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { connectMedia, type CallSounds } from '../calls/mediaLink';
+import { showSystemNotice } from '../core/systemNotice';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { useSession } from '../../services/session/useSession';
 import { onEvent } from '../session/frames';
 import { app, initialAppState, useApp } from '../core/useApp';
 
-const signIn = (isAdmin: boolean) => useSession.setState({ status: 'in', user: { steamId64: '76561198000000001', name: 'Алиса', avatar: null, status: 'online', isAdmin } as never });
+vi.mock('../core/systemNotice', () => ({ showSystemNotice: vi.fn() }));
+const notices = vi.mocked(showSystemNotice);
+const messageSound = vi.fn();
+
+const signIn = (isAdmin: boolean, status = 'online') => useSession.setState({ status: 'in', user: { steamId64: '76561198000000001', name: 'Алиса', avatar: null, status, isAdmin } as never });
 
 beforeAll(async () => {
   await loadWireValidation();
+  connectMedia('звуки', { message: messageSound } as unknown as CallSounds);
 });
 
 beforeEach(() => {
   useApp.setState({ ...initialAppState(), adminAttention: { reports: 1, support: 1, appeals: 7 } });
   signIn(true);
+  notices.mockClear();
+  messageSound.mockClear();
 });
 
 describe('staff alarms', () => {
@@ -48,5 +57,24 @@ describe('staff alarms', () => {
     onEvent({ t: 'admin:defence-alarm', d: { строки: ['x'] } });
     onEvent({ t: 'admin:attention', d: { reports: 9, support: 9, kind: 'report', itemId: 'r', alert: true } });
     expect([app().toasts, app().adminAttention]).toEqual([[], { reports: 1, support: 1, appeals: 7 }]);
+  });
+
+  it.each([
+    ['a report', 'online', { kind: 'report', itemId: 'r1', alert: true }, [['Поступила новая жалоба на пользовательский контент.', 'admin-report-r1']]],
+    ['a ticket without its number', 'online', { kind: 'support', alert: true }, [['В поддержку пришло новое обращение или сообщение.', 'admin-support-new']]],
+    ['an alert in do-not-disturb', 'dnd', { kind: 'report', itemId: 'r1', alert: true }, []],
+    ['counters without an alert', 'online', { kind: 'report', itemId: 'r1' }, []],
+  ])('%s gives system notifications %j', async (_, status, d, shown) => {
+    signIn(true, status);
+    onEvent({ t: 'admin:attention', d: { reports: 1, support: 1, ...d } });
+    expect(notices.mock.calls.map(([title, body, options]) => [title, body, options.tag, options.url])).toEqual(shown.map(([body, tag]) => ['QUORIN Админка', body, tag, '/?admin=1']));
+    // The sound goes with the notification, in the same guarded step.
+    if (shown.length > 0) await vi.waitFor(() => expect(messageSound).toHaveBeenCalledTimes(1));
+  });
+
+  it('a click on the staff notification opens the console', () => {
+    onEvent({ t: 'admin:attention', d: { reports: 1, support: 0, kind: 'report', itemId: 'r1', alert: true } });
+    notices.mock.calls[0][2].onClick?.();
+    expect(app().view).toBe('admin');
   });
 });

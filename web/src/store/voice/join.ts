@@ -83,7 +83,7 @@ export function подписьРазговора(channelId: string, name: string
 }
 
 /** Moving to another place's conversation asks first, unless the user said not to on this device. */
-async function switchConfirmed(channelId: string, channelName: string, kind: CallKind): Promise<boolean> {
+export async function switchConfirmed(channelId: string, channelName: string, kind: CallKind): Promise<boolean> {
   const now = voice();
   const ask = callQuestions();
   if (!ask || !now.channelId || now.channelId === channelId || readText(SWITCH_ASK_KEY) === '0') return true;

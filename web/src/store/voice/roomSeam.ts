@@ -60,7 +60,8 @@ export type RoomUpdate = Pick<
   | 'participants' | 'confirmedReceiveImpairment' | 'причинаКачества' | 'rtt' | 'transport' | 'pathDetail' | 'localAddrs' | 'bufferMs'
   | 'bufferNeedMs' | 'bufferFloorMs' | 'bufferSwollen' | 'audioBlocked' | 'concealPct' | 'listenOnly' | 'reconnecting' | 'micPath'
   | 'gateLive' | 'micFloorDb' | 'шумодавСейчас' | 'dfОтказМикрофона'
-> & { quality: QualityLevel; качествоLiveKit: QualityLevel; listenOnlyПричина: ListenOnlyReason | null };
+> &
+  Partial<Pick<VoiceFields, 'видеоПриём'>> & { quality: QualityLevel; качествоLiveKit: QualityLevel; listenOnlyПричина: ListenOnlyReason | null };
 
 /** The facts of a lost media connection, kept for the next grant's `rejoin`. */
 export interface DropFacts {

@@ -33,6 +33,8 @@ export interface Participant {
   показСтоит?: boolean | 'paused';
   /** Why the share cannot be received, when it cannot. */
   показНеПолучен?: string | null;
+  /** The limit a remote sharer announced ("cpu", "bandwidth", "other", with "/sw" for software encoding). */
+  sharePinch?: string | null;
   connectionQuality?: string;
 }
 

@@ -11,8 +11,12 @@ import { FigureList } from '../FigureList';
 import { CardMissing, CardStale } from '../ListStates';
 import { PersonTags } from '../PersonTags';
 import { useConsoleRead } from '../useConsoleRead';
+import { clientVersionLabel } from '../versions/versionLabel';
 import { userAction } from './userActions';
 import { dateTimeText } from './userWords';
+import { BadgesStrip } from './BadgesStrip';
+import { UserCalls } from './UserCalls';
+import { WornLooks } from './WornLooks';
 
 const COUNTS: [keyof UserDetail['counts'], string][] = [
   ['guilds', 'Серверов'],
@@ -37,6 +41,8 @@ function facts(user: UserDetail): [string, string][] {
     ['Клиент', user.live.online && clients.length > 0 ? clients.join(', ') : '—'],
     ['В голосе', user.live.voiceChannels.length > 0 ? 'да' : 'нет'],
     ['Был в сети', user.live.online ? 'сейчас' : user.lastSeenAt ? dateTimeText(user.lastSeenAt) : 'не записано'],
+    ['Версия приложения', user.appVersion !== null ? clientVersionLabel(user.appVersion) : 'нет данных'],
+    ['Версия сайта', user.webVersion !== null ? clientVersionLabel(user.webVersion) : 'нет данных'],
   ];
 }
 
@@ -192,6 +198,17 @@ export function UserCard({ id, onChanged, onOpenStanding }: { id: string; onChan
   const user = card.data;
   if (!user) return <CardMissing read={card} />;
   const own = user.steamId64 === me;
+  const badges = (
+    <BadgesStrip
+      id={user.steamId64}
+      badge={user.badge}
+      badgeUntil={user.badgeUntil}
+      onChanged={() => {
+        card.reload();
+        onChanged();
+      }}
+    />
+  );
   return (
     <div className="admin-card-view">
       <CardStale read={card} />
@@ -207,6 +224,8 @@ export function UserCard({ id, onChanged, onOpenStanding }: { id: string; onChan
       </header>
       <FigureList rows={COUNTS.map(([key, label]) => [label, user.counts[key]] as const)} />
       <FigureList rows={facts(user)} className="admin-facts" />
+      <WornLooks id={user.steamId64} />
+      <UserCalls id={user.steamId64} />
       <section aria-label="Серверы">
         <h4>
           Серверы{user.counts.guilds > user.guilds.length ? ` — показаны ${user.guilds.length} новейших из ${user.counts.guilds}` : ''}
@@ -231,6 +250,7 @@ export function UserCard({ id, onChanged, onOpenStanding }: { id: string; onChan
       {user.protected && own ? (
         <>
           <p className="admin-note">Это вы — основатель: бан, админство и сеансы к себе не применяются, а подписку, звание и лимиты выдать себе можно.</p>
+          {badges}
           <div className="admin-actions">
             <QuotaReset user={user} busy={busy} run={run} />
           </div>
@@ -242,6 +262,7 @@ export function UserCard({ id, onChanged, onOpenStanding }: { id: string; onChan
       ) : (
         <>
           <Actions user={user} busy={busy} run={run} />
+          {badges}
           <div className="admin-actions">
             <QuotaReset user={user} busy={busy} run={run} />
           </div>

@@ -43,3 +43,7 @@ export function callEndText(почему: string | null, кто: string | null):
 
 export const dateTimeText = (iso: string): string =>
   new Date(iso).toLocaleString('ru-RU', { day: 'numeric', month: 'short', hour: '2-digit', minute: '2-digit' });
+
+/** Whether a person is online, or when they last were. */
+export const seenText = ({ online, lastSeenAt }: { online: boolean; lastSeenAt: string | null }): string =>
+  online ? 'в сети' : lastSeenAt ? `был ${dateTimeText(lastSeenAt)}` : 'когда был — не записано';

@@ -8,8 +8,9 @@ import type { botCommandInput } from '../../../shared/wire/bots';
 import { addPendingInteraction, journal } from '../../../store/chat';
 import { checkReceipt, type Place } from './botCalls';
 import { BotPortalError, botErrorText } from './botPlatform';
-import type { CommandBot, CommandsPage, Receipt } from './botRecords';
-import { readCommandBots, readCommands, sendCommand, settleRecentUnknown } from './commandCalls';
+import type { CommandBot, CommandsPage, Receipt, ReferenceChannel } from './botRecords';
+import { ChannelField, MemberField, type ChannelChoices } from './CommandFields';
+import { readCommandBots, readCommands, readReferenceChannels, sendCommand, settleRecentUnknown } from './commandCalls';
 import './commandsPanel.css';
 
 type Command = z.infer<typeof botCommandInput>;
@@ -33,13 +34,40 @@ export function resultText(receipt: Receipt): string {
   return 'Личный ответ сейчас недоступен. Бот мог ответить в общий чат, либо срок личного ответа истёк.';
 }
 
-function CommandForm({ command, busy, ready, onSend, onBack }: { command: Command; busy: boolean; ready: boolean; onSend: (values: Record<string, string>) => void; onBack: () => void }) {
+const PICKED: ReadonlySet<string> = new Set(['boolean', 'channel', 'user']);
+
+interface FormProps {
+  command: Command;
+  guildId: string;
+  busy: boolean;
+  ready: boolean;
+  loadChannels: () => Promise<ReferenceChannel[]>;
+  onSend: (values: Record<string, string>) => void;
+  onBack: () => void;
+}
+
+function CommandForm({ command, guildId, busy, ready, loadChannels, onSend, onBack }: FormProps) {
   const [values, setValues] = useState<Record<string, string>>({});
   const [missing, setMissing] = useState<string | null>(null);
+  const hasChannel = command.options.some((option) => option.type === 'channel');
+  const [choices, setChoices] = useState<ChannelChoices>({ state: 'loading' });
+  const [channelsAsked, setChannelsAsked] = useState(0);
+  useEffect(() => {
+    if (!hasChannel) return;
+    let current = true;
+    loadChannels()
+      .then((channels) => current && setChoices({ state: 'ready', channels }))
+      .catch((failure: unknown) => current && setChoices({ state: 'failed', text: failureText(failure) }));
+    return () => {
+      current = false;
+    };
+    // The channels are read when the form opens and on "Обновить каналы".
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [hasChannel, channelsAsked]);
   const set = (name: string, value: string) => setValues((current) => ({ ...current, [name]: value }));
   const submit = (event: FormEvent) => {
     event.preventDefault();
-    const empty = command.options.find((option) => option.required && option.type === 'boolean' && !values[option.name]);
+    const empty = command.options.find((option) => option.required && PICKED.has(option.type) && !values[option.name]);
     if (empty) return setMissing(empty.name);
     setMissing(null);
     onSend(values);
@@ -50,32 +78,50 @@ function CommandForm({ command, busy, ready, onSend, onBack }: { command: Comman
       <p className="bcp-hint">{command.description}</p>
       {command.options.map((option) => {
         const label = `${option.description}${option.required ? '' : ' · необязательно'}`;
+        const field = { label, value: values[option.name] ?? '', invalid: missing === option.name, disabled: busy, onChange: (value: string) => set(option.name, value) };
         return (
-          <label key={option.name} className="bcp-field">
-            <span>{label}</span>
-            {option.type === 'boolean' ? (
-              <select value={values[option.name] ?? ''} aria-invalid={missing === option.name || undefined} onChange={(event) => set(option.name, event.target.value)}>
-                {option.required ? (
-                  <option value="" disabled>
-                    Выберите значение
-                  </option>
-                ) : (
-                  <option value="">Не указывать</option>
-                )}
-                <option value="yes">Да</option>
-                <option value="no">Нет</option>
-              </select>
+          <div key={option.name} className="bcp-option">
+            {option.type === 'user' ? (
+              <MemberField guildId={guildId} {...field} />
+            ) : option.type === 'channel' ? (
+              <ChannelField
+                {...field}
+                required={option.required}
+                choices={choices}
+                onReload={() => {
+                  setChoices({ state: 'loading' });
+                  setChannelsAsked((count) => count + 1);
+                }}
+              />
             ) : (
-              <input type={option.type === 'integer' ? 'number' : 'text'} step={option.type === 'integer' ? 1 : undefined} maxLength={1000} value={values[option.name] ?? ''} onChange={(event) => set(option.name, event.target.value)} />
+              <label className="bcp-field">
+                <span>{label}</span>
+                {option.type === 'boolean' ? (
+                  <select value={field.value} aria-invalid={field.invalid || undefined} onChange={(event) => field.onChange(event.target.value)}>
+                    {option.required ? (
+                      <option value="" disabled>
+                        Выберите значение
+                      </option>
+                    ) : (
+                      <option value="">Не указывать</option>
+                    )}
+                    <option value="yes">Да</option>
+                    <option value="no">Нет</option>
+                  </select>
+                ) : (
+                  <input type={option.type === 'integer' ? 'number' : 'text'} step={option.type === 'integer' ? 1 : undefined} maxLength={1000} value={field.value} onChange={(event) => field.onChange(event.target.value)} />
+                )}
+              </label>
             )}
-            {missing === option.name ? (
+            {field.invalid ? (
               <small role="alert" className="bcp-error">
                 Выберите значение.
               </small>
             ) : null}
-          </label>
+          </div>
         );
       })}
+      {hasChannel ? <p className="bcp-hint">Показаны доступные вам каналы из области бота. Каждое действие дополнительно проверяется по текущим правам.</p> : null}
       {command.options.length > 0 ? <p className="bcp-hint">Данные формы будут переданы выбранному боту.</p> : null}
       <div className="bcp-actions">
         <button type="submit" className="bcp-button primary" disabled={busy || !ready}>
@@ -215,7 +261,15 @@ export default function BotCommandsPanel({ accountId, guildId, channelId, channe
         ))}
       </div>
       {section === 'commands' && command ? (
-        <CommandForm command={command.definition} busy={busy} ready={records !== null} onSend={(values) => void send(values)} onBack={() => setCommand(null)} />
+        <CommandForm
+          command={command.definition}
+          guildId={guildId}
+          busy={busy}
+          ready={records !== null}
+          loadChannels={() => (page ? readReferenceChannels(placeRef.current, page) : Promise.resolve([]))}
+          onSend={(values) => void send(values)}
+          onBack={() => setCommand(null)}
+        />
       ) : null}
       {section === 'commands' && !command && bot && page ? (
         <div className="bcp-list">

@@ -98,3 +98,39 @@ describe('the bot commands panel', () => {
     expect(post?.body).toEqual({ channelId: CHANNEL, definitionDigest: 'a'.repeat(64), command: 'weather', values: { windy: true } });
   });
 });
+
+describe('a command that names a member and a channel', () => {
+  const naming = { name: 'invite', description: 'Позвать', options: [{ name: 'who', description: 'Кого', type: 'user', required: true }, { name: 'where', description: 'Куда', type: 'channel', required: true }] };
+  beforeEach(() => {
+    answer(`GET ${PATH}/channels/${CHANNEL}/commands`, { status: 200, body: { ...commands, items: [{ definition: naming, definitionDigest: 'b'.repeat(64) }] } });
+    answer(`GET ${PATH}/channels/${CHANNEL}/reference-channels`, { status: 200, body: { applicationId: APP, installationId: INST, channelId: CHANNEL, items: [{ id: CHANNEL, name: 'общий' }, { id: '912000000000000002', name: 'новости' }] } });
+    answer(`GET /api/guilds/${GUILD}/members/search?q=`, { status: 200, body: { members: [{ steamId64: '76561198000000002', name: 'boris', nickname: 'Борис', avatar: null }], ещё: true } });
+    answer(`POST ${PATH}/interactions`, { status: 200, body: receipt(900) });
+  });
+
+  it('finds the member by name, offers the bot’s channels, and refuses to send without them', async () => {
+    const onClose = panel();
+    fireEvent.click(await screen.findByRole('button', { name: /Погодник/ }));
+    fireEvent.click(await screen.findByRole('button', { name: /\/invite/ }));
+    const where = (await screen.findByRole('combobox', { name: 'Куда' })) as HTMLSelectElement;
+    await waitFor(() => expect(where.disabled).toBe(false));
+    expect([...where.options].map((option) => option.textContent)).toEqual(['Выберите значение', '# общий', '# новости']);
+    await waitFor(() => expect((screen.getByRole('button', { name: 'Отправить команду' }) as HTMLButtonElement).disabled).toBe(false));
+    fireEvent.click(screen.getByRole('button', { name: 'Отправить команду' }));
+    expect(await screen.findAllByText('Выберите значение.')).toHaveLength(1);
+    fireEvent.change(screen.getByLabelText('Имя участника сервера'), { target: { value: 'Бор' } });
+    fireEvent.keyDown(screen.getByLabelText('Имя участника сервера'), { key: 'Enter' });
+    const boris = await screen.findByRole('button', { name: 'Борис' });
+    expect(screen.getByText('Есть ещё совпадения. Уточните имя.')).toBeTruthy();
+    fireEvent.click(boris);
+    await screen.findByRole('button', { name: 'Убрать выбор' });
+    expect(screen.getByText(/^Борис/)).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Отправить команду' }));
+    await screen.findByText('Выберите значение.');
+    expect(net.sent.filter((sent) => sent.method === 'POST')).toEqual([]);
+    fireEvent.change(where, { target: { value: '912000000000000002' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Отправить команду' }));
+    await waitFor(() => expect(onClose).toHaveBeenCalled());
+    expect(net.sent.find((sent) => sent.method === 'POST')?.body).toMatchObject({ command: 'invite', values: { who: '76561198000000002', where: '912000000000000002' } });
+  });
+});

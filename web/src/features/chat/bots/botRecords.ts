@@ -64,3 +64,11 @@ export const commandsPageSchema = z.object({
   nextCursor: z.string().max(512).nullable(),
 });
 export type CommandsPage = z.infer<typeof commandsPageSchema>;
+
+export const referenceChannelsSchema = z.object({
+  applicationId: uuidSchema,
+  installationId: uuidSchema,
+  channelId: z.string().min(1).max(64),
+  items: z.array(z.object({ id: z.string().min(1).max(64), name: z.string().max(100) })).max(100),
+});
+export type ReferenceChannel = z.infer<typeof referenceChannelsSchema>['items'][number];

@@ -6,7 +6,7 @@ import type { botCommandInput } from '../../../shared/wire/bots';
 import { journal } from '../../../store/chat';
 import { checkReceipt, installationPath, readUnderScope, sendCall, type CallResult, type CallScope, type Place } from './botCalls';
 import { botError } from './botPlatform';
-import { commandBotsPageSchema, commandsPageSchema, type CommandBot, type CommandsPage } from './botRecords';
+import { commandBotsPageSchema, commandsPageSchema, referenceChannelsSchema, type CommandBot, type CommandsPage, type ReferenceChannel } from './botRecords';
 
 type Command = z.infer<typeof botCommandInput>;
 const RECENT_MS = 15 * 60 * 1000;
@@ -20,6 +20,14 @@ export async function readCommands(place: Place, bot: CommandBot, cursor: string
   const page = await readUnderScope(scope, commandsPageSchema, `${installationPath(scope)}/channels/${encodeURIComponent(place.channelId)}/commands${cursor ? `?cursor=${encodeURIComponent(cursor)}` : ''}`);
   if (page.applicationId !== bot.applicationId || page.installationId !== bot.installationId || page.channelId !== place.channelId) throw botError('bot_data_invalid');
   return page;
+}
+
+/** The channels a command of this bot may name here: those of its reach the member sees. */
+export async function readReferenceChannels(place: Place, page: CommandsPage): Promise<ReferenceChannel[]> {
+  const scope = { ...place, applicationId: page.applicationId, installationId: page.installationId };
+  const answer = await readUnderScope(scope, referenceChannelsSchema, `${installationPath(scope)}/channels/${encodeURIComponent(place.channelId)}/reference-channels`);
+  if (answer.applicationId !== page.applicationId || answer.installationId !== page.installationId || answer.channelId !== place.channelId) throw botError('bot_data_invalid');
+  return answer.items;
 }
 
 /** The command's values from its form: empty optional answers left out, a required empty one refused. */

@@ -1,0 +1,54 @@
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, expect, it, vi } from 'vitest';
+import { useServerTagCard } from '../../kit/serverTagCard';
+import { scripted } from '../../services/api/scriptedRequestForTests';
+import { useSession } from '../../services/session/useSession';
+import { GuildTagChooser } from './GuildTagChooser';
+
+vi.mock('../../services/api/apiClient', async () => ({ запрос: (await import('../../services/api/scriptedRequestForTests')).scripted.request }));
+
+const ME = '76561198000000002';
+const option = { guildId: 'g1', name: 'Курилка', icon: null, config: { text: 'КУР', icon: 'leaf' }, identityVersion: 2 };
+const selection = (revision: number, choice: unknown = null) => ({ revision, canWear: true, choice, selected: choice ? option : null, status: choice ? 'active' : 'none' });
+const open = () => render(<GuildTagChooser target={{ account: ME, serial: 1 }} onClose={() => undefined} />);
+
+beforeEach(() => {
+  scripted.clear();
+  window.matchMedia = ((query: string) => ({ matches: false, media: query, addEventListener: () => undefined, removeEventListener: () => undefined })) as unknown as typeof window.matchMedia;
+  useSession.setState({ user: { steamId64: ME, name: 'Борис', avatar: null, status: 'online' } as never, status: 'in' });
+  scripted.answer('GET /api/me/guild-tags', { status: 200, body: { items: [option], next: null } });
+  scripted.answer('GET /api/me/guild-tag', { status: 200, body: { selection: selection(5) } });
+});
+afterEach(cleanup);
+
+it('keeps a timed-out choice across closing and settles it by a resolve when the chooser opens again', async () => {
+  const first = open();
+  fireEvent.click(await screen.findByRole('option', { name: /Курилка/ }));
+  await screen.findByText('Результат сохранения не подтверждён. Проверьте выбранный тег.');
+  expect(screen.getByRole('button', { name: 'Отложить проверку' })).toBeTruthy();
+  expect(scripted.sent.at(-1)).toEqual({ method: 'PUT', path: '/api/me/guild-tag', body: { expectedRevision: 5, choice: { guildId: 'g1', identityVersion: 2 } } });
+  first.unmount();
+
+  scripted.answer('POST /api/me/guild-tag/resolve', { status: 200, body: { retiredRevision: 5, selection: selection(6, { guildId: 'g1', identityVersion: 2 }) } });
+  open();
+  await screen.findByText('Актуальный выбор подтверждён.');
+  expect(scripted.sent.filter((sent) => sent.method === 'PUT')).toHaveLength(1);
+  expect(scripted.sent.some((sent) => sent.path === '/api/me/guild-tag/resolve')).toBe(true);
+  expect(useServerTagCard.getState().tagPending).toBeNull();
+  expect(screen.getByRole('option', { name: /Курилка/ }).getAttribute('aria-selected')).toBe('true');
+  expect(screen.getByRole('button', { name: 'Готово' })).toBeTruthy();
+});
+
+it('forgets a refused choice and says why', async () => {
+  scripted.answer('PUT /api/me/guild-tag', { status: 400, body: { error: 'guild-tag-unavailable' } });
+  open();
+  fireEvent.click(await screen.findByRole('option', { name: /Курилка/ }));
+  await screen.findByText('Этот тег недоступен. Обновите список серверов.');
+  expect(useServerTagCard.getState().tagPending).toBeNull();
+});
+
+it('drops a pending choice when another person signs in', () => {
+  useServerTagCard.setState({ tagPending: { actor: ME, request: { expectedRevision: 1, choice: null } } });
+  useSession.setState({ user: { steamId64: '76561198000000003', name: 'Кира', avatar: null, status: 'online' } as never, status: 'in' });
+  expect(useServerTagCard.getState().tagPending).toBeNull();
+});
