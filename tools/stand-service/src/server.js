@@ -69,6 +69,8 @@ import { overridePatterns } from './routes/overrides.js';
 import { profilePatterns } from './routes/profiles.js';
 import { blockPatterns } from './routes/blocks.js';
 import { staffConsolePatterns, staffConsoleRoutes } from './routes/staffConsole.js';
+import { soundboardPatterns } from './routes/soundboard.js';
+import { voiceDiagRoutes } from './routes/voiceDiag.js';
 
 const ROUTES = { ...healthRoutes, ...downloadRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes, expressionSeedRoutes, gifServiceControlRoutes);
@@ -118,6 +120,8 @@ PATTERNS.unshift(...guildAuditPatterns);
 PATTERNS.unshift(...guildAutomodPatterns);
 Object.assign(ROUTES, guildGuardRoutes);
 PATTERNS.unshift(...staffConsolePatterns); Object.assign(ROUTES, staffConsoleRoutes);
+PATTERNS.unshift(...soundboardPatterns);
+Object.assign(ROUTES, voiceDiagRoutes);
 
 // The origins of the desktop shell's own page: its scheme, or the host "quorin.localhost" where an
 // engine serves custom schemes over http(s), as the browser tests' copy of that page does.

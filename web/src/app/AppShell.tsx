@@ -24,6 +24,9 @@ import { useFirstSteps } from '../features/channels/useFirstSteps';
 import { clampSidebar, initialSidebar, storeSidebar } from '../features/frame/sidebarWidth';
 import { startFrame } from '../features/frame/startDuties';
 import * as sounds from '../features/sounds';
+import * as soundboard from '../features/soundboard';
+import { createHostCallSync } from '../services/bridge/hostCallSync';
+import { isPhoneHost } from '../services/bridge/phoneHost';
 import { watchBackground } from '../kit/pageBackground';
 import { useDrawers } from '../features/frame/useDrawers';
 import { UserPanel } from '../features/frame/UserPanel';
@@ -209,18 +212,31 @@ function NarrowBar({ onMenu, onMembers, membersAvailable, profile }: { onMenu: (
   );
 }
 
+/** In the phone application, tells the host of the call whenever the voice store changes. */
+function followHostCall(): () => void {
+  if (!isPhoneHost()) return () => undefined;
+  const sync = createHostCallSync();
+  const tell = (state: ReturnType<typeof voice.useVoice.getState>) => sync({ inCall: state.connected || state.connecting, place: state.channelName });
+  tell(voice.useVoice.getState());
+  return voice.useVoice.subscribe(tell);
+}
+
 function useFrameStart(): void {
   useEffect(() => {
     const stop = startFrame();
     const stopBackground = watchBackground();
     const stopSounds = sounds.startSounds();
+    const stopSoundboard = soundboard.startSoundboard();
+    const stopHostCall = followHostCall();
     // A profile link opened before signing in opens once, now that there is someone to show it to.
     const profile = takeRememberedProfile();
     if (profile !== null) store.openProfile({ steamId64: profile, name: '' });
     // The development handle (local pages only) also reaches the stores.
     const handle = (window as { __quoval?: Record<string, unknown> }).__quoval;
-    if (handle) Object.assign(handle, { store, voice, sounds });
+    if (handle) Object.assign(handle, { store, voice, sounds, soundboard });
     return () => {
+      stopSoundboard();
+      stopHostCall();
       stopSounds();
       stopBackground();
       stop();
@@ -427,6 +443,7 @@ export default function AppShell() {
       <ShortcutsHost />
       <Toaster />
       <SpokenAnnouncements />
+      <soundboard.SoundboardHost />
       <MediaStage narrow={narrow} />
       <ConfirmHost />
       <TextMenu />

@@ -5,6 +5,7 @@ import { useShallow } from 'zustand/react/shallow';
 import { useSession } from '../../services/session/useSession';
 import * as store from '../../store';
 import { useVoice, screenShareAvailable } from '../../store/voice';
+import { closeSoundboard, openSoundboard, useSoundSets } from '../soundboard';
 import type { ControlKey, ControlsWorld } from './controlsModel';
 
 const FULL_ROOM_SHARES = 3;
@@ -54,6 +55,7 @@ export function useControlsWorld(): ControlsWorld {
     })),
   );
   const roster = store.useApp((state) => (voice.channelId ? state.voiceStates[voice.channelId] : undefined));
+  const panelOpen = useSoundSets((state) => state.открыт !== null);
   return useMemo(() => {
     const mine = roster?.find((person) => person.id === me);
     const otherShares = (roster ?? []).filter((person) => person.id !== me && person.sharing).length;
@@ -82,9 +84,9 @@ export function useControlsWorld(): ControlsWorld {
       selfDeafened: voice.selfDeafened,
       srvDeafened: mine?.srvDeafened ?? false,
       noSoundboard: false,
-      панельОткрыта: false,
+      панельОткрыта: panelOpen,
     };
-  }, [voice, roster, me]);
+  }, [voice, roster, me, panelOpen]);
 }
 
 export type ControlAction = (element: HTMLElement) => void;
@@ -101,4 +103,5 @@ export const CONTROL_ACTIONS: Partial<Record<ControlKey, ControlAction>> = {
   selfview: () => useVoice.getState().toggleSelfView(),
   settings: () => store.openSettings('devices'),
   leave: () => void useVoice.getState().leave({ by: 'button' }),
+  soundboard: (element) => (useSoundSets.getState().открыт ? closeSoundboard() : openSoundboard(element, 'call')),
 };

@@ -73,8 +73,12 @@ import { YIELD_KEY } from './processingWish';
 import { TransmitGate } from './transmitGate';
 import { STORAGE_KEYS } from '../../shared/storageKeys';
 import { useSession } from '../../services/session/useSession';
+import { callDiag, diagEndOf, installDiagPageHooks } from './diagnostics/pageHooks';
+import type { DiagMeta } from './diagnostics/callDiag';
+import { РЕЖИМЫ_ЭХА } from '../../shared/wire/voiceReport';
 
 const signedInId = (): string | null => useSession.getState().user?.steamId64 ?? null;
+const ECHO_MODES = new Set<string>(РЕЖИМЫ_ЭХА);
 
 export { within };
 
@@ -532,6 +536,8 @@ export class VoiceConnection implements VoiceRoom {
     }
     this.regional.checkPossession();
     this.established = true;
+    installDiagPageHooks();
+    callDiag.начать(() => this.diagMeta());
     beginCallOutput();
     this.вошёлВ = performance.now();
     this.pollTimer = setInterval(() => void this.poll(), ОПРОС_МС);
@@ -1053,6 +1059,7 @@ export class VoiceConnection implements VoiceRoom {
         this.emit();
       })
       .on(RoomEvent.Reconnecting, () => {
+        callDiag.переподключение('full');
         this.reconnecting = true;
         this.полныйРестарт = true;
         this.fullRestarts += 1;
@@ -1065,6 +1072,7 @@ export class VoiceConnection implements VoiceRoom {
         this.emit();
       })
       .on(RoomEvent.SignalReconnecting, () => {
+        callDiag.переподключение('signal');
         this.reconnecting = true;
         this.полныйРестарт = false;
         this.healing.cancelRemoteMuteTails();
@@ -1351,6 +1359,15 @@ export class VoiceConnection implements VoiceRoom {
   }
 
   /** Which microphone path and which of our suppressors really run, whoever carries the sound. */
+  /** What the diagnostics report says of the microphone chain. */
+  private diagMeta(): DiagMeta {
+    const { micPath, шумодавСейчас } = this.micReadouts();
+    const applied = (this.rawMic()?.getSettings() as { echoCancellation?: boolean | string; noiseSuppression?: boolean } | undefined) ?? {};
+    const ec = applied.echoCancellation === true ? 'on' : applied.echoCancellation === false ? 'off' : ECHO_MODES.has(String(applied.echoCancellation)) ? (applied.echoCancellation as DiagMeta['ec']) : 'unknown';
+    const ns = шумодавСейчас === 'rnnoise' || шумодавСейчас === 'deepfilter' ? шумодавСейчас : applied.noiseSuppression === true ? 'browser' : 'none';
+    return { ns, ec, path: micPath === 'box' || micPath === 'graph' || micPath === 'native' ? micPath : 'none' };
+  }
+
   private micReadouts(): Pick<RoomUpdate, 'micPath' | 'шумодавСейчас' | 'dfОтказМикрофона'> {
     if (this.native.carries()) return { micPath: 'native', шумодавСейчас: this.native.suppressorNow(), dfОтказМикрофона: null };
     if (!this.micTrack) return { micPath: 'none', шумодавСейчас: null, dfОтказМикрофона: null };
@@ -1364,6 +1381,7 @@ export class VoiceConnection implements VoiceRoom {
     this.abortNativeGrant();
     this.native.close(() => void shellCommands()?.invoke('native_voice_stop', { session: null }).catch(() => undefined));
     console.info(`[голос] выход из комнаты: ${reason}`);
+    if (this.established) callDiag.закончить(...diagEndOf(reason));
     if (this.pollTimer !== null) clearInterval(this.pollTimer);
     this.pollTimer = null;
     this.gate.stop();

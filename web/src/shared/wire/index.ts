@@ -28,3 +28,4 @@ export * from './voiceReport';
 export { guildRailSchema } from './guildRail';
 export { guildEventRecurrenceSchema } from './guildEventSchedule';
 export { soundFrameSchema, soundUploadFieldsSchema, soundPatchSchema, soundPlaySchema, entranceSoundSchema, soundEmojiSchema } from '../vocabularies';
+export * from './soundboard';

@@ -10,6 +10,10 @@ import { subscribeVoice, voice } from './voiceCell';
 const ACK_WINDOW_MS = 10_000;
 
 let pending: { channelId: string; cue: string; owner: () => boolean; timer: ReturnType<typeof setTimeout> } | null = null;
+// The cue of the current join stays its room proof after the acknowledgement, until the call moves.
+let joinProof: { channelId: string; cue: string } | null = null;
+
+export const ownJoinProof = (channelId: string): string | null => (joinProof?.channelId === channelId ? joinProof.cue : null);
 
 export function dropEntryCue(): void {
   if (pending) clearTimeout(pending.timer);
@@ -21,6 +25,7 @@ export function newEntryCue(channelId: string): string {
   dropEntryCue();
   const cue = newUuid();
   pending = { channelId, cue, owner: captureSessionOwner(), timer: setTimeout(dropEntryCue, ACK_WINDOW_MS) };
+  joinProof = { channelId, cue };
   return cue;
 }
 
@@ -43,11 +48,15 @@ export function followEntryCue(): () => void {
   const stopAcks = connectMedia('entrySound', acknowledged);
   const stopWatch = subscribeVoice((state, previous) => {
     const moved = state.channelId !== previous.channelId || state.regionConnection !== previous.regionConnection;
-    if (moved || (previous.connected && !state.connected)) dropEntryCue();
+    if (moved || (previous.connected && !state.connected)) {
+      dropEntryCue();
+      if (joinProof?.channelId !== state.channelId) joinProof = null;
+    }
   });
   return () => {
     stopAcks();
     stopWatch();
     dropEntryCue();
+    joinProof = null;
   };
 }

@@ -29,6 +29,7 @@ export {
   type VoiceRoomFactory,
 } from './roomSeam';
 export { afkAfterMs } from './afk';
+export { ownJoinProof } from './entryCue';
 export { checkHeadphones, engineTools, provideEngineTools, type DeepFilterModel, type DeepFilterModelState, type EngineTools, type MicTestChain, type MicTestChainInput } from './engineTools';
 export { inputProfileOf, readStoredSettings, screenQualityOf, type Denoiser, type InputProfile, type KeyBinding, type ScreenQuality } from './storedSettings';
 export { provideCallQuestions, type CallQuestions } from './callQuestions';

@@ -1,0 +1,5 @@
+// What the frame and the call use of the soundboard: its start, the panel's host and its opening.
+export { startSoundboard } from './soundboardLink';
+export { SoundboardHost } from './SoundboardPanel';
+export { открыть as openSoundboard, закрыть as closeSoundboard, useSoundSets } from './soundSets';
+export { renderBuiltin } from './builtinSynthesis';
