@@ -25,7 +25,7 @@ const DEVICE_VOICE_KEYS = [
   STORAGE_KEYS.pttKey, STORAGE_KEYS.inputMode, STORAGE_KEYS.muteKey, STORAGE_KEYS.deafenKey, STORAGE_KEYS.micBoost,
   STORAGE_KEYS.outputVolume, STORAGE_KEYS.gateThreshold, STORAGE_KEYS.inputProfileCustom, STORAGE_KEYS.audioGate,
   STORAGE_KEYS.agcDefaultOn, STORAGE_KEYS.hideSelfview, STORAGE_KEYS.hideNonvideo, STORAGE_KEYS.callSpeaker,
-  STORAGE_KEYS.camFacing, 'quoval_cam_bg', STORAGE_KEYS.screenQuality, STORAGE_KEYS.echoPaths,
+  STORAGE_KEYS.camFacing, STORAGE_KEYS.camBackground, STORAGE_KEYS.screenQuality, STORAGE_KEYS.echoPaths,
 ];
 
 const OTHER_KEYS = [STORAGE_KEYS.emojiRecent, STORAGE_KEYS.emojiFav, STORAGE_KEYS.gameIcons, STORAGE_KEYS.gameIconUrls];

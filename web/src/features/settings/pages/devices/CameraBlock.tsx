@@ -1,6 +1,7 @@
 // "Камера": the preview the user starts, the preview-before-camera switch and the camera list.
 import { useEffect, useRef } from 'react';
 import { isDesktopShell } from '../../../../services/bridge/nativeBridge';
+import { STORAGE_KEYS } from '../../../../shared/storageKeys';
 import { permissionText, type PermissionState } from '../../../../services/refusals/captureRefusalTexts';
 import { usePermissionState } from '../../../../kit/usePermissionState';
 import { useVoice } from '../../../../store/voice';
@@ -10,7 +11,7 @@ import { DeviceFlag } from './DeviceFlag';
 import { DeviceSelect, shownDevice } from './DeviceSelect';
 import { useCameraPreview } from './cameraPreview';
 
-const PREVIEW_KEY = 'quoval_cam_preview';
+const PREVIEW_KEY = STORAGE_KEYS.camPreview;
 const LIGHT = 'Чёткость решает свет: в темноте камера шумит, и шум съедает почти всё качество.';
 
 const previewFailureText = (error: string): string =>
