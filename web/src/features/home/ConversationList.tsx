@@ -14,6 +14,7 @@ import { участниковСловами } from '../../shared/text';
 import type { DmSummary } from '../../shared/wire/people';
 import { useSession } from '../../services/session/useSession';
 import * as store from '../../store';
+import { ConversationCallMark } from './ConversationCallMark';
 import { conversationMenuItems } from './conversationMenu';
 import { conversationName } from '../../shared/conversationName';
 import { lastMessageTime, previewLine } from './dmLines';
@@ -71,6 +72,7 @@ function ConversationRow({ dm, onMenu }: { dm: DmSummary; onMenu: (event: MouseE
           <span className="dm-name">{name}</span>
           {pinned ? <PushPin size={12} aria-label="Закреплена" /> : null}
           {muted ? <BellSlash size={12} aria-label="Уведомления выключены" /> : null}
+          <ConversationCallMark conversationId={dm.id} group={dm.type === 'group'} />
           {time ? (
             <time className="dm-time" dateTime={dm.lastMessage?.createdAt} data-tip={time.full}>
               {time.label}
