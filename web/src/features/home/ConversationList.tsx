@@ -72,14 +72,16 @@ function ConversationRow({ dm, onMenu }: { dm: DmSummary; onMenu: (event: MouseE
           <span className="dm-name">{name}</span>
           {pinned ? <PushPin size={12} aria-label="Закреплена" /> : null}
           {muted ? <BellSlash size={12} aria-label="Уведомления выключены" /> : null}
-          <ConversationCallMark conversationId={dm.id} group={dm.type === 'group'} />
           {time ? (
             <time className="dm-time" dateTime={dm.lastMessage?.createdAt} data-tip={time.full}>
               {time.label}
             </time>
           ) : null}
         </span>
-        {second ? <span className="dm-preview">{second}</span> : null}
+        <span className="dm-bottom">
+          {second ? <span className="dm-preview">{second}</span> : null}
+          <ConversationCallMark conversationId={dm.id} group={dm.type === 'group'} />
+        </span>
       </span>
     </button>
   );
