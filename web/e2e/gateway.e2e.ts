@@ -17,7 +17,6 @@ type StoreWindow = {
           messages: Record<string, { toArray(): { id: string; pending?: boolean; failed?: boolean; reactions: unknown[] }[] } | undefined>;
           wsPing: number | null;
           incomingCall: unknown;
-          dms: { id: string; members?: { steamId64: string }[] }[];
         };
       };
     };
@@ -69,16 +68,16 @@ describe('gateway', () => {
   });
 
   it('an answer bound to a connection never crosses into the next one', async () => {
-    // A ring shows only from a conversation of the user's that holds the caller: Alice's with Boris.
-    const withBoris = await h.page.waitForFunction(() =>
-      (window as unknown as StoreWindow).__quoval.store.useApp.getState().dms.find((dm) => dm.members?.some((person) => person.steamId64 === '76561198000000002'))?.id,
-    );
+    // A ring shows only from a conversation of the user's that holds the caller: one with Boris.
+    await inPage(`
+      const person = (steamId64, name) => ({ steamId64, name, avatar: null });
+      store.useApp.setState((state) => ({ dms: [...state.dms, { id: 'dm1', type: 'dm', members: [person('76561198000000001', 'Алиса'), person('76561198000000002', 'Борис')] }] }));`);
     const invitation = {
       realmId: UUID,
       callId: UUID,
       invitationId: UUID,
       deliveryId: UUID,
-      channelId: (await withBoris.jsonValue()) as string,
+      channelId: 'dm1',
       callRevision: 1,
       revision: 1,
       ordinal: 1,
