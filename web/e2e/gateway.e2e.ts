@@ -17,6 +17,7 @@ type StoreWindow = {
           messages: Record<string, { toArray(): { id: string; pending?: boolean; failed?: boolean; reactions: unknown[] }[] } | undefined>;
           wsPing: number | null;
           incomingCall: unknown;
+          dms: { id: string; members?: { steamId64: string }[] }[];
         };
       };
     };
@@ -68,12 +69,16 @@ describe('gateway', () => {
   });
 
   it('an answer bound to a connection never crosses into the next one', async () => {
+    // A ring shows only from a conversation of the user's that holds the caller: Alice's with Boris.
+    const withBoris = await h.page.waitForFunction(() =>
+      (window as unknown as StoreWindow).__quoval.store.useApp.getState().dms.find((dm) => dm.members?.some((person) => person.steamId64 === '76561198000000002'))?.id,
+    );
     const invitation = {
       realmId: UUID,
       callId: UUID,
       invitationId: UUID,
       deliveryId: UUID,
-      channelId: 'dm1',
+      channelId: (await withBoris.jsonValue()) as string,
       callRevision: 1,
       revision: 1,
       ordinal: 1,

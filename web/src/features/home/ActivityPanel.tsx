@@ -9,7 +9,7 @@ import { useSession } from '../../services/session/useSession';
 import * as store from '../../store';
 import { useVoice } from '../../store/voice';
 import { joinVoice } from '../channels';
-import { peopleNames, placeLine, roomButton, whereWords } from './activityTexts';
+import { peopleNames, placeLine, roomButton, roomPeopleNames, whereWords } from './activityTexts';
 
 const FACES = 3;
 
@@ -48,7 +48,7 @@ function VoiceItem({ entry }: { entry: VoiceActivity }) {
     <li className="act-item">
       <Faces people={people} />
       <span className="act-lines">
-        <b>{peopleNames(people)}</b>
+        <b>{roomPeopleNames(entry)}</b>
         <span>{whereWords(entry)}</span>
         {place ? (
           <span className="act-place">

@@ -14,6 +14,7 @@ import { участниковСловами } from '../../shared/text';
 import type { DmSummary } from '../../shared/wire/people';
 import { useSession } from '../../services/session/useSession';
 import * as store from '../../store';
+import { ConversationCallMark } from './ConversationCallMark';
 import { conversationMenuItems } from './conversationMenu';
 import { conversationName } from '../../shared/conversationName';
 import { lastMessageTime, previewLine } from './dmLines';
@@ -77,7 +78,10 @@ function ConversationRow({ dm, onMenu }: { dm: DmSummary; onMenu: (event: MouseE
             </time>
           ) : null}
         </span>
-        {second ? <span className="dm-preview">{second}</span> : null}
+        <span className="dm-bottom">
+          {second ? <span className="dm-preview">{second}</span> : null}
+          <ConversationCallMark conversationId={dm.id} group={dm.type === 'group'} />
+        </span>
       </span>
     </button>
   );

@@ -7,6 +7,13 @@ export function peopleNames(people: readonly Person[]): string {
   return `${people[0].name}, ${people[1].name} и ещё ${people.length - 2}`;
 }
 
+/** A room's card names its friends, up to two; everyone else there only counts towards "и ещё". */
+export function roomPeopleNames(entry: VoiceActivity): string {
+  const named = entry.друзья.slice(0, 2);
+  const rest = entry.друзья.length + entry.others.length - named.length;
+  return rest === 0 ? peopleNames(named) : `${named.map((person) => person.name).join(', ')} и ещё ${rest}`;
+}
+
 export function whereWords(entry: VoiceActivity): string {
   if (entry.group !== null || entry.room === 'group') return 'В групповом звонке';
   if (entry.dm || entry.room === 'dm') return 'В личном звонке';

@@ -539,6 +539,9 @@ describe('older ring protocol and other frames', () => {
   const from = { id: OTHER, name: 'Борис', avatar: null };
   beforeEach(() => {
     stubVoice({ channelId: 'd9', connected: true });
+    // A ring counts only from a conversation that holds both the user and the caller.
+    const person = (steamId64: string) => ({ steamId64, name: steamId64, avatar: null });
+    useApp.setState({ dms: [{ id: 'd1', type: 'dm', members: [person(ME), person(OTHER)] }] as never });
   });
 
   it('a ring after its cancel with the same ring time shows nothing; a newer ring shows', () => {
