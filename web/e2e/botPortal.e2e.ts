@@ -1,7 +1,8 @@
 // The developer portal in the browser: applications up to the limit, the token shown once and
 // gone the moment a reset starts, the events address refused or taken after a signed ping that a
 // real HTTPS receiver answers, and the catalogue's requirements; then the server's integrations
-// and a webhook that posts into the channel; screenshots in both themes.
+// and a webhook that posts into the channel, listed again in the channel's own settings;
+// screenshots in both themes.
 import { createHmac } from 'node:crypto';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
@@ -193,5 +194,13 @@ describe('the developer portal', () => {
     await page.getByRole('button', { name: 'Скрыть подсказку' }).click();
     await page.getByRole('main').getByText('Проверка вебхука «Капитан Хук»: сообщения из внешних сервисов будут приходить сюда.').waitFor();
     await shots(page, 'guild-webhook-message');
+    // The channel's own settings list the same webhook on their «Интеграции» page.
+    await page.locator('.channel-row[data-ch-id="931000000000000001"]').first().click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Настройки канала' }).click();
+    const channelSettings = page.getByRole('dialog', { name: 'Канал «общий»' });
+    await channelSettings.getByRole('tab', { name: 'Интеграции' }).click();
+    await channelSettings.getByText('Вебхук — ссылка, по которой внешний сервис присылает сообщения в этот канал: мониторинг, сборки, GitHub. 1 из 10').waitFor();
+    await channelSettings.getByRole('button', { name: /Капитан Хук/ }).waitFor();
+    await shots(page, 'channel-webhooks');
   });
 });

@@ -83,6 +83,32 @@ describe('a server’s webhooks', () => {
     assert.ok(!webhooks.some((hook) => hook.id === created.id));
   });
 
+  test('an icon is the caller’s own uploaded picture, PNG, JPEG or WebP by its header, of at most 5 MiB', async () => {
+    const created = await json(await call(alice, 'POST', `/channels/${GENERAL}/webhooks`, { name: 'Значок' }), 201);
+    const upload = async (cookie, bytes) => {
+      const data = new FormData();
+      data.append('file', new Blob([bytes], { type: 'image/png' }), 'значок.png');
+      return (await json(await fetch(`${stand.origin}/api/upload?для=${encodeURIComponent('лицо')}`, { method: 'POST', headers: { cookie }, body: data }), 200)).url;
+    };
+    const png = Buffer.from('89504e470d0a1a0a0000000d49484452000000070000000300000000', 'hex');
+    const gif = Buffer.from('4749463839610700030000000000', 'hex');
+    const patch = (icon) => call(alice, 'PATCH', `/channels/${GENERAL}/webhooks/${created.id}`, { icon });
+    for (const [icon, error] of [
+      [await upload(alice, gif), 'bot_icon_format'],
+      [await upload(alice, Buffer.concat([png, Buffer.alloc(5 * 1024 * 1024)])), 'bot_icon_too_large'],
+      [await upload(boris, png), 'bot_invalid_request'],
+      [`/uploads/${'0'.repeat(32)}.webp`, 'bot_invalid_request'],
+    ]) {
+      assert.deepEqual(await json(await patch(icon), 400), { error }, error);
+    }
+    const own = await upload(alice, png);
+    assert.equal((await json(await patch(own), 200)).icon, own);
+    const listed = await json(await call(alice, 'GET', `/channels/${GENERAL}/webhooks`), 200);
+    assert.equal(listed.find((hook) => hook.id === created.id).icon, own);
+    assert.equal((await json(await call(alice, 'PATCH', `/channels/${GENERAL}/webhooks/${created.id}`, { name: 'Значок 2' }), 200)).icon, own);
+    assert.equal((await json(await patch(null), 200)).icon, null);
+  });
+
   test('a channel holds at most 10 webhooks', async () => {
     const living = (await json(await call(alice, 'GET', `/channels/${GENERAL}/webhooks`), 200)).length;
     for (let at = living; at < 10; at += 1) assert.equal((await call(alice, 'POST', `/channels/${GENERAL}/webhooks`, { name: `Капитан Хук ${at}` })).status, 201);

@@ -8,10 +8,13 @@ import { botPlatformOf } from '../botPlatform.js';
 import { addressesOf, createWebhook, HOURLY_MESSAGES, hourlyCount, livingWebhooks, payloadContent, postAsWebhook, rotateSecret, webhookRow, webhooksOf, WEBHOOKS_PER_CHANNEL } from '../botWebhooks.js';
 import { can, channelMask, holdsInGuild, PERM } from '../guildRights.js';
 import { developer } from './botApps.js';
+import { storedUpload } from './uploads.js';
 
 const INCOMING_BYTES = 64 * 1024;
 const NAME_MAX = 64;
 const ICON = /^\/uploads\/[0-9a-f]{32}\.webp$/;
+const ICON_BYTES = 5 * 1024 * 1024;
+const ICON_TYPES = new Set(['image/png', 'image/jpeg', 'image/webp']);
 const RESERVED = /quorin|quoval/;
 const RESERVED_EXACT = new Set(['система', 'system', 'поддержка', 'support']);
 const route = (method, path, handle) => ({ method, pattern: new RegExp(`^${path}$`), handle });
@@ -57,6 +60,14 @@ function managedHook(state, req, cookies, res, params) {
     return null;
   }
   return { ...found, hook };
+}
+
+/** Why an uploaded picture cannot be the webhook's icon: only the caller's own upload, and its header decides the type. */
+function iconRefusal(state, path, userId) {
+  const upload = storedUpload(state, path);
+  if (!upload || upload.owner !== userId) return 'bot_invalid_request';
+  if (!ICON_TYPES.has(upload.type)) return 'bot_icon_format';
+  return upload.bytes.length > ICON_BYTES ? 'bot_icon_too_large' : null;
 }
 
 const readName = (value) => (typeof value === 'string' && value.trim().length >= 1 && value.trim().length <= NAME_MAX ? value.trim() : null);
@@ -178,6 +189,8 @@ export const botWebhookPatterns = [
     const name = body.name === undefined ? hook.name : readName(body.name);
     const icon = body.icon === undefined ? hook.icon : body.icon;
     if (name === null || (icon !== null && !(typeof icon === 'string' && ICON.test(icon)))) return send(res, 400, { error: 'bot_invalid_request' });
+    const refusal = icon !== null && icon !== hook.icon ? iconRefusal(state, icon, session.steamId64) : null;
+    if (refusal) return send(res, 400, { error: refusal });
     if (body.channelId !== undefined && body.channelId !== hook.channelId) {
       const target = typeof body.channelId === 'string' ? chatChannel(guild, body.channelId) : null;
       if (!target) return send(res, 400, { error: 'bot_invalid_request' });

@@ -39,6 +39,9 @@ export function keepPicture(state, path, bytes, type) {
   keep(state, path, { type, bytes, name: path.slice(path.lastIndexOf('/') + 1), at: Date.now() });
 }
 
+/** A stored upload as kept: {bytes, type (read from the picture's header), owner, …}, or null. */
+export const storedUpload = (state, path) => storeOf(state).get(path) ?? null;
+
 function keep(state, path, entry) {
   const store = storeOf(state);
   store.set(path, entry);

@@ -26,4 +26,7 @@ export function GuildWebhooksPage({ guildId, onDraftChange }: { guildId: string;
   );
 }
 
+// The channel settings' webhooks page shows the manager itself, from the same module.
+export { WebhooksManager } from '../webhooks/WebhooksManager';
+
 export default GuildWebhooksPage;

@@ -8,12 +8,12 @@ import { UPLOAD_PATH } from '../../../shared/wire/common';
 import { isUploadFail, uploadImage, uploadRefusalText } from '../../../store';
 import { botErrorText } from '../../chat';
 
-const TYPES = ['image/png', 'image/jpeg', 'image/webp'];
+export const ICON_TYPES = ['image/png', 'image/jpeg', 'image/webp'];
 export const ICON_BYTES = 5 * 1024 * 1024;
 
 /** Why a file cannot become an icon, or null. */
 export function iconFileRefusal(file: Pick<File, 'type' | 'size'>): string | null {
-  if (!TYPES.includes(file.type)) return botErrorText('bot_icon_format');
+  if (!ICON_TYPES.includes(file.type)) return botErrorText('bot_icon_format');
   if (file.size > ICON_BYTES) return botErrorText('bot_icon_too_large');
   return null;
 }
@@ -64,7 +64,7 @@ export function IconPicker({ title, shape, size, name, seed, path, disabled, onP
         ref={input}
         type="file"
         hidden
-        accept={TYPES.join(',')}
+        accept={ICON_TYPES.join(',')}
         onChange={(event) => {
           void take(event.target.files?.[0]);
           event.target.value = '';

@@ -15,7 +15,8 @@ export function resetNet(): void {
 
 export async function запрос(path: string, init: RequestInit = {}): Promise<RequestOutcome> {
   const method = init.method ?? 'GET';
-  sent.push({ method, path, body: init.body ? JSON.parse(String(init.body)) : undefined });
+  // Uploads send a form; it is kept as it was sent.
+  sent.push({ method, path, body: typeof init.body === 'string' ? JSON.parse(init.body) : (init.body ?? undefined) });
   const queue = answers.get(`${method} ${path}`) ?? [];
   const next = (queue.length > 1 ? queue.shift() : queue[0]) ?? 'silence';
   if (next === 'silence') return { ok: false, status: 0, почему: 'нет-связи', json: async () => null, ждатьМс: 0, имяЗапроса: null, отказ: null } as unknown as RequestOutcome;

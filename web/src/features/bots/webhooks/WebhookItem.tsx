@@ -1,11 +1,13 @@
 // One webhook of the list: its header with the badges of its address, and when open the editor,
 // the note of its address's state, its activity and the four actions.
+import { useRef } from 'react';
 import { Avatar } from '../../../kit/Avatar';
 import { ConfirmDialog } from '../../../kit/confirm';
 import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 import { склонение, relativeTime } from '../../../shared/text';
 import { botErrorText } from '../../chat';
 import { dayText } from '../integrations/integrationRules';
+import { ICON_TYPES } from '../portal/IconPicker';
 import type { useWebhooks } from './useWebhooks';
 import { webhookDisplayName } from '../../../shared/webhookNames';
 import { manages, mayPostIn, moveHint, type ChannelGroup, type WebhookChannel, type WebhookRow } from './webhookRules';
@@ -36,6 +38,7 @@ interface Props {
 }
 
 export function WebhookItem({ row, mode, hidden, channel, groups, hooks }: Props) {
+  const picker = useRef<HTMLInputElement>(null);
   const name = webhookDisplayName(row.name);
   const isOpen = hooks.open?.id === row.id;
   const busy = hooks.running !== null || hooks.banner === 'unknown';
@@ -78,6 +81,34 @@ export function WebhookItem({ row, mode, hidden, channel, groups, hooks }: Props
             <p className="hook-note">{`У вас нет права управлять вебхуками в ${where}: менять, копировать и удалять этот вебхук может тот, у кого оно есть.`}</p>
           ) : (
             <>
+              <div className="hook-icon">
+                <Avatar name={name} seed={row.serviceId || row.id} src={resolveApiUrlMaybe(hooks.open?.draft.icon ?? null)} size={48} />
+                <div className="hook-icon-side">
+                  <div className="hook-actions">
+                    <button type="button" className="dev-button" disabled={busy} onClick={() => picker.current?.click()}>
+                      {runningHere('upload') ? 'Загружаю…' : 'Сменить значок вебхука'}
+                    </button>
+                    {hooks.open?.draft.icon ? (
+                      <button type="button" className="dev-button" disabled={busy} onClick={() => hooks.editDraft({ icon: null })}>
+                        Убрать
+                      </button>
+                    ) : null}
+                  </div>
+                  <small className="hook-hint">PNG, JPEG или WebP, до 5 МБ</small>
+                </div>
+                <input
+                  ref={picker}
+                  type="file"
+                  hidden
+                  aria-label="Файл значка вебхука"
+                  accept={ICON_TYPES.join(',')}
+                  onChange={(event) => {
+                    const file = event.target.files?.[0];
+                    event.target.value = '';
+                    if (file) void hooks.uploadIcon(row, file);
+                  }}
+                />
+              </div>
               <div className="hook-fields">
                 <label className="dev-label" htmlFor={`hook-name-${row.id}`}>
                   Имя

@@ -2,21 +2,28 @@
 // addresses learnt in this session, the banners of an unknown outcome or a stale list, and the one
 // open edit, rebased on every load.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { captureSessionOwner } from '../../../services/session/useSession';
+import { UPLOAD_PATH } from '../../../shared/wire/common';
+import { isUploadFail, uploadImage, uploadRefusalText } from '../../../store';
 import { notice } from '../../../kit/notice';
 import { resolveApiUrl } from '../../../services/api/serviceOrigins';
 import { useLatest } from '../../../shared/useLatest';
 import type { CreatedWebhook } from '../../../shared/wire/bots';
-import { BotPortalError, botErrorText } from '../../chat';
+import { BotPortalError, botError, botErrorText } from '../../chat';
+import { iconFileRefusal } from '../portal/IconPicker';
 import { changeWebhook, createWebhook, deleteWebhook, loadChannelWebhooks, loadIntegrations, revealWebhook, rotateWebhook, sendWebhookCheck } from './webhookRequests';
 import { creationTarget, newestFirst, rowOfChannel, rowsOfIntegrations, type ChannelGroup, type WebhookChannel, type WebhookRow } from './webhookRules';
 import { nextWebhookName, webhookDisplayName } from '../../../shared/webhookNames';
 
-export type Operation = 'load' | 'create' | 'copy' | 'test' | 'rotate' | 'delete' | 'save';
+export type Operation = 'load' | 'create' | 'copy' | 'test' | 'rotate' | 'delete' | 'upload' | 'save';
 export type Banner = 'unknown' | 'stale' | null;
 export interface Draft {
   name: string;
   channelId: string;
+  icon: string | null;
 }
+const draftOf = (row: WebhookRow): Draft => ({ name: row.name, channelId: row.channelId, icon: row.icon });
+const FIELDS = ['name', 'channelId', 'icon'] as const;
 
 export interface WebhooksSetup {
   mode: 'guild' | 'channel';
@@ -67,8 +74,9 @@ export function useWebhooks(setup: WebhooksSetup) {
     setOpen((edit) => {
       const row = edit && sorted.find((item) => item.id === edit.id);
       if (!edit || !row) return null;
-      const fresh = { name: row.name, channelId: row.channelId };
-      const draft = { name: edit.draft.name === edit.base.name ? fresh.name : edit.draft.name, channelId: edit.draft.channelId === edit.base.channelId ? fresh.channelId : edit.draft.channelId };
+      const fresh = draftOf(row);
+      const draft = { ...fresh };
+      for (const field of FIELDS) if (edit.draft[field] !== edit.base[field]) Object.assign(draft, { [field]: edit.draft[field] });
       return { id: edit.id, base: fresh, draft };
     });
   }, [onRowsChange]);
@@ -165,7 +173,7 @@ export function useWebhooks(setup: WebhooksSetup) {
       }
       const others = (rowsRef.current ?? []).filter((item) => item.id !== made.id && !fresh.some((one) => one.id === item.id));
       setRows([row, ...fresh.filter((item) => item.id !== made.id), ...others]);
-      setOpen({ id: row.id, base: { name: row.name, channelId: row.channelId }, draft: { name: row.name, channelId: row.channelId } });
+      setOpen({ id: row.id, base: draftOf(row), draft: draftOf(row) });
     });
   const patchRow = (id: string, change: Partial<WebhookRow>) => setRows((rowsRef.current ?? []).map((row) => (row.id === id ? { ...row, ...change } : row)));
 
@@ -237,7 +245,36 @@ export function useWebhooks(setup: WebhooksSetup) {
       notice(`Вебхук «${webhookDisplayName(row.name)}» удалён`, PLACE, 'успех');
     });
 
-  const dirty = !!open && (open.draft.name !== open.base.name || open.draft.channelId !== open.base.channelId);
+  /** Uploads the picked picture and makes it the draft's icon; a reset or another row drops it. */
+  const uploading = useRef<AbortController | null>(null);
+  const cancelUpload = () => {
+    uploading.current?.abort();
+    uploading.current = null;
+  };
+  const uploadIcon = (row: WebhookRow, file: File) => {
+    const refusal = iconFileRefusal(file);
+    if (refusal) {
+      setRowError({ id: row.id, text: refusal });
+      return Promise.resolve(false);
+    }
+    return run('upload', row.id, async () => {
+      const controller = new AbortController();
+      uploading.current = controller;
+      const current = captureSessionOwner();
+      try {
+        const answer = await uploadImage(file, 'лицо', undefined, current, controller.signal);
+        if (controller.signal.aborted || !current() || !alive.current) return;
+        if (isUploadFail(answer)) throw new BotPortalError('', uploadRefusalText(answer, false));
+        if (typeof answer.url !== 'string' || !UPLOAD_PATH.test(answer.url)) throw botError('bot_invalid_response', true);
+        const url = answer.url;
+        setOpen((edit) => (edit && edit.id === row.id ? { ...edit, draft: { ...edit.draft, icon: url } } : edit));
+      } finally {
+        if (uploading.current === controller) uploading.current = null;
+      }
+    });
+  };
+
+  const dirty = !!open && FIELDS.some((field) => open.draft[field] !== open.base[field]);
   const invalid = !!open && open.draft.name.trim() === '';
 
   const save = async (): Promise<boolean> => {
@@ -249,9 +286,10 @@ export function useWebhooks(setup: WebhooksSetup) {
       return false;
     }
     return run('save', row.id, async () => {
-      const fields: { name?: string; channelId?: string } = {};
+      const fields: { name?: string; channelId?: string; icon?: string | null } = {};
       if (edit.draft.name !== edit.base.name) fields.name = edit.draft.name.trim();
       if (edit.draft.channelId !== edit.base.channelId) fields.channelId = edit.draft.channelId;
+      if (edit.draft.icon !== edit.base.icon) fields.icon = edit.draft.icon;
       const changed = await changeWebhook(guildId, row.channelId, row.id, fields);
       const next = { ...row, name: changed.name, channelId: changed.channelId, channelName: changed.channelName, icon: changed.icon };
       if (mode === 'channel' && channel && changed.channelId !== channel.id) {
@@ -260,15 +298,19 @@ export function useWebhooks(setup: WebhooksSetup) {
         return;
       }
       setRows((rowsRef.current ?? []).map((item) => (item.id === row.id ? next : item)));
-      setOpen({ id: row.id, base: { name: next.name, channelId: next.channelId }, draft: { name: next.name, channelId: next.channelId } });
+      setOpen({ id: row.id, base: draftOf(next), draft: draftOf(next) });
     });
   };
   const reset = () => {
+    cancelUpload();
     setRefusal(null);
     setOpen((edit) => edit && { ...edit, draft: edit.base });
   };
-  const openRow = (row: WebhookRow | null) => setOpen(row ? { id: row.id, base: { name: row.name, channelId: row.channelId }, draft: { name: row.name, channelId: row.channelId } } : null);
+  const openRow = (row: WebhookRow | null) => {
+    cancelUpload();
+    setOpen(row ? { id: row.id, base: draftOf(row), draft: draftOf(row) } : null);
+  };
   const editDraft = (change: Partial<Draft>) => setOpen((edit) => edit && { ...edit, draft: { ...edit.draft, ...change } });
 
-  return { rows, counts, loadError, banner, running, rowError, refusal, open, copied, manualCopy, target, dirty, invalid, load, create, copy, test, rotate, remove, save, reset, openRow, editDraft };
+  return { rows, counts, loadError, banner, running, rowError, refusal, open, copied, manualCopy, target, dirty, invalid, load, create, copy, test, rotate, remove, save, reset, openRow, editDraft, uploadIcon };
 }

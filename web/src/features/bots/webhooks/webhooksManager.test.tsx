@@ -1,6 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setBotsEnabled } from '../../../services/session/featureFlags';
+import { sessionCore } from '../../../services/session/sessionCore';
 import { useSession } from '../../../services/session/useSession';
 import { permMask } from '../../../shared/permissionBits';
 import { useApp } from '../../../store';
@@ -87,6 +88,7 @@ beforeEach(() => {
   net.notices.length = 0;
   setBotsEnabled(true);
   useSession.setState({ user: { steamId64: ME, name: 'Алиса', avatar: null, status: 'online' } as never, status: 'in' });
+  sessionCore.lifetime = { epoch: sessionCore.epoch, actor: ME } as never;
   guild({ [FULL]: MANAGER, [OPEN]: MANAGER });
 });
 afterEach(() => {
@@ -188,6 +190,38 @@ describe('the server’s webhooks', () => {
     fireEvent.change(screen.getByLabelText('Имя'), { target: { value: ' Ночные сборки ' } });
     fireEvent.keyDown(screen.getByLabelText('Имя'), { key: 'Enter' });
     await waitFor(() => expect(sent.find((sent) => sent.method === 'PATCH')?.body).toEqual({ name: 'Ночные сборки' }));
+  });
+
+  it('refuses an icon of another type or over 5 MiB before uploading it', async () => {
+    render(<WebhooksManager mode="guild" guildId={GUILD} rows={[summaryRow(1, OPEN, 'Сборки', { id: HOOK })]} />);
+    fireEvent.click(screen.getByRole('button', { name: /Сборки/ }));
+    const picker = screen.getByLabelText('Файл значка вебхука');
+    for (const [file, text] of [
+      [new File(['GIF89a'], 'кот.gif', { type: 'image/gif' }), 'Для значка подойдёт PNG, JPEG или WebP.'],
+      [new File([new Uint8Array(5 * 1024 * 1024 + 1)], 'большой.png', { type: 'image/png' }), 'Для значка выберите изображение размером до 5 МБ.'],
+    ] as const) {
+      fireEvent.change(picker, { target: { files: [file] } });
+      expect(await screen.findByText(text)).toBeTruthy();
+    }
+    expect(sent).toEqual([]);
+  });
+
+  it('uploads a new icon as a face picture and saves only the icon; removing it saves null, and a refusal shows in the bar', async () => {
+    const icon = `/uploads/${'a'.repeat(32)}.webp`;
+    answer('POST /api/upload?для=лицо', { status: 200, body: { url: icon } });
+    answer(`PATCH ${hooksOf(OPEN)}/${HOOK}`, { status: 200, body: { ...listRow(HOOK, 'Сборки', { icon }), channelId: OPEN, channelName: 'общий' } });
+    render(<WebhooksManager mode="guild" guildId={GUILD} rows={[summaryRow(1, OPEN, 'Сборки', { id: HOOK })]} />);
+    fireEvent.click(screen.getByRole('button', { name: /Сборки/ }));
+    expect(screen.queryByRole('button', { name: 'Убрать' })).toBeNull();
+    fireEvent.change(screen.getByLabelText('Файл значка вебхука'), { target: { files: [new File(['png'], 'значок.png', { type: 'image/png' })] } });
+    fireEvent.click(await screen.findByRole('button', { name: 'Сохранить изменения' }));
+    await waitFor(() => expect(sent.find((sent) => sent.method === 'PATCH')?.body).toEqual({ icon }));
+    expect(sent[0]).toMatchObject({ method: 'POST', path: '/api/upload?для=лицо' });
+    answer(`PATCH ${hooksOf(OPEN)}/${HOOK}`, { status: 400, body: { error: 'bot_icon_format' } });
+    fireEvent.click(await screen.findByRole('button', { name: 'Убрать' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Сохранить изменения' }));
+    expect(await screen.findByText('Для значка подойдёт PNG, JPEG или WebP.')).toBeTruthy();
+    expect(sent.filter((sent) => sent.method === 'PATCH').at(-1)?.body).toEqual({ icon: null });
   });
 });
 

@@ -1,15 +1,18 @@
-// A channel's settings: its overview (name, topic, limit, slow modes, age label) and its rules for
-// roles and people, whose drafts exclude each other.
-import { ListBullets, LockSimple } from '@phosphor-icons/react';
+// A channel's settings: its overview (name, topic, limit, slow modes, age label), its rules for
+// roles and people, whose drafts exclude each other, and its webhooks.
+import { ListBullets, LockSimple, PuzzlePiece } from '@phosphor-icons/react';
 import { useEffect, useRef, useState } from 'react';
+import { chunkLoader, chunkPart } from '../../../kit/chunks';
+import { PanelGuard } from '../../../kit/PanelGuard';
 import { SelectBox } from '../../../kit/SelectBox';
 import { UnsavedBar } from '../../../kit/UnsavedBar';
-import { hasPerm } from '../../../shared/permissionBits';
+import { can, hasPerm, PERM } from '../../../shared/permissionBits';
 import type { Channel } from '../../../shared/wire/guilds';
 import { useSession } from '../../../services/session/useSession';
 import * as store from '../../../store';
 import { ownPermissions } from '../../../shared/rank';
-import { SettingsShell, Switch, useUnsavedGuard, type SettingsNavGroup } from '../../settings';
+import type { WebhooksController, WebhooksManagerProps } from '../../bots';
+import { PagePending, SettingsShell, Switch, useUnsavedGuard, type SettingsNavGroup } from '../../settings';
 import { OverwriteEditor, type OverwriteDraftHandle } from '../overwrites/OverwriteEditor';
 import { ARCHIVE_OPTIONS, SLOWMODE_OPTIONS, withCurrent } from './channelChoices';
 import { NameField } from './NameField';
@@ -17,17 +20,21 @@ import { useChannelOverview } from './useChannelOverview';
 import { useServerHold } from '../useServerHold';
 import './channelDialogs.css';
 
-type Tab = 'overview' | 'perms';
+type Tab = 'overview' | 'perms' | 'webhooks';
 type Overview = ReturnType<typeof useChannelOverview>;
-const GROUPS: readonly SettingsNavGroup[] = [
-  {
-    group: 'Канал',
-    items: [
-      { id: 'overview', label: 'Обзор', icon: <ListBullets size={18} /> },
-      { id: 'perms', label: 'Права доступа', icon: <LockSimple size={18} /> },
-    ],
-  },
-];
+const PAGES = {
+  overview: { id: 'overview', label: 'Обзор', icon: <ListBullets size={18} /> },
+  perms: { id: 'perms', label: 'Права доступа', icon: <LockSimple size={18} /> },
+  webhooks: { id: 'webhooks', label: 'Интеграции', icon: <PuzzlePiece size={18} /> },
+};
+const WEBHOOKS_CHUNK = 'вебхуки';
+const WebhooksManager = chunkPart<WebhooksManagerProps>(WEBHOOKS_CHUNK, 'WebhooksManager');
+
+/** The channel's pages: the overview and the rules for managers, the webhooks for whoever may manage them here. */
+function groupsFor(manager: boolean, webhooks: boolean): readonly SettingsNavGroup[] {
+  const items = manager || !webhooks ? [PAGES.overview, PAGES.perms] : [];
+  return [{ group: 'Канал', items: webhooks ? [...items, PAGES.webhooks] : items }];
+}
 const TOPIC_MAX = 512;
 const LEADS = {
   text: 'Как называется канал, о чём он и с какой скоростью в нём пишут.',
@@ -142,18 +149,23 @@ function PermsPage({ channel, overview, editor, bots, onEditor }: { channel: Cha
   );
 }
 
-function Dialog({ channel, manages, onClose, фокус }: { channel: Channel; manages: () => boolean; onClose: () => void; фокус?: 'topic' }) {
+function Dialog({ channel, manages, webhooksOpen, onClose, фокус }: { channel: Channel; manages: () => boolean; webhooksOpen: boolean; onClose: () => void; фокус?: 'topic' }) {
   const bots = useSession((state) => state.user?.bots === true);
   const inside = store.useApp((state) => state.voiceStates?.[channel.id]?.length ?? 0);
-  const [tab, setTab] = useState<Tab>('overview');
+  const allowed = manages();
+  const [tab, setTab] = useState<Tab>(webhooksOpen && !allowed ? 'webhooks' : 'overview');
   const [editor, setEditor] = useState<OverwriteDraftHandle | null>(null);
+  const [hooks, setHooks] = useState<WebhooksController | null>(null);
   const overview = useChannelOverview(channel, manages, onClose);
   const guard = useUnsavedGuard(overview.dirty || overview.saving);
-  const mayLeave = () => guard.можноЗакрыть() && (editor ? editor.mayLeave() : true);
+  const mayLeave = () => guard.можноЗакрыть() && (editor ? editor.mayLeave() : true) && (hooks ? hooks.mayLeave() : true);
   useServerHold(mayLeave);
-  const allowed = manages();
   const editorBar = tab === 'perms' && editor !== null && !overview.dirty && !overview.saving;
-  const bar = editorBar ? (
+  const bar = tab === 'webhooks' ? (
+    hooks ? (
+      <UnsavedBar open={hooks.dirty || hooks.refusal !== null} тревога={hooks.alarm} сохраняется={hooks.saving} отказ={hooks.refusal} onReset={hooks.reset} onSave={() => void hooks.save()} saveDisabled={!hooks.dirty || hooks.invalid} />
+    ) : null
+  ) : editorBar ? (
     <UnsavedBar open={editor.dirty || editor.refusal !== null} тревога={editor.alarm} сохраняется={editor.busy} отказ={editor.refusal} onReset={editor.reset} onSave={editor.save} saveDisabled={!editor.dirty} />
   ) : (
     <UnsavedBar open={overview.dirty || overview.refusal !== null} тревога={guard.тревога} сохраняется={overview.saving} отказ={overview.refusal} onReset={overview.reset} onSave={() => void overview.save()} saveDisabled={!allowed} />
@@ -161,23 +173,32 @@ function Dialog({ channel, manages, onClose, фокус }: { channel: Channel; m
   const heads = {
     overview: { title: 'Обзор', lead: LEADS[channel.type] },
     perms: { title: 'Права канала', lead: 'Используйте права, чтобы настроить возможности пользователей на этом канале.' },
+    webhooks: { title: 'Интеграции' },
   };
   return (
     <SettingsShell
       title={`Канал «${channel.name}»`}
       вид="сервер"
-      groups={GROUPS}
+      groups={groupsFor(allowed, webhooksOpen)}
       active={tab}
       onSelect={(next) => setTab(next as Tab)}
       onClose={onClose}
       head={heads[tab]}
       можноЗакрыть={mayLeave}
       можноПерейти={mayLeave}
-      дрожь={guard.тревога + (editor?.alarm ?? 0)}
-      занят={overview.saving || editor?.busy === true}
-      плашка={allowed ? bar : null}
+      дрожь={guard.тревога + (editor?.alarm ?? 0) + (hooks?.alarm ?? 0)}
+      занят={overview.saving || editor?.busy === true || hooks?.saving === true}
+      плашка={allowed || tab === 'webhooks' ? bar : null}
     >
-      {!allowed ? (
+      {tab === 'webhooks' && webhooksOpen ? (
+        chunkLoader(WEBHOOKS_CHUNK) ? (
+          <PanelGuard название="Вкладка «Интеграции»" ждём="Открываем интеграции…">
+            <WebhooksManager mode="channel" guildId={channel.guildId} channelId={channel.id} privateChannel={channel.private === true} onDraftChange={setHooks} />
+          </PanelGuard>
+        ) : (
+          <PagePending />
+        )
+      ) : !allowed ? (
         <p className="cd-note">Не хватает прав для настроек канала.</p>
       ) : tab === 'overview' ? (
         <OverviewPage channel={channel} overview={overview} фокус={фокус} inside={inside} />
@@ -190,6 +211,7 @@ function Dialog({ channel, manages, onClose, фокус }: { channel: Channel; m
 
 export function ChannelSettingsModal({ channelId, onClose, фокус }: ChannelSettingsModalProps) {
   const me = useSession((state) => state.user?.steamId64 ?? null);
+  const bots = useSession((state) => state.user?.bots === true);
   const guild = store.useApp((state) => state.guild);
   const channel = guild?.channels.find((item) => item.id === channelId);
   if (!me || !guild || !channel) return null;
@@ -197,5 +219,7 @@ export function ChannelSettingsModal({ channelId, onClose, фокус }: Channel
     const now = store.useApp.getState().guild;
     return now?.id === guild.id && hasPerm(ownPermissions(now, me), 'MANAGE_CHANNELS');
   };
-  return <Dialog key={`${me}|${guild.id}|${channel.id}`} channel={channel} manages={manages} onClose={onClose} фокус={фокус} />;
+  const channelMask = guild.channelPerms?.[channel.id] ?? ownPermissions(guild, me);
+  const webhooksOpen = bots && (channel.type === 'text' || channel.type === 'voice') && can(channelMask, PERM.VIEW_CHANNEL + PERM.MANAGE_WEBHOOKS);
+  return <Dialog key={`${me}|${guild.id}|${channel.id}`} channel={channel} manages={manages} webhooksOpen={webhooksOpen} onClose={onClose} фокус={фокус} />;
 }
