@@ -167,13 +167,13 @@ describe('the camera in a call between two pages', () => {
         const generator = (window as unknown as { MediaStreamTrackGenerator?: new (...args: never[]) => unknown }).MediaStreamTrackGenerator;
         return Boolean(track && generator && track instanceof generator && track.readyState === 'live');
       });
-    // A small webcam: software WebGL keeps up with its mask, where a 720p one would rightly be
-    // stopped by the pressure rule on a machine without a graphics card.
+    // A small, slow webcam: software WebGL keeps up with its mask even on a loaded machine, where a
+    // 720p one would rightly be stopped by the pressure rule without a graphics card.
     await h.page.evaluate(() => {
       const devices = navigator.mediaDevices;
       const open = devices.getUserMedia.bind(devices);
       devices.getUserMedia = (constraints) =>
-        open(constraints?.video ? { ...constraints, video: { ...(typeof constraints.video === 'object' ? constraints.video : {}), width: { exact: 320 }, height: { exact: 180 } } } : constraints);
+        open(constraints?.video ? { ...constraints, video: { ...(typeof constraints.video === 'object' ? constraints.video : {}), width: { exact: 160 }, height: { exact: 90 }, frameRate: { max: 10 } } } : constraints);
     });
     await h.page.getByRole('button', { name: 'Включить камеру' }).first().click();
     const dialog = h.page.locator('.camc');
