@@ -1,12 +1,11 @@
 // What the Node benchmarks of the microphone path share: web/df compiled into plain modules, the
 // pinned RNNoise build ready to process 480-sample frames, and the timing helpers.
 import { mkdtempSync, readdirSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { transpiled, web } from './webModules.mjs';
 
-export const web = resolve(import.meta.dirname, '../web');
 export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 export const timed = (run) => {
   const start = process.hrtime.bigint();
@@ -16,15 +15,12 @@ export const timed = (run) => {
 
 /** Compiles web/df (and its test host) once; returns an importer of the compiled files. */
 export function compileDf() {
-  const ts = createRequire(join(web, 'package.json'))('typescript');
   const out = mkdtempSync(join(tmpdir(), 'quorin-bench-df-'));
   mkdirSync(join(out, 'testing'));
   writeFileSync(join(out, 'package.json'), '{"type":"module"}');
   for (const dir of ['', 'testing']) {
     for (const name of readdirSync(join(web, 'df', dir)).filter((n) => n.endsWith('.ts') && !n.endsWith('.test.ts'))) {
-      const source = readFileSync(join(web, 'df', dir, name), 'utf8');
-      const js = ts.transpileModule(source, { compilerOptions: { target: ts.ScriptTarget.ES2022, module: ts.ModuleKind.ESNext } }).outputText;
-      writeFileSync(join(out, dir, name.replace(/\.ts$/, '.js')), js);
+      writeFileSync(join(out, dir, name.replace(/\.ts$/, '.js')), transpiled(join(web, 'df', dir, name)));
     }
   }
   return (path) => import(pathToFileURL(join(out, path)).href);

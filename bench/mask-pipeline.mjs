@@ -1,13 +1,9 @@
 // The person mask pipeline's cost per 720p frame with the drawn mask source against a bare WebGL2
 // pass that only copies the same frame to its canvas and takes a frame of it, both in one page of
 // one Chromium (SwiftShader), in alternating rounds.
-import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
+import { pageModules, requireWeb, web } from './webModules.mjs';
 
-const web = resolve(import.meta.dirname, '../web');
-const requireWeb = createRequire(join(web, 'package.json'));
-const ts = requireWeb('typescript');
 const { chromium } = requireWeb('playwright-core');
 const ROUNDS = Number(process.env.ROUNDS ?? 5);
 const FRAMES = Number(process.env.FRAMES ?? 30);
@@ -15,13 +11,7 @@ const GOAL = 2;
 
 // The pipeline's own modules, compiled as they are.
 const mask = join(web, 'src/features/voiceEngine/camera/mask');
-const compiled = Object.fromEntries(
-  ['maskPipeline', 'maskShaders', 'maskSettings', 'personSegmenter'].map((name) => {
-    const source = readFileSync(join(mask, `${name}.ts`), 'utf8');
-    const js = ts.transpileModule(source, { compilerOptions: { target: ts.ScriptTarget.ES2022, module: ts.ModuleKind.ESNext } }).outputText;
-    return [`/${name}.js`, js.replace(/from '\.\/(\w+)'/g, "from './$1.js'")];
-  }),
-);
+const compiled = pageModules(mask, ['maskPipeline', 'maskShaders', 'maskSettings', 'personSegmenter']);
 compiled['/bench.js'] = `
 import { MaskPipeline } from './maskPipeline.js';
 import { drawnSegmenter } from './personSegmenter.js';

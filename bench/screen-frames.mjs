@@ -1,12 +1,8 @@
 // The screen frame worker's cost per 1080p BGRA frame against a bare `new VideoFrame` plus
 // `close()` of the same buffer, both in one module worker of one Chromium, in alternating rounds.
-import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
+import { pageModules, requireWeb, web } from './webModules.mjs';
 
-const web = resolve(import.meta.dirname, '../web');
-const requireWeb = createRequire(join(web, 'package.json'));
-const ts = requireWeb('typescript');
 const { chromium } = requireWeb('playwright-core');
 const ROUNDS = Number(process.env.ROUNDS ?? 9);
 const FRAMES = Number(process.env.FRAMES ?? 120);
@@ -14,13 +10,7 @@ const GOAL = 1.2;
 
 // The worker's own modules, compiled as they are, served beside the bench worker.
 const screen = join(web, 'src/services/bridge/screen');
-const compiled = Object.fromEntries(
-  ['frameWriter', 'frameFormat'].map((name) => {
-    const source = readFileSync(join(screen, `${name}.ts`), 'utf8');
-    const js = ts.transpileModule(source, { compilerOptions: { target: ts.ScriptTarget.ES2022, module: ts.ModuleKind.ESNext } }).outputText;
-    return [`/${name}.js`, js.replace(/from '\.\/(\w+)'/g, "from './$1.js'")];
-  }),
-);
+const compiled = pageModules(screen, ['frameWriter', 'frameFormat']);
 compiled['/bench.js'] = `
 import { FrameWriter } from './frameWriter.js';
 import { writeFrame } from './frameFormat.js';

@@ -1,21 +1,19 @@
 // The soundboard's loudness measurement against a plain two-stage biquad loop over the same
 // samples, alternating in one run: per second of 48 kHz audio. Goal: the measurement's median at
 // most 1.5 x the plain loop's.
-import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { median, timed, web } from './dfBench.mjs';
-import { createRequire } from 'node:module';
+import { median, timed } from './dfBench.mjs';
+import { transpiled, web } from './webModules.mjs';
 
 const ROUNDS = Number(process.env.ROUNDS ?? 41);
 const SECONDS = 10;
 const RATE = 48_000;
 
-const ts = createRequire(join(web, 'package.json'))('typescript');
-const source = readFileSync(join(web, 'src/features/soundboard/loudness.ts'), 'utf8');
 const out = mkdtempSync(join(tmpdir(), 'quorin-bench-loudness-'));
-writeFileSync(join(out, 'loudness.mjs'), ts.transpileModule(source, { compilerOptions: { target: ts.ScriptTarget.ES2022, module: ts.ModuleKind.ESNext } }).outputText);
+writeFileSync(join(out, 'loudness.mjs'), transpiled(join(web, 'src/features/soundboard/loudness.ts')));
 const { integratedLoudness, kWeighting } = await import(pathToFileURL(join(out, 'loudness.mjs')).href);
 
 let seed = 1;
