@@ -324,11 +324,13 @@ TEST_F(ShareLeg, AFloodOfMalformedCeilingsChangesNothingAndTheShareGoesOn) {
   ASSERT_TRUE(start("f").ok);
   auto peer = viewer("petr");
   ASSERT_FALSE(watch(peer, "f", [](const nlohmann::json& seen) { return seen["frames"].get<int>() > 0; }).is_null());
-  peer.write_line("flood 3000");
+  // Every kind of malformed ceiling sixty times: the stand-in room's data channel slows down more
+  // than in proportion to a longer backlog (3,000 took up to 80 s), which tests the stand-in.
+  peer.write_line("flood 600");
   // One sender's reliable messages arrive in order: this one comes after the whole flood.
   peer.write_line("rx 1000");
-  // A megabyte of reliable messages crosses the room at the pace of the machine: on a loaded one it
-  // took more than 20 s, so the bound is a minute.
+  // A quarter megabyte of reliable messages crosses the room at the pace of the machine, so the
+  // bound is a minute.
   bool held = false;
   for (int i = 0; i < 300 && !held; ++i) {
     (void)call("screen_native_share_stats", Json{{"requestId", "f"}});
