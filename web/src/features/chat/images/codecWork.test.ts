@@ -39,7 +39,7 @@ function recordingContext(w: number, h: number) {
   };
   const context = new Proxy(target, {
     get: (object, key: string) => (key in object ? object[key] : (...args: unknown[]) => void calls.push(`${key} ${args.map((arg) => (typeof arg === 'number' ? arg.toFixed(2) : String(arg))).join(' ')}`)),
-    set: (object, key: string, value) => (calls.push(`${key}=${String(value)}`), true),
+    set: (_object, key: string, value) => (calls.push(`${key}=${String(value)}`), true),
   });
   return { context: context as unknown as CanvasRenderingContext2D, calls };
 }
