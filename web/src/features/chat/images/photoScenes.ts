@@ -187,7 +187,7 @@ function forest(b: Brush): void {
       ctx.fillStyle = colour;
       ctx.fill();
     }
-    b.rect(0, base - 0.002, 1, 0.7 - base + 0.05, colour);
+    b.rect(0, base - 0.002, 1, 0.82 - base + 0.002, colour);
   }
   b.rect(0, 0.82, 1, 0.18, b.linear(0, 0.82, 0, 1, [[0, '#8d6443'], [1, '#6b4a30']]));
   for (let y = 0.85; y < 1; y += 0.045) b.rect(0, y, 1, 0.003, 'rgb(50 30 15 / 0.4)');
@@ -305,19 +305,23 @@ function orbital(b: Brush): void {
   const cy = 1.45 * h;
   const radius = 1.1 * h;
   const ocean = ctx.createRadialGradient(cx - radius * 0.3, cy - radius * 0.6, radius * 0.1, cx, cy, radius);
-  ocean.addColorStop(0, '#3d8ed8');
-  ocean.addColorStop(0.7, '#1a4f96');
-  ocean.addColorStop(1, '#0c2a57');
+  ocean.addColorStop(0, '#2a6cb4');
+  ocean.addColorStop(0.6, '#143f7c');
+  ocean.addColorStop(1, '#081d40');
   ctx.beginPath();
   ctx.arc(cx, cy, radius, 0, Math.PI * 2);
   ctx.fillStyle = ocean;
   ctx.fill();
   ctx.save();
   ctx.clip();
-  for (let i = 0; i < 50; i += 1) b.glow(0.2 + b.random() * 0.8, 0.42 + b.random() * 0.4, 0.02 + b.random() * 0.05, 'rgb(255 255 255)', 0.4);
+  for (let i = 0; i < 40; i += 1) b.glow(0.2 + b.random() * 0.8, 0.42 + b.random() * 0.4, 0.01 + b.random() * 0.03, 'rgb(240 246 255)', 0.3);
   ctx.restore();
-  const air = ctx.createRadialGradient(cx, cy, radius * 0.98, cx, cy, radius + big * 0.03);
-  air.addColorStop(0, 'rgb(140 200 255 / 0.7)');
+  // The air is a thin bright rim at the limb, fading both into the planet and out into space.
+  const inner = radius * 0.92;
+  const outer = radius + big * 0.03;
+  const air = ctx.createRadialGradient(cx, cy, inner, cx, cy, outer);
+  air.addColorStop(0, 'rgb(140 200 255 / 0)');
+  air.addColorStop((radius - inner) / (outer - inner), 'rgb(150 205 255 / 0.75)');
   air.addColorStop(1, 'rgb(140 200 255 / 0)');
   ctx.fillStyle = air;
   ctx.fillRect(0, 0, w, h);
