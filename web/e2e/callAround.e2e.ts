@@ -189,6 +189,12 @@ describe('the call around the user', () => {
     expect(await card().count()).toBe(0);
     expect(stand.gateway.received.filter((frame) => frame.t === 'voice:join' && frame.d?.channelId === DM)).toHaveLength(2);
     await expect.poll(() => h.page.evaluate(() => (window as unknown as { borisFrames: string[] }).borisFrames.includes('call:ring-ended'))).toBe(true);
+    // The conversation's shortcut on the rail is live and named by its place; its card says the call.
+    const shortcut = h.page.locator('.rail-dm[data-live="true"]');
+    await expect.poll(() => shortcut.getAttribute('aria-label')).toBe('Борис, вы в звонке');
+    await shortcut.hover();
+    await h.page.getByRole('tooltip').filter({ hasText: 'Вы в звонке' }).waitFor();
+    await shots('rail-dm-call');
 
     // The lobby of a channel deleted while open closes.
     await h.page.goto(`${h.service.origin}/channels/${GUILD}/${GENERAL}`);
