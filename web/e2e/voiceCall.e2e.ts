@@ -406,6 +406,46 @@ describe('the call around the page', () => {
     await inBothThemes('call-dock-mini');
   });
 
+  it('in a phone-size window the dock holds to talk: the room hears only the held button, hiding the page lets go, and deafened the button is off and nothing is sent', async () => {
+    await wideForPictures();
+    await h.page.goto(h.service.origin);
+    await h.page.evaluate(() => localStorage.setItem('quoval_input_mode', 'ptt'));
+    await joinLounge({ keepOpen: true });
+    await h.page.setViewportSize({ width: 390, height: 780 });
+    const dock = h.page.locator('.mc-dock');
+    await dock.waitFor();
+    const hold = dock.getByRole('button', { name: 'Говорить (удерживайте)' });
+    // The closed gate sends silence: the room hears the 440 Hz microphone only while the button is held.
+    const heard = async () => (await published()) && Math.abs(((await ourMicrophone())?.dominantHz ?? 0) - 440) < 40;
+    await expect.poll(async () => (await ourMicrophone()) !== null, { timeout: 20_000, interval: 250 }).toBe(true);
+    expect(await heard()).toBe(false);
+
+    await hold.hover();
+    await h.page.mouse.down();
+    await expect.poll(heard, { timeout: 20_000, interval: 250 }).toBe(true);
+    expect(await hold.textContent()).toBe('Говорите');
+    // The page goes to the background with the finger still down: the button lets go.
+    await h.page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+      delete (document as { visibilityState?: string }).visibilityState;
+    });
+    await expect.poll(heard, { timeout: 20_000, interval: 250 }).toBe(false);
+    expect(await hold.textContent()).toBe('Говорить');
+    await h.page.mouse.up();
+
+    await dock.locator('.mc-controls').getByRole('button', { name: 'Выключить звук' }).click();
+    await expect.poll(() => hold.isDisabled()).toBe(true);
+    await hold.hover();
+    await h.page.mouse.down();
+    // Held for three seconds while deafened, the microphone stays shut.
+    await h.page.waitForTimeout(3000);
+    expect(await heard()).toBe(false);
+    await h.page.mouse.up();
+    await inBothThemes('call-dock-ptt');
+    await leave();
+  });
+
   it('the own row speaks and mutes live, the voice bar explains its switches with a live meter, and the quick menu meters the real microphone', async () => {
     await wideForPictures();
     await joinLounge();
