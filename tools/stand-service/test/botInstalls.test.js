@@ -91,6 +91,10 @@ describe('adding a bot to a server', () => {
     const kept = await json(await call(boris, 'PATCH', path, { ...asked({ roleIds: ['elder'] }), version: raised.version }), 200);
     assert.deepEqual(kept.roleIds, ['elder']);
     assert.deepEqual(await json(await call(boris, 'PATCH', path, { ...asked(), version: kept.version }), 403), { error: 'bot_forbidden' });
+    // A held role the server deleted since does not stop a change: it is dropped.
+    guild.roles = guild.roles.filter((item) => item.id !== 'elder');
+    const after = await json(await call(boris, 'PATCH', path, { ...asked({ roleIds: ['elder', 'younger'] }), version: kept.version }), 200);
+    assert.deepEqual(after.roleIds, ['younger']);
     assert.equal((await call(alice, 'DELETE', path)).status, 204);
   });
 

@@ -49,22 +49,26 @@ function managedGuild(state, res, guildId, userId) {
 const grantOf = (install) => ({ permissions: install.permissions, readMessages: install.readMessages, listenVoice: install.listenVoice, events: install.events, channelIds: install.channelIds, roleIds: install.roleIds, managedRoleIds: install.managedRoleIds });
 const placed = (install, guildId) => ({ id: install.installationId, applicationId: install.applicationId, ...grantOf(install), version: install.installationVersion, guildId });
 
-/** Why the roles of a grant are refused, or null: unknown or repeated ones are invalid; adding a
+/** The roles of a grant, or the refusal's code: unknown or repeated ones are invalid; adding a
  * bot's own role, one with ADMIN or everyone's as a managed role, and adding or taking off one the
- * member could not hand out themselves, are forbidden. Roles already held may stay as they are. */
-function rolesRefusal(guild, userId, mine, lists, current) {
+ * member could not hand out themselves, are forbidden. Roles already held may stay as they are,
+ * and those the server has deleted since are dropped. */
+function readRoles(guild, userId, mine, lists, current) {
   const byId = new Map([[EVERYONE_ROLE_ID, { id: EVERYONE_ROLE_ID, managed: false, permissions: 0, position: 0 }], ...(guild.roles ?? []).map((role) => [role.id, role])]);
   const rank = rankIn(guild, userId);
   const mayChange = (id) => id === EVERYONE_ROLE_ID || handsOutRole(rank, mine, byId.get(id));
-  for (const [key, ids] of Object.entries(lists)) {
-    if (new Set(ids).size !== ids.length || !ids.every((id) => byId.has(id))) return 'bot_invalid_request';
+  const read = {};
+  for (const [key, asked] of Object.entries(lists)) {
     const held = new Set(current?.[key] ?? []);
+    const ids = asked.filter((id) => byId.has(id) || !held.has(id));
+    if (new Set(ids).size !== ids.length || !ids.every((id) => byId.has(id))) return 'bot_invalid_request';
     const added = ids.filter((id) => !held.has(id)).map((id) => byId.get(id));
     if (added.some((role) => role.managed || role.permissions % 2 === PERM.ADMIN || (key === 'managedRoleIds' && role.id === EVERYONE_ROLE_ID))) return 'bot_forbidden';
     const removed = [...held].filter((id) => !ids.includes(id) && byId.has(id));
     if (![...added.map((role) => role.id), ...removed].every(mayChange)) return 'bot_forbidden';
+    read[key] = ids;
   }
-  return null;
+  return read;
 }
 
 /** The grant as sent, checked against the person's rights; the refusal's code, or the grant. */
@@ -82,11 +86,11 @@ function readGrant(body, guild, userId, app, current) {
   if (!channelIds.every((id) => known.has(id) && can(channelMask(guild, userId, id) ?? 0, permissions))) return 'bot_forbidden';
   if (readMessages && (!app.messageContent || !can(permissions, READING))) return 'bot_forbidden';
   if (!readMessages && events.some((event) => MESSAGE_EVENTS.has(event))) return 'bot_invalid_request';
-  const roleRefusal = rolesRefusal(guild, userId, mine, { roleIds, managedRoleIds }, current);
-  if (roleRefusal) return roleRefusal;
-  if (managedRoleIds.length > 0 && !can(permissions, PERM.MANAGE_ROLES)) return 'bot_forbidden';
+  const roles = readRoles(guild, userId, mine, { roleIds, managedRoleIds }, current);
+  if (typeof roles === 'string') return roles;
+  if (roles.managedRoleIds.length > 0 && !can(permissions, PERM.MANAGE_ROLES)) return 'bot_forbidden';
   const voiceChosen = channelIds.some((id) => known.get(id).type === 'voice');
-  return { permissions, readMessages, listenVoice: listenVoice && voiceChosen && can(permissions, PERM.CONNECT), events, channelIds, roleIds, managedRoleIds };
+  return { permissions, readMessages, listenVoice: listenVoice && voiceChosen && can(permissions, PERM.CONNECT), events, channelIds, ...roles };
 }
 
 async function placeOrChange(state, req, res, cookies, params, changing) {
