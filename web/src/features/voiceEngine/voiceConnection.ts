@@ -187,20 +187,7 @@ export class VoiceConnection implements VoiceRoom {
   private fullRestarts = 0;
   private disconnectFlight: Promise<void> | null = null;
   /** The call's standing in a regional room: the store's regional face of this call. */
-  readonly regional = new RegionalHold({
-    room: () => this.room,
-    handlers: () => this.handlers,
-    usable: () => this.established && !this.closed,
-    provable: () => !this.missingMicRestore && !this.joiningCapture && (this.micTrack !== null || this.listenOnly),
-    markReconnecting: () => {
-      this.reconnecting = true;
-      this.полныйРестарт = true;
-      this.emit();
-    },
-    close: () => this.disconnect('region'),
-    facts: (reason) => this.dropFacts(reason),
-    pageEngine: () => !this.native.carries() && !this.regionalNativeAudio,
-  });
+  readonly regional: RegionalHold;
 
   private lastGate: RoomGate = { deliberateMute: false, gateOpen: false };
   private dtxAllowed = false;
@@ -213,52 +200,12 @@ export class VoiceConnection implements VoiceRoom {
   private micTrack: LocalAudioTrack | null = null;
   /** Reaction to echo heard by the guard in place of asking for echo cancellation; for tests. */
   onEchoHeard: (() => void) | null = null;
-  private readonly эхоСторож = new EchoGuard({
-    inPage: () => !this.closed && this.established && !this.native.carries() && !this.regionalNativeAudio,
-    context: () => this.playback.context(),
-    rawCapture: () => this.rawMic(),
-    remoteVoices: () => this.mics.identities().flatMap((identity) => this.mics.track(identity) ?? []),
-    output: () => this.currentOutputDevice(),
-    workletUrl: echoWatchUrl,
-    loadWorklet: loadWorkletOnce,
-    echoHeard: () => {
-      if (this.onEchoHeard) this.onEchoHeard();
-      else void this.setAudioConstraints({ echoCancellation: true }).catch(() => undefined);
-    },
-    now: () => performance.now(),
-  });
+  private readonly эхоСторож: EchoGuard;
   private processor: MicProcessor | null = null;
-  private readonly дальнийСлух = new FarTalkListener({
-    context: () => this.playback.context(),
-    microphone: () => this.micTrack !== null && !this.listenOnly,
-    voices: () => this.mics.identities().flatMap((identity) => {
-      const track = this.mics.track(identity);
-      return track ? [{ track, volume: this.micGain(identity) }] : [];
-    }),
-    captureEchoOn: () => {
-      const applied = (this.rawMic()?.getSettings() as { echoCancellation?: boolean | string } | undefined)?.echoCancellation;
-      return applied === undefined ? null : applied !== false;
-    },
-    yieldTarget: () => this.processing.коробкаRnnoise(),
-    ownGain: () => this.processing.своейАРУ(),
-    echoBox: () => this.processing.коробкаЭха(),
-    workletUrl: farTalkUrl,
-    loadWorklet: loadWorkletOnce,
-    now: () => performance.now(),
-  });
+  private readonly дальнийСлух: FarTalkListener;
   private micCtx: AudioContext | null = null;
   private readonly processing: MicProcessing;
-  private readonly ownGain = new OwnGain({
-    processor: () => this.processing.micProc as OwnGainProcessor | null,
-    raw: () => this.rawMic(),
-    processingWanted: () => this.processing.wanted() !== null,
-    reapplyProfile: async () => {
-      await this.setAudioConstraints({ autoGainControl: true });
-      // The capture restart queued a rebuild of the processor on the new capture: wait for it too.
-      await this.micChain.run(async () => undefined);
-    },
-    rebuild: () => void this.processing.rebuild(true),
-  });
+  private readonly ownGain: OwnGain;
   private joiningCapture: Promise<LocalAudioTrack | null> | null = null;
   private missingMicRestore: Promise<boolean> | null = null;
   private listenOnly = false;
@@ -300,6 +247,10 @@ export class VoiceConnection implements VoiceRoom {
 
   constructor(private readonly handlers: RoomHandlers) {
     this.myPC = this.wrapPagePeerConnection();
+    this.regional = this.buildRegionalHold();
+    this.эхоСторож = this.buildEchoGuard();
+    this.дальнийСлух = this.buildFarTalkListener();
+    this.ownGain = this.buildOwnGain();
     this.playback = playbackContext(() => this.mics.applyAll(), () => this.currentOutputDevice());
     this.mics = this.buildRemoteMics();
     this.meters = new LevelMeters({ context: () => this.playback.context(), onSpeakingChange: () => this.emit() });
@@ -321,6 +272,79 @@ export class VoiceConnection implements VoiceRoom {
     const wrapped = wrapPeerConnection(pagePeerConnection, this.pcs);
     globalThis.RTCPeerConnection = wrapped;
     return wrapped;
+  }
+
+  /** The call's standing in a regional room. */
+  private buildRegionalHold(): RegionalHold {
+    return new RegionalHold({
+      room: () => this.room,
+      handlers: () => this.handlers,
+      usable: () => this.established && !this.closed,
+      provable: () => !this.missingMicRestore && !this.joiningCapture && (this.micTrack !== null || this.listenOnly),
+      markReconnecting: () => {
+        this.reconnecting = true;
+        this.полныйРестарт = true;
+        this.emit();
+      },
+      close: () => this.disconnect('region'),
+      facts: (reason) => this.dropFacts(reason),
+      pageEngine: () => !this.native.carries() && !this.regionalNativeAudio,
+    });
+  }
+
+  /** Listens for echo on a call that runs without echo cancellation. */
+  private buildEchoGuard(): EchoGuard {
+    return new EchoGuard({
+      inPage: () => !this.closed && this.established && !this.native.carries() && !this.regionalNativeAudio,
+      context: () => this.playback.context(),
+      rawCapture: () => this.rawMic(),
+      remoteVoices: () => this.mics.identities().flatMap((identity) => this.mics.track(identity) ?? []),
+      output: () => this.currentOutputDevice(),
+      workletUrl: echoWatchUrl,
+      loadWorklet: loadWorkletOnce,
+      echoHeard: () => {
+        if (this.onEchoHeard) this.onEchoHeard();
+        else void this.setAudioConstraints({ echoCancellation: true }).catch(() => undefined);
+      },
+      now: () => performance.now(),
+    });
+  }
+
+  /** Hears the far side's talk for the suppressor's yield, the echo step and the own gain. */
+  private buildFarTalkListener(): FarTalkListener {
+    return new FarTalkListener({
+      context: () => this.playback.context(),
+      microphone: () => this.micTrack !== null && !this.listenOnly,
+      voices: () => this.mics.identities().flatMap((identity) => {
+        const track = this.mics.track(identity);
+        return track ? [{ track, volume: this.micGain(identity) }] : [];
+      }),
+      captureEchoOn: () => {
+        const applied = (this.rawMic()?.getSettings() as { echoCancellation?: boolean | string } | undefined)?.echoCancellation;
+        return applied === undefined ? null : applied !== false;
+      },
+      yieldTarget: () => this.processing.коробкаRnnoise(),
+      ownGain: () => this.processing.своейАРУ(),
+      echoBox: () => this.processing.коробкаЭха(),
+      workletUrl: farTalkUrl,
+      loadWorklet: loadWorkletOnce,
+      now: () => performance.now(),
+    });
+  }
+
+  /** The page's own automatic gain, where the browser's is off. */
+  private buildOwnGain(): OwnGain {
+    return new OwnGain({
+      processor: () => this.processing.micProc as OwnGainProcessor | null,
+      raw: () => this.rawMic(),
+      processingWanted: () => this.processing.wanted() !== null,
+      reapplyProfile: async () => {
+        await this.setAudioConstraints({ autoGainControl: true });
+        // The capture restart queued a rebuild of the processor on the new capture: wait for it too.
+        await this.micChain.run(async () => undefined);
+      },
+      rebuild: () => void this.processing.rebuild(true),
+    });
   }
 
   /** The others' microphones, played on the call's output at each person's volume. */
