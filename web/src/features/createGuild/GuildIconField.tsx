@@ -1,5 +1,6 @@
 // The new server's icon: choose a picture, crop it to a rounded square, upload it as a face picture.
 // A choice belongs to the field as it was: a changed icon, a closed dialog or another user drops it.
+import { Camera } from '@phosphor-icons/react';
 import { useEffect, useRef, useState, type ChangeEvent } from 'react';
 import { Avatar } from '../../kit/Avatar';
 import { chunkPart } from '../../kit/chunks';
@@ -72,7 +73,9 @@ export function GuildIconField({ name, icon, onIcon, onBusy }: Props) {
   return (
     <div className="cg-icon">
       <button type="button" className="cg-icon-button" aria-label="Значок сервера" disabled={uploading} onClick={() => input.current?.click()}>
-        {icon ? <Avatar name={name || 'С'} seed={icon} src={resolveApiUrlMaybe(icon)} size={80} /> : <span className="cg-icon-empty" aria-hidden="true" />}
+        {icon ? <Avatar name={name || 'С'} seed={icon} src={resolveApiUrlMaybe(icon)} size={80} /> : <span className="cg-icon-empty" aria-hidden="true">
+            <Camera size={28} />
+          </span>}
         <span className="cg-icon-label">{uploading ? 'Загрузка…' : 'Загрузить'}</span>
       </button>
       <input ref={input} type="file" hidden accept={TYPES.join(',')} onChange={choose} />
