@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import { beforeEach, expect, it, vi } from 'vitest';
+import { beforeAll, beforeEach, expect, it, vi } from 'vitest';
+import { registerChunk } from '../../kit/chunks';
 import * as api from '../../services/api/apiClient';
 import { endEachTestSignedOut, signInForTests } from '../../services/session/signedInForTests';
 import { initialAppState, useApp } from '../../store/core/useApp';
@@ -17,6 +18,16 @@ function serve(route: (path: string) => Reply | undefined) {
   });
 }
 const settle = () => act(async () => undefined);
+
+// The cropper hands back the chosen file as it is.
+function FakeCropper({ file, onCropped }: { file: File; onCropped: (file: File, rect: unknown, cropped: File) => void }) {
+  return (
+    <button type="button" onClick={() => onCropped(file, null, file)}>
+      Обрезать
+    </button>
+  );
+}
+beforeAll(() => registerChunk('обрезка', async () => ({ AvatarCropper: FakeCropper })));
 
 endEachTestSignedOut();
 beforeEach(() => {
@@ -74,4 +85,25 @@ it('a pasted absolute invite with a trailing slash and a query joins with the ba
   await settle();
   expect(sent.map((item) => item.path)).toEqual(['/api/invites/abc123']);
   expect(onClose).toHaveBeenCalledTimes(1);
+});
+
+it('an upload answered without an upload path is not taken; a confirmed icon goes out with the creation', async () => {
+  const ICON = `/uploads/${'b'.repeat(32)}.webp`;
+  let answer: unknown = { url: '/elsewhere/picture.webp' };
+  serve((path) => (path.startsWith('/api/upload') ? { status: 200, body: answer } : path === '/api/guilds' ? { status: 201, body: { id: 'g9', icon: ICON } } : undefined));
+  render(<CreateGuildModal onClose={() => undefined} />);
+  fireEvent.click(screen.getByRole('button', { name: /^Друзья/ }));
+  const pick = async () => {
+    fireEvent.change(document.querySelector('input[type="file"]')!, { target: { files: [new File([new Uint8Array([1])], 'лицо.png', { type: 'image/png' })] } });
+    fireEvent.click(await screen.findByRole('button', { name: 'Обрезать' }));
+    await settle();
+  };
+  await pick();
+  expect(useApp.getState().toasts[0]).toMatchObject({ preview: 'Не удалось подтвердить загрузку значка. Выберите изображение заново.', where: 'значок сервера', тон: 'отказ' });
+  answer = { url: ICON };
+  await pick();
+  fireEvent.click(screen.getByRole('button', { name: 'Создать' }));
+  await settle();
+  expect(sent.map((item) => item.path)).toEqual(['/api/upload?для=лицо', '/api/upload?для=лицо', '/api/guilds']);
+  expect(sent.at(-1)?.body).toEqual({ name: 'Сервер Аня', template: 'friends', icon: ICON });
 });
