@@ -1,25 +1,18 @@
 // The directory's pages, totals and join refusals.
-import { z } from 'zod';
+import type { z } from 'zod';
 import type { RequestOutcome } from '../../services/api/apiClient';
 import { текстКодаОтказа, текстНеЗагрузилось } from '../../services/refusals/refusalTexts';
 import { countWithWord } from '../../shared/text';
-import { discoveryEntrySchema } from '../../shared/wire/guildJoin';
+import { discoveryListedSchema, discoveryPageSchema } from '../../shared/wire/guildJoin';
 
 export const QUERY_MAX = 64;
 export const SEARCH_PAUSE_MS = 250;
 
-const listedSchema = discoveryEntrySchema.extend({ member: z.boolean().optional() });
-export type DirectoryEntry = z.infer<typeof listedSchema>;
-
-const pageSchema = z.strictObject({
-  servers: z.array(listedSchema).optional(),
-  total: z.number().int().min(0).optional(),
-  nextCursor: z.string().min(1).nullable().optional(),
-});
+export type DirectoryEntry = z.infer<typeof discoveryListedSchema>;
 
 /** A page of the directory; one without a `servers` list counts as empty, an unreadable one is null. */
 export function readDirectoryPage(body: unknown): { servers: DirectoryEntry[]; total: number; cursor: string | null } | null {
-  const page = pageSchema.safeParse(body);
+  const page = discoveryPageSchema.safeParse(body);
   if (!page.success) return null;
   const servers = page.data.servers ?? [];
   return { servers, total: page.data.total ?? servers.length, cursor: page.data.nextCursor ?? null };
