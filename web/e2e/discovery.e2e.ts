@@ -21,7 +21,7 @@ function list(id: string, name: string, members: number, fields: Record<string, 
     channels: [{ id: `${id}1`, guildId: id, name: 'общий', type: 'text', position: 0, topic: null }],
     joinSettings: { mode: 'invite', discoverable: true, widget: false, rules: [], questions: [], onboarding: [] },
     ...fields,
-  });
+  } as never);
 }
 
 it('finds a server, passes its welcome, and creates one from a template', async () => {
