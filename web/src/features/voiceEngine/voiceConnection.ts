@@ -1445,7 +1445,6 @@ export class VoiceConnection implements VoiceRoom {
     });
   }
 
-  /** Which microphone path and which of our suppressors really run, whoever carries the sound. */
   /** What the diagnostics report says of the microphone chain. */
   private diagMeta(): DiagMeta {
     const { micPath, шумодавСейчас } = this.micReadouts();
