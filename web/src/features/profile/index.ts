@@ -2,3 +2,4 @@
 export { closeCustomStatus, openCustomStatus, useCustomStatusOpening } from './status/customStatusOpen';
 export { PresenceMenu } from './status/PresenceMenu';
 export { ProfileEditorHost } from './editor/ProfileEditorHost';
+export { SharedProfileCard } from './sharedCards/SharedProfileCard';

@@ -87,8 +87,8 @@ describe('the account editor', () => {
   });
 });
 
-const LOOK = { avatar: null, banner: null, bannerColor: null, bio: null, pronouns: null, frame: null, nameplate: null, nameStyle: null, profileBg: null, profileEffect: null, profileFrame: null };
-const answer = (look: Partial<typeof LOOK>, can: Record<string, boolean>, guildId = 'g1') => ({ guildId, look: { ...LOOK, ...look }, nickname: null, can });
+const LOOK: Record<string, string | null> = { avatar: null, banner: null, bannerColor: null, bio: null, pronouns: null, frame: null, nameplate: null, nameStyle: null, profileBg: null, profileEffect: null, profileFrame: null };
+const answer = (look: Record<string, string | null>, can: Record<string, boolean>, guildId = 'g1') => ({ guildId, look: { ...LOOK, ...look }, nickname: null, can });
 
 describe('the server look editor', () => {
   beforeEach(() => useApp.setState({ guilds: [{ id: 'g1', name: 'Курилка' }] } as never));
