@@ -9,9 +9,10 @@ import { orderBy } from '../../shared/orderBy';
 import type { GuildSummary } from '../../shared/wire/guilds';
 import type { GuildRail } from '../../shared/wire/guildRail';
 import * as store from '../../store';
+import { selectMyVoiceRoom, useVoice } from '../../store/voice';
 import type { ReportTarget } from '../chat';
 import { ReportModal } from '../chat';
-import { GuildFolderEditor } from './chunks';
+import { CreateGuildModal, GuildFolderEditor } from './chunks';
 import { PanelGuard } from '../../kit/PanelGuard';
 import { DmShortcuts } from './rail/DmShortcuts';
 import { NewMessagesPill } from './rail/NewMessagesPill';
@@ -34,7 +35,7 @@ function useRail(): GuildRail {
 function useGuildVoices(): Map<string, GuildVoice> {
   const voiceStates = store.useApp((state) => state.voiceStates);
   const channelGuild = store.useApp((state) => state.channelGuild);
-  const me = useSession((state) => state.user?.steamId64);
+  const myRoom = useVoice(selectMyVoiceRoom);
   return useMemo(() => {
     const voices = new Map<string, GuildVoice>();
     for (const [channelId, people] of Object.entries(voiceStates)) {
@@ -42,13 +43,13 @@ function useGuildVoices(): Map<string, GuildVoice> {
       if (!guildId || people.length === 0) continue;
       const known = voices.get(guildId) ?? { here: false, sharing: false, cam: false };
       voices.set(guildId, {
-        here: known.here || people.some((person) => person.id === me),
+        here: known.here || (myRoom !== null && channelGuild[myRoom] === guildId),
         sharing: known.sharing || people.some((person) => person.sharing),
         cam: known.cam || people.some((person) => person.cam),
       });
     }
     return voices;
-  }, [voiceStates, channelGuild, me]);
+  }, [voiceStates, channelGuild, myRoom]);
 }
 
 function useGuildCounts() {
@@ -80,6 +81,7 @@ export function ServerRail({ closeDrawers }: { closeDrawers: () => void }) {
   const [menu, setMenu] = useState<{ x: number; y: number; items: MenuItem[]; label: string; header?: string } | null>(null);
   const [editor, setEditor] = useState<FolderEditorRequest | null>(null);
   const [report, setReport] = useState<ReportTarget | null>(null);
+  const [creating, setCreating] = useState(false);
   const mounted = useRef(true);
   useEffect(() => {
     mounted.current = true;
@@ -242,7 +244,7 @@ export function ServerRail({ closeDrawers }: { closeDrawers: () => void }) {
             );
           })}
         </div>
-        <button type="button" className="rail-item add" aria-label="Создать сервер" aria-keyshortcuts="Control+Shift+N" data-tip="Создать сервер" data-tip-side="right" data-tip-variant="rail" data-shortcut="new-server" data-предзагрузка="создание-сервера">
+        <button type="button" className="rail-item add" aria-label="Создать сервер" aria-keyshortcuts="Control+Shift+N" data-tip="Создать сервер" data-tip-side="right" data-tip-variant="rail" data-shortcut="new-server" data-предзагрузка="создание-сервера" onClick={() => setCreating(true)}>
           <Plus size={22} weight="bold" />
         </button>
         <button type="button" className="rail-item add" aria-label="Найти сервер" data-tip="Найти сервер" data-tip-side="right" data-tip-variant="rail" onClick={() => store.открытьКаталог(true)}>
@@ -252,6 +254,11 @@ export function ServerRail({ closeDrawers }: { closeDrawers: () => void }) {
       <NewMessagesPill scroller={scroller} />
       <RailCard shown={card} />
       {menu ? <ContextMenu x={menu.x} y={menu.y} items={menu.items} ariaLabel={menu.label} header={menu.header} width={276} onClose={() => setMenu(null)} /> : null}
+      {creating ? (
+        <PanelGuard название="Создание сервера" приЗакрытии={() => setCreating(false)}>
+          <CreateGuildModal onClose={() => setCreating(false)} />
+        </PanelGuard>
+      ) : null}
       {editor ? (
         <PanelGuard название="Папка серверов" приЗакрытии={() => setEditor(null)}>
           <GuildFolderEditor request={editor} rail={rail} guilds={orderBy(guilds, order)} current={() => mounted.current && user === (useSession.getState().user?.steamId64 ?? null)} onClose={() => setEditor(null)} />
