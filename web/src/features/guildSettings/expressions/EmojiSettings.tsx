@@ -68,9 +68,12 @@ function Page({ guildId }: { guildId: string }) {
   const owner = useRef(captureSessionOwner());
 
   const reload = async () => {
-    setReading('loading');
     await loadEmoji(guildId, true);
     if (owner.current()) setReading(useApp.getState().emoji[guildId] ? 'done' : 'failed');
+  };
+  const retry = () => {
+    setReading('loading');
+    void reload();
   };
   useEffect(() => {
     void reload();
@@ -176,7 +179,7 @@ function Page({ guildId }: { guildId: string }) {
       {reading === 'failed' && !list && (
         <div className="ex-failure" role="alert">
           <p>Набор не загрузился — это не «эмодзи нет».</p>
-          <button type="button" className="ex-plain" onClick={() => void reload()}>
+          <button type="button" className="ex-plain" onClick={retry}>
             Повторить
           </button>
         </div>

@@ -8,8 +8,7 @@ import { Toggle } from '../../../kit/Toggle';
 import { captureSessionOwner } from '../../../services/session/useSession';
 import { потолок, УРОВНИ_СЕРВЕРА } from '../../../shared/ceilings';
 import { подписьСтикера, type GuildSticker } from '../../../shared/wire/bots';
-import { createSticker, deleteSticker, editSticker, enableStickers, openBoosts, uploadStickerImage, useApp, useStickerLibraries } from '../../../store';
-import { STICKER_LIMITS } from '../../../store/expressions/stickerLimits';
+import { createSticker, deleteSticker, editSticker, enableStickers, openBoosts, STICKER_LIMITS, uploadStickerImage, useApp, useStickerLibraries } from '../../../store';
 import { sizeFromHeader } from '../../chat';
 import { proposedStickerName } from './expressionNames';
 import { expressionRights, mayChange } from './expressionRights';
@@ -117,13 +116,18 @@ function Page({ guildId, myId, myPerms }: StickerSettingsProps) {
   const previews = useRef(new Set<string>());
   // Rights are read at the moment an action starts, from the latest props.
   const perms = useRef(myPerms);
-  perms.current = myPerms;
+  useEffect(() => {
+    perms.current = myPerms;
+  }, [myPerms]);
   const rights = expressionRights(myPerms);
 
   const load = async () => {
-    setReading('loading');
     const result = await useStickerLibraries.getState().загрузить(guildId, true, owner.current);
     if (owner.current()) setReading(result);
+  };
+  const retry = () => {
+    setReading('loading');
+    void load();
   };
   useEffect(() => {
     void load();
@@ -346,7 +350,7 @@ function Page({ guildId, myId, myPerms }: StickerSettingsProps) {
       {reading === 'не-пришло' && !library && (
         <div className="ex-failure" role="alert">
           <p>Стикеры не загрузились — это не «стикеров нет».</p>
-          <button type="button" className="ex-plain" onClick={() => void load()}>
+          <button type="button" className="ex-plain" onClick={retry}>
             Повторить
           </button>
         </div>

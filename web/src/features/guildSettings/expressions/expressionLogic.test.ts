@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { mp3, opusOgg } from '../../../shared/audio/soundFixtures';
 import { probeSound } from '../../../shared/audio/soundTools';
 import { PERM } from '../../../shared/permissionBits';
-import { soundUploadFieldsSchema } from '../../../shared/wire';
+import { soundEmojiSchema, soundUploadFieldsSchema } from '../../../shared/wire';
 import { expressionRights, mayChange } from './expressionRights';
 import { proposedEmojiName, proposedSoundName, proposedStickerName, typedEmojiName } from './expressionNames';
 import { cutForUpload, moveEnd, moveStart, moveWhole, waveformPeaks } from './soundSelection';
@@ -27,6 +27,14 @@ describe('names proposed from file names', () => {
   it('keeps only what an emoji name may hold while typing', () => {
     expect(typedEmojiName('Party-Parrot!')).toBe('partyparrot');
   });
+});
+
+it.each([
+  [{ unicode: 'A' }, false],
+  [{ unicode: '🔔' }, true],
+  [{ id: 'e1' }, true],
+])('a sound emoji %o is valid: %s', (emoji, valid) => {
+  expect(soundEmojiSchema.safeParse(emoji).success).toBe(valid);
 });
 
 describe('sticker files taken for drafts', () => {

@@ -1,6 +1,6 @@
 // Names proposed from a chosen file's name, and the cleaning of a typed emoji name.
 import { SOUNDBOARD_LIMITS } from '../../../shared/limits';
-import { STICKER_LIMITS } from '../../../store/expressions/stickerLimits';
+import { STICKER_LIMITS } from '../../../store';
 
 export const EMOJI_NAME = /^[a-z0-9_]{2,32}$/;
 const EMOJI_NAME_MAX = 32;

@@ -1,6 +1,6 @@
 // Which chosen files become sticker drafts: only pictures, no more than the free places left for
 // drafts and the batch, with the line that says what was left out.
-import { STICKER_LIMITS } from '../../../store/expressions/stickerLimits';
+import { STICKER_LIMITS } from '../../../store';
 
 export const STICKER_TYPES = ['image/png', 'image/apng', 'image/gif', 'image/webp', 'image/jpeg'];
 
