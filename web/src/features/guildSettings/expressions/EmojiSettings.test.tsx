@@ -28,7 +28,7 @@ beforeEach(() => {
   resetExpressions();
   vi.useFakeTimers({ shouldAdvanceTime: true });
   emojiList = [{ id: 'e1', name: 'cat', url: URL_ONE }];
-  vi.spyOn(api, 'запрос').mockImplementation(async (path, init) => {
+  vi.spyOn(api, 'запрос').mockImplementation(async (_path, init) => {
     if (init?.method === 'DELETE') return answer(404, { error: 'not-found' });
     return answer(200, { emoji: emojiList, max: 50 });
   });

@@ -13,7 +13,7 @@ const stored = (id: string, name: string) => ({
   id,
   guildId: 'g1',
   name,
-  emoji: { unicode: '🔔' },
+  emoji: { unicode: '🔔' } as { unicode: string } | null,
   emojiUrl: null,
   volume: 0.5,
   url: `/uploads/sb/${'a'.repeat(32)}.ogg`,
@@ -66,7 +66,7 @@ describe('the soundboard page', () => {
 
   it('moves the other edge when the clip would fall under 0.2 s', async () => {
     show();
-    await openWith(new File([mp3(200)], 'big_gong-01.mp3', { type: 'audio/mpeg' }));
+    await openWith(new File([mp3(200) as BlobPart], 'big_gong-01.mp3', { type: 'audio/mpeg' }));
     expect((screen.getByRole('textbox', { name: 'Имя звука' }) as HTMLInputElement).value).toBe('big gong 01');
     slide('Конец', 3000);
     slide('Начало', 1000);
@@ -78,7 +78,7 @@ describe('the soundboard page', () => {
   it('uploads only the cut of a 20-minute file, its start counted inside the cut', async () => {
     show();
     const source = opusOgg(20 * 60 * 50);
-    await openWith(new File([source], 'long.ogg', { type: 'audio/ogg' }));
+    await openWith(new File([source as BlobPart], 'long.ogg', { type: 'audio/ogg' }));
     slide('Начало', 900_000);
     slide('Конец', 901_500);
     fireEvent.click(screen.getByRole('button', { name: 'Загрузить' }));

@@ -1,6 +1,10 @@
 // One sticker's card: a new draft or an existing sticker, its picture and the four fields, checked
 // by the sticker rules; the main button adds or saves.
+import { useRef, useState } from 'react';
+import { chunkPart } from '../../../kit/chunks';
 import { stickerMetaSchema } from '../../../shared/wire/bots';
+
+const EmojiPicker = chunkPart<{ at: { x: number; y: number }; onPick(code: string): void; onClose(): void }>('эмодзи', 'EmojiPicker');
 
 export interface StickerFields {
   name: string;
@@ -38,10 +42,19 @@ interface Props {
   onChange: (fields: StickerFields) => void;
   onSubmit: () => void;
   onCancel: () => void;
+  /** An existing sticker's picture replaced by another file. */
+  onReplace?: (file: File) => void;
 }
 
-export function StickerCard({ title, fields, file, action, busy, onChange, onSubmit, onCancel }: Props) {
+export function StickerCard({ title, fields, file, action, busy, onChange, onSubmit, onCancel, onReplace }: Props) {
+  const [picker, setPicker] = useState<{ x: number; y: number } | null>(null);
+  const replacer = useRef<HTMLInputElement>(null);
   const problem = fieldProblem(fields);
+  // A sticker's linked emoji is a Unicode one; the server's own emoji come as names between colons.
+  const pick = (code: string) => {
+    setPicker(null);
+    if (!code.startsWith(':') && !code.startsWith('<')) onChange({ ...fields, emoji: code });
+  };
   const note = file.state === 'preparing' ? 'Файл загружается…' : file.error ?? (problem && !problem.emojiOnly ? problem.text : 'Связанный эмодзи обязателен: по нему стикер подскажется при наборе.');
   const blocked = busy || file.state !== 'ready' || problem !== null;
   const field = (key: keyof StickerFields, label: string, placeholder: string, maxLength: number) => (
@@ -57,10 +70,42 @@ export function StickerCard({ title, fields, file, action, busy, onChange, onSub
         <span className="ex-card-file" title={file.fileName}>
           {file.fileName}
         </span>
+        {onReplace && (
+          <>
+            <button type="button" className="ex-plain" aria-label="Заменить изображение стикера" disabled={busy} onClick={() => replacer.current?.click()}>
+              Заменить файл
+            </button>
+            <input
+              ref={replacer}
+              type="file"
+              hidden
+              accept="image/png,image/apng,image/gif,image/webp,image/jpeg"
+              onChange={(event) => {
+                const chosen = event.target.files?.[0];
+                if (chosen) onReplace(chosen);
+                event.target.value = '';
+              }}
+            />
+          </>
+        )}
       </div>
       <div className="ex-card-fields">
         {field('name', 'Имя', 'Кот-ниндзя', 60)}
-        {field('emoji', 'Эмодзи', 'напр. 😺', 64)}
+        <div className="ex-emoji-field">
+          {field('emoji', 'Эмодзи', 'напр. 😺', 64)}
+          <button
+            type="button"
+            className="ex-plain"
+            aria-label="Выбрать эмодзи"
+            onClick={(event) => {
+              const box = event.currentTarget.getBoundingClientRect();
+              setPicker({ x: box.left, y: box.bottom });
+            }}
+          >
+            😺
+          </button>
+          {picker && <EmojiPicker at={picker} onPick={pick} onClose={() => setPicker(null)} />}
+        </div>
         {field('description', 'Описание', 'Для читателя экрана и поиска — необязательно', 200)}
         {field('tags', 'Теги', 'кот, привет, ниндзя', 400)}
         <p className={file.error || (problem && !problem.emojiOnly) ? 'ex-card-note ex-warn' : 'ex-card-note'}>{note}</p>

@@ -107,7 +107,7 @@ function Page({ guildId, myId, myPerms }: StickerSettingsProps) {
   const [reading, setReading] = useState<Reading>('loading');
   const [drafts, setDrafts] = useState<Draft[]>([]);
   const [note, setNote] = useState<string | null>(null);
-  const [editing, setEditing] = useState<{ sticker: GuildSticker; fields: StickerFields } | null>(null);
+  const [editing, setEditing] = useState<{ sticker: GuildSticker; fields: StickerFields; url?: string; card: CardFile } | null>(null);
   const [busy, setBusy] = useState(false);
   const claimed = useRef(false);
   const keys = useRef(0);
@@ -238,12 +238,27 @@ function Page({ guildId, myId, myPerms }: StickerSettingsProps) {
       if (!editing) return;
       const { sticker, fields } = editing;
       if (!mayChange(expressionRights(perms.current), myId, sticker.createdBy)) return;
-      const changed = Object.fromEntries((Object.keys(fields) as (keyof StickerFields)[]).filter((key) => fields[key] !== sticker[key]).map((key) => [key, fields[key]]));
+      const changed: Partial<StickerFields> & { url?: string } = Object.fromEntries((Object.keys(fields) as (keyof StickerFields)[]).filter((key) => fields[key] !== sticker[key]).map((key) => [key, fields[key]]));
+      if (editing.url) changed.url = editing.url;
       if (Object.keys(changed).length === 0) return setEditing(null);
       const result = await editSticker(guildId, sticker.id, changed);
       if (!owner.current()) return;
       if (result.ok) setEditing(null);
       else notice(result.текст, TOAST, 'отказ');
+    });
+
+  /** A new picture for the sticker being edited: checked and uploaded, sent with the save. */
+  const replace = (file: File) =>
+    void claim(async () => {
+      const card = (change: Partial<CardFile>) => setEditing((now) => now && { ...now, card: { ...now.card, ...change } });
+      card({ state: 'preparing', error: null, fileName: file.name });
+      const problem = await pictureProblem(file);
+      const uploaded = problem ? null : await uploadStickerImage(file);
+      if (!owner.current()) return;
+      if (uploaded?.ok) {
+        setEditing((now) => now && { ...now, url: uploaded.url });
+        card({ state: 'ready', preview: preview(file) });
+      } else card({ state: 'failed', error: problem ?? (uploaded && !uploaded.ok ? uploaded.текст : null) });
     });
 
   const remove = (sticker: GuildSticker) =>
@@ -276,7 +291,7 @@ function Page({ guildId, myId, myPerms }: StickerSettingsProps) {
       key={sticker.id}
       sticker={sticker}
       mayEdit={mayChange(rights, myId, sticker.createdBy)}
-      onEdit={() => setEditing({ sticker, fields: fieldsOf(sticker) })}
+      onEdit={() => setEditing({ sticker, fields: fieldsOf(sticker), card: { preview: sticker.url, fileName: sticker.name, state: 'ready', error: null } })}
       onDelete={() => remove(sticker)}
     />
   );
@@ -336,10 +351,11 @@ function Page({ guildId, myId, myPerms }: StickerSettingsProps) {
         <StickerCard
           title={`Стикер «${editing.sticker.name}»`}
           fields={editing.fields}
-          file={{ preview: editing.sticker.url, fileName: editing.sticker.name, state: 'ready', error: null }}
+          file={editing.card}
           action="Сохранить"
           busy={busy}
           onChange={(fields) => setEditing({ ...editing, fields })}
+          onReplace={replace}
           onSubmit={saveEdit}
           onCancel={() => setEditing(null)}
         />
