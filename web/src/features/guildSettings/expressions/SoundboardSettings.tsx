@@ -5,7 +5,7 @@ import { ConfirmDialog } from '../../../kit/confirm';
 import { notice } from '../../../kit/notice';
 import { текстНеЗагрузилось } from '../../../services/refusals/refusalTexts';
 import type { GuildSoundRecord } from '../../../shared/wire/soundboard';
-import { useApp } from '../../../store';
+import { loadEmoji, useApp } from '../../../store';
 import { forgetSoundSet, loadSoundSet, playStoredSound, useSoundSets } from '../../soundboard';
 import { mayChange } from './expressionRights';
 import { SoundDialog, type PickerEmoji } from './SoundDialog';
@@ -26,6 +26,13 @@ function useCreatorName(): (id: string | null) => string {
     const member = members?.find((item) => item.steamId64 === id);
     return member ? (member.nickname ?? member.name) : 'Участник';
   };
+}
+
+/** The picture of a sound's server emoji: the one the set names, else the server's own by its id. */
+function emojiPicture(sound: GuildSoundRecord, emoji: readonly PickerEmoji[]): string | null {
+  if (sound.emojiUrl) return sound.emojiUrl;
+  const id = sound.emoji && 'id' in sound.emoji ? sound.emoji.id : null;
+  return id === null ? null : (emoji.find((item) => item.id === id)?.url ?? null);
 }
 
 /** Reloads the set and answers whether it came. */
@@ -82,6 +89,8 @@ function Page({ guildId }: { guildId: string }) {
 
   useEffect(() => {
     void loadSoundSet(guildId, true);
+    // The sound dialog offers the server's own emoji.
+    void loadEmoji(guildId);
     const again = () => {
       if (useSoundSets.getState().наборы[guildId]?.отказ) void loadSoundSet(guildId, true);
     };
@@ -125,7 +134,7 @@ function Page({ guildId }: { guildId: string }) {
     <SoundRow
       key={sound.id}
       sound={sound}
-      emojiUrl={sound.emojiUrl}
+      emojiUrl={emojiPicture(sound, emoji)}
       creator={creatorName(sound.createdBy)}
       permitted={permitted(sound)}
       onEdit={() => setDialog({ sound })}
