@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { ConfirmHost } from '../../../kit/confirm';
 import * as api from '../../../services/api/apiClient';
@@ -89,6 +89,20 @@ describe('the sticker page', () => {
     show(PERM.MANAGE_EXPRESSIONS);
     await screen.findByText(`${HOSTILE} · ${HOSTILE}`);
     expect(document.querySelector('img[src="x"]')).toBeNull();
+  });
+
+  it('an edit with a replaced picture sends its new path with the changed field', async () => {
+    const url = `/uploads/${'d'.repeat(32)}.webp`;
+    vi.spyOn(store, 'uploadStickerImage').mockResolvedValue({ ok: true, url });
+    const edit = vi.spyOn(store, 'editSticker').mockResolvedValue({ ok: true });
+    show(PERM.CREATE_EXPRESSIONS);
+    fireEvent.click(await screen.findByRole('button', { name: 'Изменить стикер «свой»' }));
+    fireEvent.change(screen.getByRole('button', { name: 'Заменить изображение стикера' }).nextElementSibling!, { target: { files: [new File([PNG], 'new.png', { type: 'image/png' })] } });
+    await screen.findByText('new.png');
+    await waitFor(() => expect((screen.getByRole('button', { name: 'Сохранить' }) as HTMLButtonElement).disabled).toBe(false));
+    fireEvent.change(screen.getByRole('textbox', { name: 'Имя' }), { target: { value: 'свой новый' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Сохранить' }));
+    await waitFor(() => expect(edit).toHaveBeenCalledWith('g1', 'a1', { name: 'свой новый', url }));
   });
 
   it('an edit sends only the changed field and a second action meanwhile is refused', async () => {
