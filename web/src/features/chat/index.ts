@@ -13,4 +13,5 @@ export { BotPortalError, botErrorText, botError, botPath, botPortalData, botPort
 export { BotTag } from './bots/BotTag';
 export { runCodec } from './images/imageCodec';
 export { BACKGROUNDS, paintBackground, type BackgroundId } from './images/backgrounds';
+export { useAvatarPalette } from './images/useAvatarPalette';
 export { isPhotoId, paintPhoto, type PhotoId } from './images/photoScenes';

@@ -12,8 +12,8 @@ export const STALE_REPLY: RequestOutcome = { ok: false, status: 0, json: () => P
 
 export interface SoundSet {
   list: GuildSoundRecord[];
-  /** The server's places; null until a set said it. */
-  max: number | null;
+  /** The server's places, once a set said them. */
+  max?: number;
   грузится: boolean;
   отказ: RequestOutcome | null;
   при: number;
@@ -38,7 +38,7 @@ interface SoundSetsState {
   остываниеДо: number;
 }
 
-const emptySet = (): SoundSet => ({ list: [], max: null, грузится: false, отказ: null, при: 0, версия: 0 });
+const emptySet = (): SoundSet => ({ list: [], грузится: false, отказ: null, при: 0, версия: 0 });
 const emptyMine = (): MySounds => ({ sounds: [], грузится: false, при: 0, отказ: null, версия: 0 });
 
 export const useSoundSets = create<SoundSetsState>(() => ({ открыт: null, наборы: {}, мои: emptyMine(), остываниеДо: 0 }));
@@ -48,6 +48,8 @@ const again = new Set<string>();
 const MINE = '\u0000mine';
 
 const setOf = (guildId: string): SoundSet => useSoundSets.getState().наборы[guildId] ?? emptySet();
+/** Loaded less than a minute ago and not marked stale since. */
+export const isFresh = (loaded: { при: number }, now = Date.now()): boolean => loaded.при > 0 && now - loaded.при < SET_FRESH_MS;
 function patchSet(guildId: string, patch: Partial<SoundSet>): void {
   useSoundSets.setState((state) => ({ наборы: { ...state.наборы, [guildId]: { ...(state.наборы[guildId] ?? emptySet()), ...patch } } }));
 }
@@ -78,7 +80,7 @@ export async function загрузитьНабор(guildId: string, force = fals
     if (force || follow) again.add(guildId);
     return;
   }
-  if (!force && current.при > 0 && Date.now() - current.при < SET_FRESH_MS) return;
+  if (!force && isFresh(current)) return;
   const at = generation;
   const version = current.версия;
   patchSet(guildId, { грузится: true });
@@ -121,7 +123,7 @@ export async function загрузитьМои(force = false, owner = captureSes
     if (force || follow) again.add(MINE);
     return;
   }
-  if (!force && current.при > 0 && Date.now() - current.при < SET_FRESH_MS) return;
+  if (!force && isFresh(current)) return;
   const at = generation;
   const version = current.версия;
   patchMine({ грузится: true });
