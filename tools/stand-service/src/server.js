@@ -75,6 +75,7 @@ import { staffConsolePatterns, staffConsoleRoutes } from './routes/staffConsole.
 import { soundboardPatterns } from './routes/soundboard.js';
 import { voiceDiagRoutes } from './routes/voiceDiag.js';
 import { profileLookPatterns } from './routes/profileLooks.js';
+import { guildEmojiPatterns, guildEmojiSeedRoutes } from './routes/guildEmoji.js';
 
 const ROUTES = { ...healthRoutes, ...downloadRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes, expressionSeedRoutes, gifServiceControlRoutes);
@@ -127,6 +128,7 @@ Object.assign(ROUTES, guildGuardRoutes);
 PATTERNS.unshift(...staffConsolePatterns); Object.assign(ROUTES, staffConsoleRoutes);
 PATTERNS.unshift(...soundboardPatterns);
 Object.assign(ROUTES, voiceDiagRoutes);
+PATTERNS.unshift(...guildEmojiPatterns); Object.assign(ROUTES, guildEmojiSeedRoutes);
 
 // The origins of the desktop shell's own page: its scheme, or the host "quorin.localhost" where an
 // engine serves custom schemes over http(s), as the browser tests' copy of that page does.

@@ -35,8 +35,8 @@ export const { BoostsPanel } = lazyChunks('бусты', notBuilt('BoostsPanel'),
 export const { BoostsPage } = lazyChunks('бусты-страница', notBuilt('BoostsPage'), ['BoostsPage']);
 export const { SubscriptionPage } = lazyChunks('подписка-страница', notBuilt('SubscriptionPage'), ['SubscriptionPage']);
 export const { RolesEditor } = lazyChunks('роли', () => import('../features/guildSettings/roles/RolesEditor'), ['RolesEditor']);
-export const { EmojiSettings } = lazyChunks('эмодзи-сервера', notBuilt('EmojiSettings'), ['EmojiSettings']);
-export const { StickerSettings } = lazyChunks('стикеры-сервера', notBuilt('StickerSettings'), ['StickerSettings']);
+export const { EmojiSettings } = lazyChunks('эмодзи-сервера', () => import('../features/guildSettings/expressions/EmojiSettings'), ['EmojiSettings']);
+export const { StickerSettings } = lazyChunks('стикеры-сервера', () => import('../features/guildSettings/expressions/StickerSettings'), ['StickerSettings']);
 export const { BanList } = lazyChunks('баны', () => import('../features/guildSettings/bans/BanList'), ['BanList']);
 export const { GuildAuditLog } = lazyChunks('журнал', () => import('../features/guildSettings/audit/GuildAuditLog'), ['GuildAuditLog']);
 export const { InviteSettings } = lazyChunks('приглашения', () => import('../features/guildSettings/invites/InviteSettings'), ['InviteSettings']);
@@ -49,7 +49,7 @@ export const { AutomodSettings } = lazyChunks('автомодерация', () =
 export const { GuildIntegrationsPage } = lazyChunks('интеграции', () => import('../features/bots/integrations/IntegrationsPage'), ['GuildIntegrationsPage']);
 registerChunk('согласие-бота', () => import('../features/bots/consent/BotAuthorizeModal'));
 export const { GuildWebhooksPage } = lazyChunks('вебхуки', () => import('../features/bots/integrations/WebhooksPage'), ['GuildWebhooksPage']);
-export const { SoundboardSettings } = lazyChunks('звуки-сервера', notBuilt('SoundboardSettings'), ['SoundboardSettings']);
+export const { SoundboardSettings } = lazyChunks('звуки-сервера', () => import('../features/guildSettings/expressions/SoundboardSettings'), ['SoundboardSettings']);
 registerChunk('пересылка', () => import('../features/chat/lazy/ForwardModal'));
 registerChunk('реакции', () => import('../features/chat/lazy/ReactionsModal'));
 export const { ProfileEditorDialog, ProfileEditorPlaceholder } = lazyChunks('рамка-редактора-профиля', () => import('../features/profile/editor/ProfileEditorDialog'), ['ProfileEditorDialog', 'ProfileEditorPlaceholder']);

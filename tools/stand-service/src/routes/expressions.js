@@ -6,9 +6,10 @@ import { readJson, send } from '../http.js';
 import { colourOf, drawPng } from '../pictures.js';
 import { sessionOf } from './auth.js';
 import { gifAccessFor } from './gifService.js';
+import { mayAddExpressions, mayChangeExpression, mayManageExpressions, placesOf } from '../expressionRights.js';
+import { storedUpload } from './uploads.js';
 
 const GIF_PLACES = 250;
-const STICKERS_PER_GUILD = 5;
 const STICKER_PATH = /^\/uploads\/[0-9a-f]{32}\.(?:webp|png)$/;
 const OWN_GIF = /^\/(?:m|uploads)\/[0-9a-f]{32}\.webp$/;
 const shelves = new WeakMap();
@@ -54,7 +55,7 @@ const onGuild = (method, pattern, handle) =>
     const body = method === 'GET' || method === 'DELETE' ? {} : await readJson(req);
     if (!body) return send(res, 400, { error: 'bad-request' });
     const guild = memberGuild(state, me, params[0], res);
-    if (guild) return handle({ res, me, guild, library: libraryOf(state, guild.id), body, params });
+    if (guild) return handle({ state, res, me, guild, library: libraryOf(state, guild.id), body, params });
   });
 
 // Sticker pictures the stand-in drew for seeded stickers, by path.
@@ -100,7 +101,17 @@ export const expressionSeedRoutes = {
   },
 };
 
-const libraryAnswer = (library) => ({ stickers: library.stickers, max: STICKERS_PER_GUILD, enabled: library.enabled });
+const stickerPlaces = (guild) => placesOf(guild, 'стикеров на сервер');
+const libraryAnswer = (guild, library) => ({ stickers: library.stickers, max: stickerPlaces(guild), enabled: library.enabled });
+const TEXT_FIELDS = ['name', 'description', 'tags', 'emoji'];
+
+/** The picture of a new or replaced sticker: one the caller uploaded (judged from its bytes then) or one the stand-in drew. */
+function stickerPicture(state, me, url) {
+  if (typeof url !== 'string' || !STICKER_PATH.test(url)) return null;
+  if (drawnOf(state).has(url)) return { width: 160, height: 160 };
+  const upload = storedUpload(state, url);
+  return upload && upload.owner === me && upload.type.startsWith('image/') ? { width: 160, height: 160 } : null;
+}
 const stickerAt = (library, id) => library.stickers.findIndex((sticker) => sticker.id === decodeURIComponent(id));
 
 export const expressionPatterns = [
@@ -110,10 +121,12 @@ export const expressionPatterns = [
     res.writeHead(200, { 'content-type': 'image/png', 'cache-control': 'max-age=3600' });
     res.end(picture);
   }),
-  onGuild('GET', /^\/api\/guilds\/([^/]+)\/stickers$/, ({ res, library }) => send(res, 200, libraryAnswer(library))),
-  onGuild('POST', /^\/api\/guilds\/([^/]+)\/stickers$/, ({ res, me, guild, library, body }) => {
-    if (typeof body.name !== 'string' || typeof body.emoji !== 'string' || !STICKER_PATH.test(body.url ?? '')) return send(res, 422, { error: 'sticker-invalid' });
-    if (library.stickers.length >= STICKERS_PER_GUILD) return send(res, 409, { error: 'too-many-stickers' });
+  onGuild('GET', /^\/api\/guilds\/([^/]+)\/stickers$/, ({ res, guild, library }) => send(res, 200, libraryAnswer(guild, library))),
+  onGuild('POST', /^\/api\/guilds\/([^/]+)\/stickers$/, ({ state, res, me, guild, library, body }) => {
+    if (!mayAddExpressions(guild, me)) return send(res, 403, { error: 'missing-permission' });
+    if (typeof body.name !== 'string' || typeof body.emoji !== 'string') return send(res, 422, { error: 'sticker-invalid' });
+    if (!stickerPicture(state, me, body.url)) return send(res, 422, { error: 'sticker-file' });
+    if (library.stickers.filter((sticker) => !sticker.frozen).length >= stickerPlaces(guild)) return send(res, 409, { error: 'too-many-stickers' });
     const sticker = {
       id: randomBytes(8).toString('hex'),
       guildId: guild.id,
@@ -130,21 +143,28 @@ export const expressionPatterns = [
       frozen: false,
     };
     library.stickers.push(sticker);
-    return send(res, 201, sticker);
+    return send(res, 201, { sticker });
   }),
-  onGuild('PATCH', /^\/api\/guilds\/([^/]+)\/stickers\/([^/]+)$/, ({ res, library, body, params }) => {
+  onGuild('PATCH', /^\/api\/guilds\/([^/]+)\/stickers\/([^/]+)$/, ({ state, res, me, guild, library, body, params }) => {
     const at = stickerAt(library, params[1]);
     if (at < 0) return send(res, 404, { error: 'not-found' });
-    for (const key of ['name', 'description', 'tags', 'emoji']) if (typeof body[key] === 'string') library.stickers[at][key] = body[key];
-    return send(res, 200, library.stickers[at]);
+    const sticker = library.stickers[at];
+    if (!mayChangeExpression(guild, me, sticker)) return send(res, 403, { error: 'missing-permission' });
+    if (sticker.frozen) return send(res, 409, { error: 'sticker-frozen' });
+    if (body.url !== undefined && !stickerPicture(state, me, body.url)) return send(res, 422, { error: 'sticker-file' });
+    for (const key of TEXT_FIELDS) if (typeof body[key] === 'string') sticker[key] = body[key];
+    if (body.url !== undefined) sticker.url = body.url;
+    return send(res, 200, { sticker });
   }),
-  onGuild('DELETE', /^\/api\/guilds\/([^/]+)\/stickers\/([^/]+)$/, ({ res, library, params }) => {
+  onGuild('DELETE', /^\/api\/guilds\/([^/]+)\/stickers\/([^/]+)$/, ({ res, me, guild, library, params }) => {
     const at = stickerAt(library, params[1]);
     if (at < 0) return send(res, 404, { error: 'not-found' });
+    if (!mayChangeExpression(guild, me, library.stickers[at])) return send(res, 403, { error: 'missing-permission' });
     library.stickers.splice(at, 1);
     return send(res, 200, { ok: true });
   }),
-  onGuild('PATCH', /^\/api\/guilds\/([^/]+)\/stickers-settings$/, ({ res, library, body }) => {
+  onGuild('PATCH', /^\/api\/guilds\/([^/]+)\/stickers-settings$/, ({ res, me, guild, library, body }) => {
+    if (!mayManageExpressions(guild, me)) return send(res, 403, { error: 'missing-permission' });
     if (typeof body.enabled !== 'boolean') return send(res, 400, { error: 'bad-request' });
     library.enabled = body.enabled;
     return send(res, 200, { ok: true, enabled: library.enabled });

@@ -2,6 +2,7 @@
 // the card of a channel seen from outside. Servers come from the stand's list; the optional fields
 // a test sets on a server (channels, categories, roles, emoji, level…) are served as they are.
 import { liveRaid } from './guildRaid.js';
+import { emojiPlaces } from './guildEmoji.js';
 import { send } from '../http.js';
 import { sessionOf } from './auth.js';
 import { liveEventsOf } from './guildEvents.js';
@@ -95,7 +96,7 @@ export const guildReadPatterns = [
     const page = rest.slice(0, PAGE);
     return send(res, 200, { members: page.map((id) => memberOf(state, guild, id)), next: rest.length > PAGE ? page.at(-1) : null });
   }),
-  guildRoute(/^\/api\/guilds\/([^/]+)\/emoji$/, ({ res, guild }) => send(res, 200, { emoji: guild.emoji ?? [], max: guild.emojiMax ?? 50 })),
+  guildRoute(/^\/api\/guilds\/([^/]+)\/emoji$/, ({ res, guild }) => send(res, 200, { emoji: guild.emoji ?? [], max: emojiPlaces(guild) })),
   route(/^\/api\/channels\/([^/]+)\/card$/, ({ state, res, me, params }) => {
     const channelId = decodeURIComponent(params[0]);
     for (const guild of state.guilds.values()) {

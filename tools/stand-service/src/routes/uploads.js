@@ -24,7 +24,7 @@ const partHeaders = z.object({
   disposition: z.string().regex(/^form-data;/i),
   type: z.string().max(200).optional(),
 });
-const purpose = z.enum(['эмодзи', 'лицо', 'витрина']).optional();
+const purpose = z.enum(['эмодзи', 'лицо', 'витрина', 'стикер']).optional();
 const releaseBody = z.object({ url: z.string().max(200).regex(STORED_PATH) });
 const expiry = z.string().regex(/^\d{1,12}$/).optional();
 
@@ -54,8 +54,8 @@ function keep(state, path, entry) {
   }
 }
 
-/** The `file` field of a multipart form: {name, type, bytes}, or null when there is none. */
-export function formFile(contentType, body) {
+/** One field of a multipart form (`file` unless named): {name, type, bytes}, or null when there is none. */
+export function formFile(contentType, body, field = 'file') {
   const type = formType.safeParse(contentType ?? '');
   if (!type.success) return null;
   const boundary = Buffer.from(`--${/boundary=("?)([^"]+)\1/i.exec(type.data)[2].trim()}`);
@@ -69,7 +69,7 @@ export function formFile(contentType, body) {
     const lines = body.subarray(start, headEnd).toString('utf8').split('\r\n');
     const header = (name) => lines.find((line) => line.toLowerCase().startsWith(`${name}:`))?.slice(name.length + 1).trim();
     const parsed = partHeaders.safeParse({ disposition: header('content-disposition'), type: header('content-type') });
-    if (parsed.success && /;\s*name="file"/i.test(parsed.data.disposition)) {
+    if (parsed.success && new RegExp(`;\\s*name="${field}"`, 'i').test(parsed.data.disposition)) {
       const name = /;\s*filename="([^"]*)"/i.exec(parsed.data.disposition)?.[1] ?? '';
       return { name, type: parsed.data.type ?? 'application/octet-stream', bytes: body.subarray(headEnd + 4, next) };
     }
@@ -196,8 +196,8 @@ export const uploadPatterns = [
     if (!form) return;
     const size = pictureSize(form.bytes);
     if (!size) return send(res, 400, { error: 'not-image' });
-    // Faces, covers and banners are upload paths the records that carry them accept; message pictures live under /m/.
-    const path = asked.data === 'лицо' || asked.data === 'витрина' ? `/uploads/${HEX32()}.webp` : `/m/${HEX32()}.webp`;
+    // Faces, covers, banners and stickers are upload paths the records that carry them accept; message pictures live under /m/.
+    const path = ['лицо', 'витрина', 'стикер'].includes(asked.data) ? `/uploads/${HEX32()}.webp` : `/m/${HEX32()}.webp`;
     keep(state, path, { bytes: form.bytes, type: size.type, name: form.name, owner: session.steamId64, at: Date.now() });
     return send(res, 200, { url: path, thumbUrl: path, width: size.width, height: size.height, bytes: form.bytes.length, name: form.name });
   }),

@@ -1,7 +1,9 @@
 // What the frame, the call and the settings use of the soundboard: its start, the panel's host and
-// its opening, the server sounds and the entrance-sound picker.
+// its opening, the server sounds and the entrance-sound picker, and listening on the settings page.
 export { startSoundboard } from './soundboardLink';
 export { SoundboardHost } from './SoundboardPanel';
 export { открыть as openSoundboard, закрыть as closeSoundboard, useSoundSets, загрузитьМои } from './soundSets';
 export { renderBuiltin } from './builtinSynthesis';
 export { EntrancePicker, type EntranceSaveResult } from './EntrancePicker';
+export { загрузитьНабор as loadSoundSet, забытьНабор as forgetSoundSet } from './soundSets';
+export { playStoredSound, playDecodedClip, decodeForPreview } from './settingsPlay';

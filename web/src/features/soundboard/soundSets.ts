@@ -12,6 +12,8 @@ export const STALE_REPLY: RequestOutcome = { ok: false, status: 0, json: () => P
 
 export interface SoundSet {
   list: GuildSoundRecord[];
+  /** The server's places, once a set said them. */
+  max?: number;
   грузится: boolean;
   отказ: RequestOutcome | null;
   при: number;
@@ -63,12 +65,12 @@ export function остыть(ms: number): void {
   useSoundSets.setState({ остываниеДо: ms <= 0 ? 0 : Date.now() + ms });
 }
 
-async function readSet(guildId: string, owner: () => boolean): Promise<{ list: GuildSoundRecord[] } | { отказ: RequestOutcome }> {
+async function readSet(guildId: string, owner: () => boolean): Promise<{ list: GuildSoundRecord[]; max: number } | { отказ: RequestOutcome }> {
   const outcome = await запрос(`/api/guilds/${encodeURIComponent(guildId)}/soundboard`);
   if (!owner()) return { отказ: STALE_REPLY };
   if (!outcome.ok) return { отказ: outcome };
   const parsed = guildSoundSetSchema(guildId).safeParse(await outcome.json());
-  return parsed.success ? { list: parsed.data.sounds } : { отказ: STALE_REPLY };
+  return parsed.success ? { list: parsed.data.sounds, max: parsed.data.max } : { отказ: STALE_REPLY };
 }
 
 /** Loads a server's set unless it is fresh; a forced or following call during a load runs one more round. */
@@ -85,7 +87,7 @@ export async function загрузитьНабор(guildId: string, force = fals
   const result = await readSet(guildId, owner);
   if (at !== generation) return;
   const stored = setOf(guildId).версия === version;
-  patchSet(guildId, stored ? { грузится: false, ...('list' in result ? { list: result.list, отказ: null, при: Date.now() } : { отказ: result.отказ }) } : { грузится: false });
+  patchSet(guildId, stored ? { грузится: false, ...('list' in result ? { list: result.list, max: result.max, отказ: null, при: Date.now() } : { отказ: result.отказ }) } : { грузится: false });
   if (again.delete(guildId) || !stored) await загрузитьНабор(guildId, true, owner);
 }
 

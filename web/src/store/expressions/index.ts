@@ -7,3 +7,4 @@ export { loadEmoji, setEmojiLimit } from './guildEmoji';
 export { enableStickers, uploadStickerImage, editSticker, createSticker, deleteSticker } from './stickerChanges';
 export { useStickerLibraries } from './stickerLibraries';
 export { rememberRecent, recentStickers, stickerFits } from './stickerPicks';
+export { STICKER_LIMITS } from './stickerLimits';

@@ -1,9 +1,10 @@
 // Changes of a server's stickers and the upload of a sticker picture, with the texts their dialogs
-// show. A change that went through makes both sticker sets reload.
+// show. A change that went through makes both sticker sets reload; a creation or an edit counts as
+// done only when its answer holds a valid sticker of that server (and, for an edit, of that id).
 import { запрос, type RequestOutcome } from '../../services/api/apiClient';
 import { captureSessionOwner } from '../../services/session/useSession';
 import type { ImageCrop } from '../../shared/messages';
-import { stickerMetaSchema, stickerPathSchema } from '../../shared/wire/bots';
+import { guildStickerSchema, stickerMetaSchema, stickerPathSchema } from '../../shared/wire/bots';
 import { текстНеСохранилось, текстФайлаСтикера } from '../../services/refusals/refusalTexts';
 import { useStickerLibraries } from './stickerLibraries';
 import { isUploadFail, uploadImage, uploadRefusalText } from '../chat';
@@ -21,11 +22,23 @@ function failureText(outcome: RequestOutcome): string {
   return текстНеСохранилось(unknown ? { status: 0, отказ: null, ждатьМс: 0, почему: outcome.почему } : outcome);
 }
 
-async function edit(guild: string, path: string, init: RequestInit, goneIsDone = false): Promise<StickerChangeResult> {
+type Confirmation = (answer: unknown) => boolean;
+const UNCLEAR = { ok: false, status: 200, отказ: null, ждатьМс: 0 } as const;
+
+/** The answer's sticker belongs to the server and, when an id is given, is that sticker. */
+const stickerAnswer =
+  (guild: string, id?: string): Confirmation =>
+  (answer) => {
+    const parsed = guildStickerSchema.safeParse((answer as { sticker?: unknown } | null)?.sticker);
+    return parsed.success && parsed.data.guildId === guild && (id === undefined || parsed.data.id === id);
+  };
+
+async function edit(guild: string, path: string, init: RequestInit, confirms: Confirmation | 'gone-is-done' | null = null): Promise<StickerChangeResult> {
   const owner = captureSessionOwner();
   const outcome = await запрос(path, init);
-  const done = outcome.ok || (goneIsDone && outcome.status === 404 && outcome.отказ?.error === 'not-found');
+  const done = outcome.ok || (confirms === 'gone-is-done' && outcome.status === 404 && outcome.отказ?.error === 'not-found');
   if (!done) return { ok: false, текст: failureText(outcome) };
+  if (outcome.ok && typeof confirms === 'function' && !confirms(await outcome.json().catch(() => null))) return { ok: false, текст: текстНеСохранилось(UNCLEAR) };
   if (owner()) useStickerLibraries.getState().changed(guild);
   return { ok: true };
 }
@@ -34,24 +47,28 @@ export function createSticker(guild: string, fields: StickerFields & { url: stri
   const meta = stickerMetaSchema.safeParse(fields);
   if (!meta.success) return Promise.resolve({ ok: false, текст: firstIssue(meta.error) });
   if (!stickerPathSchema.safeParse(fields.url).success) return Promise.resolve({ ok: false, текст: uploadRefusalText({ uploadFail: 'not-image' }, false) });
-  return edit(guild, `${base(guild)}/stickers`, json('POST', { ...meta.data, url: fields.url }));
+  return edit(guild, `${base(guild)}/stickers`, json('POST', { ...meta.data, url: fields.url }), stickerAnswer(guild));
 }
 
-/** Only the fields given change; each is checked by the same rules as at creation. */
-export function editSticker(guild: string, id: string, fields: StickerFields): Promise<StickerChangeResult> {
+/** Only the fields given change; each is checked by the same rules as at creation, a new picture by its path. */
+export function editSticker(guild: string, id: string, fields: StickerFields & { url?: string }): Promise<StickerChangeResult> {
   const patch: Record<string, string> = {};
+  if (fields.url !== undefined) {
+    if (!stickerPathSchema.safeParse(fields.url).success) return Promise.resolve({ ok: false, текст: uploadRefusalText({ uploadFail: 'not-image' }, false) });
+    patch.url = fields.url;
+  }
   for (const key of ['name', 'description', 'tags', 'emoji'] as const) {
     if (fields[key] === undefined) continue;
     const checked = stickerMetaSchema.shape[key].safeParse(fields[key]);
     if (!checked.success) return Promise.resolve({ ok: false, текст: firstIssue(checked.error) });
     patch[key] = checked.data;
   }
-  return edit(guild, `${base(guild)}/stickers/${encodeURIComponent(id)}`, json('PATCH', patch));
+  return edit(guild, `${base(guild)}/stickers/${encodeURIComponent(id)}`, json('PATCH', patch), stickerAnswer(guild, id));
 }
 
 /** A sticker that is already gone counts as deleted. */
 export function deleteSticker(guild: string, id: string): Promise<StickerChangeResult> {
-  return edit(guild, `${base(guild)}/stickers/${encodeURIComponent(id)}`, { method: 'DELETE' }, true);
+  return edit(guild, `${base(guild)}/stickers/${encodeURIComponent(id)}`, { method: 'DELETE' }, 'gone-is-done');
 }
 
 export function enableStickers(guild: string, enabled: boolean): Promise<StickerChangeResult> {

@@ -128,11 +128,22 @@ describe('sticker changes', () => {
   });
 
   it('a change that went through reloads the library', async () => {
-    rest.answer = () => ({ status: 200, body: library(sticker('s1')) });
+    rest.answer = (url) => ({ status: 200, body: url.endsWith('/stickers') ? library(sticker('s1')) : { sticker: sticker('s1', 'g1', { name: 'Пёс' }) } });
     expect(await editSticker('g1', 's1', { name: 'Пёс' })).toEqual({ ok: true });
     await flush();
     expect(rest.fetches.map((call) => `${call.method} ${call.url}`)).toEqual(['PATCH /api/guilds/g1/stickers/s1', 'GET /api/guilds/g1/stickers']);
     expect(rest.fetches[0].body).toEqual({ name: 'Пёс' });
+  });
+
+  it.each([
+    ['no sticker', () => editSticker('g1', 's1', { name: 'Пёс' }), {}],
+    ['another sticker', () => editSticker('g1', 's1', { name: 'Пёс' }), { sticker: sticker('s2') }],
+    ["another server's sticker", () => createSticker('g1', { name: 'Пёс', emoji: '😺', url: `/uploads/${'a'.repeat(32)}.webp` }), { sticker: sticker('s1', 'g2') }],
+  ])('an answer with %s is no confirmation and changes nothing', async (_name, change, body) => {
+    rest.answer = () => ({ status: 200, body });
+    expect(await change()).toEqual({ ok: false, текст: 'Сервер ответил непонятно. Обновите список.' });
+    await flush();
+    expect(rest.fetches).toHaveLength(1);
   });
 
   it('bad fields are refused before any request', async () => {
