@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { ALICE, BORIS, KIRA, signIn, standWithGuild, totpNow } from './client.js';
+import { ALICE, BORIS, GUILD_CHANNEL, KIRA, signIn, standWithGuild, totpNow } from './client.js';
 import { createApp } from '../src/botApps.js';
 
 // Secrets of the founder (Alice) and of an ordinary operator (Boris); Kira is nobody on staff.
@@ -242,6 +242,44 @@ describe('the staff console on the stand-in', () => {
     assert.equal((await call('boris', 'POST', `${path}/moderation`, { action: 'delete', expectedRevision: 2, reason: 'спам', confirmation: app.id })).body.status, 'deleted');
     const card = await call('boris', 'GET', path);
     assert.deepEqual([card.body.decisions.map((d) => d.action), card.body.catalogDecisions.map((d) => d.action)], [['delete', 'ban'], ['official']]);
+  });
+
+  test('the bot card\'s sections need the same operator and grant, show revoked installations, and reading the bot\'s messages is journalled', async () => {
+    const { app } = createApp(stand.state, KIRA.steamId64, 'Сторож');
+    const path = `/api/admin/bots/${app.id}`;
+    await control('/__stand/admin', { steamId64: ALICE.steamId64, bots: true });
+    stand.state.guilds.set('g-bots', { id: 'g-bots', name: 'Мастерская', ownerId: ALICE.steamId64, members: new Set([ALICE.steamId64]), channels: [{ id: GUILD_CHANNEL, guildId: 'g-bots', name: 'общий', type: 'text', position: 0, topic: null }] });
+    const place = await fetch(`${stand.origin}/api/bot-platform/guilds/g-bots/installations/${app.id}`, {
+      method: 'PUT',
+      headers: { cookie: cookies.alice, 'content-type': 'application/json', 'x-quorin-bot-portal': '1' },
+      body: JSON.stringify({ permissions: 2 ** 10 + 2 ** 11, readMessages: false, listenVoice: false, events: ['interaction.created'], channelIds: [GUILD_CHANNEL], roleIds: [], managedRoleIds: [] }),
+    }).then((r) => r.json());
+    const install = `${path}/installations/${place.id}`;
+    const sections = [`${path}/installations`, `${install}/permissions?channelId=${GUILD_CHANNEL}`, `${install}/messages`, `${path}/activity?kind=actions`, `${path}/deliveries`];
+    await control('/__stand/admin', { steamId64: BORIS.steamId64, bots: false });
+    for (const section of sections) {
+      assert.deepEqual(await call('kira', 'GET', section, undefined, grants.boris).then((a) => [a.status, a.body.error]), [403, 'forbidden'], section);
+      assert.deepEqual(await call('alice', 'GET', section, undefined, null).then((a) => [a.status, a.body.error]), [403, 'admin-mfa-required'], section);
+      assert.deepEqual(await call('boris', 'GET', section).then((a) => [a.status, a.body.error]), [403, 'bot_forbidden'], section);
+      assert.equal((await call('alice', 'GET', section)).status, 200, section);
+    }
+    const refusals = [
+      [`${install}/permissions?channelId=elsewhere`, 400, 'bot_invalid_request'],
+      [`${path}/activity?kind=everything`, 400, 'bot_invalid_request'],
+      [`${path}/installations/00000000-0000-4000-8000-000000000000/messages`, 404, 'bot_not_found'],
+      ['/api/admin/bots/00000000-0000-4000-8000-000000000000/installations', 404, 'bot_not_found'],
+    ];
+    for (const [where, status, error] of refusals) assert.deepEqual(await call('alice', 'GET', where).then((a) => [a.status, a.body.error]), [status, error], where);
+    const rights = await call('alice', 'GET', `${install}/permissions?channelId=${GUILD_CHANNEL}`);
+    assert.deepEqual([rights.body.state, rights.body.effectivePermissions, rights.body.channelName], ['current', 2 ** 10 + 2 ** 11, 'общий']);
+    assert.equal((await journal())[0].action, 'bot.messages');
+    await call('alice', 'POST', `${path}/moderation`, { action: 'ban', expectedRevision: 1, reason: 'спам' });
+    const listed = await call('alice', 'GET', `${path}/installations`);
+    assert.deepEqual(listed.body.items.map((item) => [item.id, item.guildName, item.active, item.revokedAt !== null]), [[place.id, 'Мастерская', false, true]]);
+    assert.equal((await call('alice', 'GET', `${install}/permissions?channelId=${GUILD_CHANNEL}`)).body.state, 'disabled');
+    const activity = await call('alice', 'GET', `${path}/activity?kind=actions`);
+    assert.deepEqual(activity.body.items.map((item) => item.action), ['moderation.ban', 'moderation.messages_viewed', 'installation.created']);
+    assert.deepEqual((await call('alice', 'GET', `${path}/activity?kind=roles`)).body.items, []);
   });
 
   test('a banned account gets no session by any door: password, a code asked before the ban, a saved account', async () => {

@@ -1,6 +1,7 @@
 // The staff console's and the support desk's routes, gathered for the route registry.
 import { adminCeilingPatterns } from './adminCeilings.js';
 import { adminBotPatterns } from './adminBots.js';
+import { adminBotSectionPatterns } from './adminBotSections.js';
 import { adminContentPatterns } from './adminContent.js';
 import { adminExpressionPatterns } from './adminExpressions.js';
 import { adminLookPatterns } from './adminLooks.js';
@@ -9,5 +10,5 @@ import { adminServicePatterns, adminServiceRoutes } from './adminService.js';
 import { adminStandingPatterns } from './adminStanding.js';
 import { supportDeskPatterns, supportDeskRoutes } from './supportDesk.js';
 
-export const staffConsolePatterns = [...adminServicePatterns, ...adminPeoplePatterns, ...adminContentPatterns, ...adminCeilingPatterns, ...adminStandingPatterns, ...adminExpressionPatterns, ...adminLookPatterns, ...adminBotPatterns, ...supportDeskPatterns];
+export const staffConsolePatterns = [...adminServicePatterns, ...adminPeoplePatterns, ...adminContentPatterns, ...adminCeilingPatterns, ...adminStandingPatterns, ...adminExpressionPatterns, ...adminLookPatterns, ...adminBotPatterns, ...adminBotSectionPatterns, ...supportDeskPatterns];
 export const staffConsoleRoutes = { ...adminServiceRoutes, ...supportDeskRoutes };
