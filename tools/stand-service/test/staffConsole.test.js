@@ -221,6 +221,31 @@ describe('the staff console on the stand-in', () => {
     assert.deepEqual((await journal()).slice(0, 2).map((entry) => entry.action), ['user.badge.grant', 'user.badge.remove']);
   });
 
+  test('taking parts off a profile is refused on oneself, the founder and a peer, checks the whole request, and is journalled', async () => {
+    const zoya = '76561198000000077';
+    stand.state.accounts.set(zoya, { steamId64: zoya, name: 'Зоя', username: 'zoya', bio: 'реклама казино' });
+    const strip = (who, id, body) => call(who, 'POST', `/api/admin/users/${id}/strip-identity`, body).then((a) => [a.status, a.body.error]);
+    const ok = { снять: ['bio'], причина: 'реклама' };
+    const cases = [
+      ['boris', BORIS.steamId64, ok, 400, 'use your own settings'],
+      ['boris', ALICE.steamId64, ok, 403, 'protected admin'],
+      ['boris', zoya, { снять: [], причина: 'реклама' }, 400, 'invalid'],
+      ['boris', zoya, { снять: ['bio'], причина: 'x' }, 400, 'invalid'],
+      ['boris', zoya, { снять: ['bio'], причина: 'реклама', запретДней: 2 }, 400, 'invalid'],
+      ['boris', zoya, { снять: ['username'], причина: 'реклама', логин: '1ab' }, 400, 'invalid'],
+      ['boris', zoya, { снять: ['bio'], причина: 'реклама', логин: 'zoya_new' }, 400, 'invalid'],
+      ['boris', zoya, { снять: ['avatar'], причина: 'реклама', аватар: '/uploads/00000000000000000000000000000000.webp' }, 400, 'invalid'],
+      ['boris', zoya, { снять: ['username'], причина: 'реклама', логин: 'kira' }, 409, 'username-taken'],
+    ];
+    for (const [who, id, body, status, error] of cases) assert.deepEqual(await strip(who, id, body), [status, error], `${who} ${JSON.stringify(body)}`);
+    const onlyBan = await call('boris', 'POST', `/api/admin/users/${zoya}/strip-identity`, { снять: [], причина: 'реклама', запретДней: 3 });
+    assert.deepEqual(onlyBan.body, { снято: [], наказание: { дней: 3 } });
+    const renamed = await call('boris', 'POST', `/api/admin/users/${zoya}/strip-identity`, { снять: ['name', 'username'], причина: 'оскорбление', логин: 'zoya_two' });
+    assert.deepEqual([renamed.status, renamed.body.снято, renamed.body.логин, /^quorinuser\d+$/.test(renamed.body.имя)], [200, ['name', 'username'], 'zoya_two', true]);
+    assert.equal((await call('boris', 'GET', `/api/admin/users/${zoya}`)).body.username, 'zoya_two');
+    assert.deepEqual((await journal())[0], { ...(await journal())[0], action: 'user.strip_identity', targetId: zoya });
+  });
+
   test('the bot desk is for operators with the bot platform, decides on the revision read, and deletes only with the id typed again', async () => {
     const { app } = createApp(stand.state, KIRA.steamId64, 'Помощник');
     const path = `/api/admin/bots/${app.id}`;
