@@ -246,6 +246,28 @@ describe('the staff console on the stand-in', () => {
     assert.deepEqual((await journal())[0], { ...(await journal())[0], action: 'user.strip_identity', targetId: zoya });
   });
 
+  test('personal ceilings are set only within the rules, never on oneself or a peer by an ordinary operator, and each change is journalled', async () => {
+    const kira = KIRA.steamId64;
+    const key = 'символов в сообщении';
+    const set = (who, id, body) => call(who, 'POST', `/api/admin/users/${id}/ceilings`, body).then((a) => [a.status, a.body.error, a.body.message]);
+    const cases = [
+      ['boris', BORIS.steamId64, { ключ: key, значение: 9000, причина: 'флуд' }, 400, 'use your own settings'],
+      ['boris', ALICE.steamId64, { ключ: key, значение: 9000, причина: 'флуд' }, 403, 'protected admin'],
+      ['boris', kira, { ключ: key, значение: 9000, причина: 'x' }, 400, 'invalid'],
+      ['boris', kira, { ключ: 'эмодзи на сервер', значение: 9, причина: 'флуд' }, 400, 'invalid'],
+    ];
+    for (const [who, id, body, status, error] of cases) assert.deepEqual((await set(who, id, body)).slice(0, 2), [status, error], `${who} ${JSON.stringify(body)}`);
+    const zero = await set('boris', kira, { ключ: key, значение: 0, причина: 'флуд' });
+    assert.deepEqual([zero[0], typeof zero[2]], [400, 'string']);
+    assert.deepEqual((await call('boris', 'POST', `/api/admin/users/${kira}/ceilings`, { ключ: key, значение: 500, причина: 'флуд простынями' })).body, { было: null, стало: 500 });
+    const row = (await call('boris', 'GET', `/api/admin/users/${kira}/ceilings`)).body.строки.find((item) => item.ключ === key);
+    assert.deepEqual([row.итог, row.личное.значение, row.личное.кто, row.личное.причина], [500, 500, BORIS.steamId64, 'флуд простынями']);
+    assert.deepEqual((await call('alice', 'POST', `/api/admin/users/${ALICE.steamId64}/ceilings`, { ключ: key, значение: 7000, причина: 'себе' })).status, 200);
+    assert.deepEqual((await call('boris', 'POST', `/api/admin/users/${kira}/ceilings`, { ключ: key, значение: null, причина: 'исправился' })).body, { было: 500, стало: null });
+    const history = await call('boris', 'GET', `/api/admin/audit?targetId=${kira}&action=user.ceiling&limit=30`);
+    assert.deepEqual(history.body.items.map((entry) => [entry.metadata.было, entry.metadata.стало]), [[500, null], [null, 500]]);
+  });
+
   test('the bot desk is for operators with the bot platform, decides on the revision read, and deletes only with the id typed again', async () => {
     const { app } = createApp(stand.state, KIRA.steamId64, 'Помощник');
     const path = `/api/admin/bots/${app.id}`;

@@ -90,4 +90,44 @@ describe('the user card', () => {
     await vi.waitFor(() => expect(cardReads()).toBe(2));
     expect(screen.getByText('Суточная квота загрузок сброшена. Файлы сохранены.')).toBeTruthy();
   });
+
+  it('a personal ceiling needs a reason, is sent as typed, reads the rows again and shows in the history', async () => {
+    await openCard();
+    const key = 'символов в сообщении';
+    const row = { ключ: key, ступень: 4000, итог: 4000, верх: 8000 };
+    service.answers[`GET ${CARD}/ceilings`] = () => ({ status: 200, body: { строки: [row, { ключ: 'рамок аватара в наборе', ступень: 3, итог: 3, верх: 3, нельзя: 'считается по витрине' }] } });
+    service.answers[`POST ${CARD}/ceilings`] = () => ({ status: 200, body: { было: null, стало: 500 } });
+    service.answers[`GET /api/admin/audit?targetId=${KIRA}&action=user.ceiling&limit=30`] = () => ({
+      status: 200,
+      body: { items: [{ id: 'a1', actorId: ME, actorName: 'Алиса', action: 'user.ceiling', targetType: 'user', targetId: KIRA, metadata: { ключ: key, было: null, стало: 500, причина: 'флуд' }, createdAt: '2026-01-02T10:00:00Z' }], nextCursor: null },
+    });
+    fireEvent.click(screen.getByRole('button', { name: 'Лимиты' }));
+    const strip = await screen.findByRole('region', { name: 'Лимиты' });
+    expect(await within(strip).findByText('4000 по ступени')).toBeTruthy();
+    expect(within(strip).getByText('Лично не правится: считается по витрине')).toBeTruthy();
+    fireEvent.change(within(strip).getByLabelText('Символов в сообщении'), { target: { value: '500' } });
+    expect(within(strip).getByText('Напишите причину')).toBeTruthy();
+    expect((within(strip).getByRole('button', { name: 'Поставить' }) as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.change(within(strip).getByLabelText('Причина — она попадёт в журнал'), { target: { value: 'флуд' } });
+    fireEvent.click(within(strip).getByRole('button', { name: 'История правок' }));
+    fireEvent.click(within(strip).getByRole('button', { name: 'Поставить' }));
+    expect(await within(strip).findByText('Символов в сообщении: по ступени → 500.')).toBeTruthy();
+    expect(service.calls.filter((call) => call.method === 'POST').map((call) => call.body)).toEqual([{ ключ: key, значение: 500, причина: 'флуд' }]);
+    expect(await within(strip).findByText(`${key}: по ступени → 500 — «флуд»`)).toBeTruthy();
+    await vi.waitFor(() => expect(service.calls.filter((call) => call.url === `${CARD}/ceilings` && call.method === 'GET')).toHaveLength(2));
+    expect((within(strip).getByLabelText('Символов в сообщении') as HTMLInputElement).value).toBe('');
+  });
+
+  it.each([
+    [{ status: 404, body: { error: 'gone' } }, 'Такого человека нет.'],
+    [{ status: 404, body: {} }, 'Права оператора сняты или сеанс закончился — лимиты не показаны.'],
+    [{ status: 200, body: { rows: [] } }, 'Не удалось загрузить данные. Попробуйте ещё раз.'],
+  ])('personal ceilings that do not load (%j) say %j', async (answer, text) => {
+    await openCard();
+    service.answers[`GET ${CARD}/ceilings`] = () => answer;
+    fireEvent.click(screen.getByRole('button', { name: 'Лимиты' }));
+    const strip = await screen.findByRole('region', { name: 'Лимиты' });
+    expect(await within(strip).findByText(text)).toBeTruthy();
+    expect(within(strip).getByRole('button', { name: 'Повторить' })).toBeTruthy();
+  });
 });

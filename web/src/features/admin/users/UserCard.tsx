@@ -15,6 +15,7 @@ import { clientVersionLabel } from '../versions/versionLabel';
 import { userAction } from './userActions';
 import { dateTimeText } from './userWords';
 import { BadgesStrip } from './BadgesStrip';
+import { PersonalCeilings } from './PersonalCeilings';
 import { StripIdentity } from './StripIdentity';
 import { UserCalls } from './UserCalls';
 import { WornLooks } from './WornLooks';
@@ -187,6 +188,7 @@ export function UserCard({ id, onChanged, onOpenStanding, onClose }: { id: strin
   const card = useConsoleRead(`/api/admin/users/${encodeURIComponent(id)}`, userDetailSchema, (outcome) => goneText(outcome, 'человека'));
   const [busy, setBusy] = useState(false);
   const [stripping, setStripping] = useState(false);
+  const [limits, setLimits] = useState(false);
   // The quota notice stays until the card closes.
   const [quotaReset, setQuotaReset] = useState(false);
   // One action at a time: every button of the card waits while one runs.
@@ -213,6 +215,15 @@ export function UserCard({ id, onChanged, onOpenStanding, onClose }: { id: strin
     <div className="admin-actions">
       <QuotaReset user={user} busy={busy} run={run} onReset={() => setQuotaReset(true)} />
       {quotaReset ? <p className="admin-note">Суточная квота загрузок сброшена. Файлы сохранены.</p> : null}
+    </div>
+  );
+  const ceilings = limits ? (
+    <PersonalCeilings id={user.steamId64} onClose={() => setLimits(false)} />
+  ) : (
+    <div className="admin-actions">
+      <button type="button" className="admin-button" onClick={() => setLimits(true)}>
+        Лимиты
+      </button>
     </div>
   );
   const badges = (
@@ -267,6 +278,7 @@ export function UserCard({ id, onChanged, onOpenStanding, onClose }: { id: strin
       {user.protected && own ? (
         <>
           <p className="admin-note">Это вы — основатель: бан, админство и сеансы к себе не применяются, а подписку, звание и лимиты выдать себе можно.</p>
+          {ceilings}
           {badges}
           {quota}
         </>
@@ -287,6 +299,7 @@ export function UserCard({ id, onChanged, onOpenStanding, onClose }: { id: strin
               }}
             />
           ) : null}
+          {ceilings}
           {badges}
           {quota}
           <Deletion user={user} busy={busy} run={run} />
