@@ -1,8 +1,9 @@
 // The developer portal in the browser: applications up to the limit, the token shown once and
 // gone the moment a reset starts, the events address refused or taken after a signed ping that a
 // real HTTPS receiver answers, and the catalogue's requirements; then the server's integrations
-// and a webhook that posts into the channel, listed again in the channel's own settings;
-// screenshots in both themes.
+// and a webhook that posts into the channel, the bot's link clicked in the chat opening the
+// consent dialog in place, the webhook listed again in the channel's own settings; screenshots in
+// both themes.
 import { createHmac } from 'node:crypto';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
@@ -45,7 +46,7 @@ describe('the developer portal', () => {
     await createApps(page, 19);
     const guild = '930000000000000001';
     const channel = (id: string, name: string, type: string, position: number) => ({ id, guildId: guild, categoryId: null, type, name, position, topic: null });
-    h.service.state.guilds.set(guild, { id: guild, name: 'Общий сбор', ownerId: ALICE, online: 1, members: new Set([ALICE]), categories: [], channels: [channel('931000000000000001', 'общий', 'text', 0), channel('931000000000000002', 'Гостиная', 'voice', 1)] } as never);
+    h.service.state.guilds.set(guild, { id: guild, name: 'Общий сбор', ownerId: ALICE, online: 1, members: new Set([ALICE]), categories: [], channels: [channel('931000000000000001', 'общий', 'text', 0), channel('931000000000000002', 'Гостиная', 'voice', 1)], roles: [{ id: '932000000000000001', guildId: guild, name: 'Синоптики', color: null, position: 1, permissions: 2 ** 10 }] } as never);
     await page.evaluate(() => (window as unknown as { __quoval: { store: { openSettings(section: string): void } } }).__quoval.store.openSettings('developers'));
     const portal = dialog(page);
     await portal.getByText('19 из 20.', { exact: false }).waitFor();
@@ -136,6 +137,7 @@ describe('the developer portal', () => {
     await page.getByText('Бот появился в каталоге.').waitFor();
     await shots(page, 'portal-install');
 
+    const addLink = await portal.getByRole('textbox', { name: 'Ссылка для добавления', exact: true }).inputValue();
     // Adding it to her own server through the consent dialog.
     await portal.getByRole('button', { name: 'Добавить на свой сервер' }).click();
     const consent = page.getByRole('dialog', { name: 'Добавить «Погодник»' });
@@ -169,6 +171,18 @@ describe('the developer portal', () => {
     await settings.getByText('1 из 50. Бот действует только в выданных ему каналах и с выданными правами.').waitFor();
     await settings.getByText(/^Добавил .+ · \d+ прав.* · \d+ канал/).waitFor();
     await shots(page, 'guild-integrations');
+    // The bot's access from here also offers the server's roles.
+    await settings.getByRole('button', { name: 'Доступ', exact: true }).click();
+    const access = page.getByRole('dialog', { name: 'Доступ «Погодник»' });
+    await access.getByText('Дополнительно').click();
+    const botRoles = access.getByRole('group', { name: 'Роли для правил каналов и старшинства' });
+    await botRoles.getByRole('checkbox', { name: 'Синоптики' }).check();
+    await access.getByRole('group', { name: 'Роли, которыми бот может управлять' }).scrollIntoViewIfNeeded();
+    await shots(page, 'guild-consent-roles');
+    await access.getByRole('button', { name: 'Сохранить доступ' }).click();
+    await access.waitFor({ state: 'detached' });
+    const installs = (h.service.state as unknown as { botPlatform: { installs: Map<string, { roleIds: string[] }[]> } }).botPlatform.installs;
+    expect(installs.get(guild)?.[0].roleIds).toEqual(['932000000000000001']);
     await settings.getByRole('button', { name: 'Создать вебхук' }).click();
     const name = settings.getByLabel('Имя');
     await name.waitFor();
@@ -194,6 +208,18 @@ describe('the developer portal', () => {
     await page.getByRole('button', { name: 'Скрыть подсказку' }).click();
     await page.getByRole('main').getByText('Проверка вебхука «Капитан Хук»: сообщения из внешних сервисов будут приходить сюда.').waitFor();
     await shots(page, 'guild-webhook-message');
+    // The bot's link posted in the chat opens the consent dialog in place when clicked, not a page.
+    const composer = page.getByRole('textbox', { name: /^Написать в/ });
+    await composer.fill(`Добавьте погоду: ${addLink}`);
+    await composer.press('Enter');
+    const chatAddress = page.url();
+    await page.locator('.chat-scroll [id^="msg-"]:not([id^="msg-pending-"]) a.msg-link', { hasText: '/oauth2/authorize' }).click();
+    const fromChat = page.getByRole('dialog', { name: 'Добавить «Погодник»' });
+    await fromChat.getByRole('combobox', { name: 'Сервер' }).click();
+    await page.getByRole('listbox').getByRole('option', { name: /Общий сбор/ }).click();
+    await page.getByRole('dialog', { name: 'Доступ «Погодник»' }).getByText('Бот уже на этом сервере — сохранение обновит его доступ.').waitFor();
+    expect([page.url(), h.context.pages().length]).toEqual([chatAddress, 1]);
+    await page.getByRole('dialog', { name: 'Доступ «Погодник»' }).getByRole('button', { name: 'Отмена' }).click();
     // The channel's own settings list the same webhook on their «Интеграции» page.
     await page.locator('.channel-row[data-ch-id="931000000000000001"]').first().click({ button: 'right' });
     await page.getByRole('menuitem', { name: 'Настройки канала' }).click();

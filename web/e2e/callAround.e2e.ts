@@ -89,6 +89,19 @@ describe('the call around the user', () => {
     await h.page.screenshot({ path: `${SHOTS}/voice-lobby-narrow.png` });
     await h.page.setViewportSize({ width: 1280, height: 800 });
 
+    // The server's mark on the rail: someone shares, someone films; its popover sorts them.
+    await push({ t: 'voice:state', d: { channelId: LOUNGE, users: [{ ...person(1), sharing: true, cam: true }, { ...person(2), cam: true }, person(3), person(4)] } });
+    const club = h.page.locator(`.rail-guild[data-rail-key="guild:${GUILD}"]`);
+    await expect.poll(() => club.getAttribute('data-sharing')).toBe('true');
+    expect(await club.getAttribute('aria-label')).toBe('Северный клуб, идёт разговор в голосовом канале, показывают экран');
+    await club.hover();
+    const popover = h.page.getByRole('tooltip').filter({ hasText: 'Показывают экран' });
+    await popover.waitFor();
+    expect(await popover.locator('.rail-card-row').evaluateAll((rows) => rows.map((row) => `${row.querySelector('.rail-card-line')?.textContent}: ${row.querySelectorAll('.avatar').length}`))).toEqual(['Показывают экран: 1', 'С камерой: 1', 'В голосе: 2']);
+    await shots('rail-voice-popover');
+    await h.page.mouse.move(700, 400);
+    await popover.waitFor({ state: 'detached' });
+
     // Joining from it opens the expanded call; alone, the invite tile offers inviting and sharing.
     await push({ t: 'voice:state', d: { channelId: LOUNGE, users: [] } });
     await lobby().getByRole('button', { name: 'Присоединиться к голосовому каналу' }).click();
@@ -104,14 +117,29 @@ describe('the call around the user', () => {
     await expect.poll(() => overlay().locator('.dc-invite-actions').count()).toBe(0);
     await shots('call-overlay');
     // Her menu acts on the engine: volume 0 turns its first entry into "Включить звук", which gives back 100 %.
+    // The owner outranks her, so the server's voice moderation is there too.
     await expect.poll(() => h.page.evaluate((id) => ((window as unknown as Handle).__quoval.voice.useVoice.getState().participants as { identity: string }[]).some((one) => one.identity === id), VERA), { timeout: 20_000 }).toBe(true);
     await overlay().locator(`.call-tile[data-identity="${VERA}"]`).click();
+    const menu = h.page.getByRole('menu', { name: 'Вера Лунная' });
+    await menu.getByText('Заглушить для всех', { exact: true }).waitFor();
+    await shots('call-person-menu');
     const slider = h.page.getByRole('slider', { name: 'Громкость Вера Лунная' });
     await slider.fill('0');
     const unmute = h.page.getByText('Включить звук', { exact: true });
     await unmute.waitFor();
     await unmute.click();
     await expect.poll(() => h.page.evaluate((id) => ((window as unknown as Handle).__quoval.voice.useVoice.getState().participants as { identity: string; volume: number }[]).find((one) => one.identity === id)?.volume, VERA)).toBe(1);
+    await h.page.keyboard.press('Escape');
+    // Once the server is hers, her rank is above the user's: no server mute or deafen for her.
+    const handed = await h.page.evaluate(
+      ([guild, vera]) => fetch(`/api/guilds/${guild}/owner`, { method: 'POST', credentials: 'include', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ userId: vera }) }).then((response) => response.status),
+      [GUILD, VERA],
+    );
+    expect(handed).toBe(200);
+    await expect.poll(() => h.page.evaluate(() => ((window as unknown as { __quoval: { store: { useApp: { getState(): { guild: { ownerId: string } | null } } } } }).__quoval.store.useApp.getState().guild?.ownerId))).toBe(VERA);
+    await overlay().locator(`.call-tile[data-identity="${VERA}"]`).click();
+    await menu.getByText('Заглушить для себя', { exact: true }).waitFor();
+    for (const entry of ['Заглушить для всех', 'Отключить звук участнику']) expect(await menu.getByText(entry, { exact: true }).count()).toBe(0);
     await h.page.keyboard.press('Escape');
 
     // Left alone too long, the service ends the call: the lobby says why and joins again.
@@ -161,6 +189,12 @@ describe('the call around the user', () => {
     expect(await card().count()).toBe(0);
     expect(stand.gateway.received.filter((frame) => frame.t === 'voice:join' && frame.d?.channelId === DM)).toHaveLength(2);
     await expect.poll(() => h.page.evaluate(() => (window as unknown as { borisFrames: string[] }).borisFrames.includes('call:ring-ended'))).toBe(true);
+    // The conversation's shortcut on the rail is live and named by its place; its card says the call.
+    const shortcut = h.page.locator('.rail-dm[data-live="true"]');
+    await expect.poll(() => shortcut.getAttribute('aria-label')).toBe('Борис, вы в звонке');
+    await shortcut.hover();
+    await h.page.getByRole('tooltip').filter({ hasText: 'Вы в звонке' }).waitFor();
+    await shots('rail-dm-call');
 
     // The lobby of a channel deleted while open closes.
     await h.page.goto(`${h.service.origin}/channels/${GUILD}/${GENERAL}`);

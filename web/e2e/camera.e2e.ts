@@ -214,6 +214,13 @@ describe('the camera in a call between two pages', () => {
     expect(await h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camOn)).toBe(true);
     await expect.poll(() => ownFrames(h.page), { timeout: 20_000 }).toBeGreaterThan(5);
     await expect.poll(() => receivedWidth(boris), { timeout: 30_000 }).toBeGreaterThan(0);
+    // A scene of the catalogue, painted on the device, replaces the own picture on the live camera.
+    await section.getByRole('radio', { name: 'Ночной город' }).click();
+    await expect.poll(() => h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camBackground)).toEqual({ вид: 'фото', id: 'tokyo' });
+    await expect.poll(() => ownFrames(h.page), { timeout: 20_000 }).toBeGreaterThan(5);
+    expect(await ownTrackIsMasked()).toBe(true);
+    expect(await h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camOn)).toBe(true);
+    await themeShots(h.page, 'camera-settings-scene');
     await h.page.keyboard.press('Escape');
     await settings.waitFor({ state: 'detached' });
 

@@ -86,7 +86,7 @@ describe('server rail', () => {
     const club = entry('Северный клуб');
     await club.locator('.rail-voice').waitFor();
     await club.hover();
-    const card = h.page.getByRole('tooltip').filter({ hasText: 'Вера Лунная' });
+    const card = h.page.getByRole('tooltip').filter({ hasText: 'В голосе' });
     await card.waitFor();
     const [place, box] = [await club.boundingBox(), await card.boundingBox()];
     expect(Math.round((box?.x ?? 0) - ((place?.x ?? 0) + (place?.width ?? 0)))).toBe(12);

@@ -14,6 +14,7 @@ import {
   CHANNEL_PERMISSIONS,
   DEFAULT_PERMISSIONS,
   EVERYONE_ROLE_ID,
+  handsOutRole,
   maskOr,
   maskUnion,
   maskWithout,
@@ -23,7 +24,7 @@ import {
   TIMEOUT_REVOKED,
 } from '../web-shared/permissionBits.js';
 
-export { ALL_PERMISSIONS, PERM, beyond, can, outranks };
+export { ALL_PERMISSIONS, EVERYONE_ROLE_ID, PERM, beyond, can, handsOutRole, outranks };
 
 /** The ids of the person's roles that still exist on the server. */
 export function roleIdsOf(guild, userId) {

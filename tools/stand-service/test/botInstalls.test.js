@@ -1,5 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
+import { PERM } from '../src/guildRights.js';
 import { ALICE, BORIS, signIn, startTestStand } from './client.js';
 
 const OWN = '910000000000000001';
@@ -62,6 +63,39 @@ describe('adding a bot to a server', () => {
     assert.equal((await json(await call(alice, 'GET', `/authorize/${app.id}/guilds/${OWN}`), 200)).installation.version, 2);
     assert.equal((await call(alice, 'DELETE', `/guilds/${OWN}/installations/${app.id}`)).status, 204);
     assert.equal((await call(alice, 'DELETE', `/guilds/${OWN}/installations/${app.id}`)).status, 404);
+  });
+
+  test('the roles a bot gets are the manager\'s to give: below their rank, none a bot\'s own or with ADMIN', async () => {
+    const guild = stand.state.guilds.get(OWN);
+    const role = (id, position, permissions, extra = {}) => ({ id, guildId: OWN, name: id, color: null, position, permissions, ...extra });
+    const MODS = PERM.VIEW_CHANNEL + PERM.SEND_MESSAGES + PERM.MANAGE_GUILD + PERM.MANAGE_ROLES;
+    guild.roles = [role('elder', 4, VIEW), role('mods', 3, MODS), role('admins', 2, PERM.ADMIN), role('younger', 1, VIEW), role('other-bot', 1, VIEW, { managed: true })];
+    guild.memberRoles = { ...guild.memberRoles, [BORIS.steamId64]: ['mods'] };
+    const path = `/guilds/${OWN}/installations/${app.id}`;
+    const asked = (extra) => grant({ permissions: VIEW + SEND + PERM.MANAGE_ROLES, ...extra });
+    for (const [roles, status, error] of [
+      [{ roleIds: ['elder'] }, 403, 'bot_forbidden'],
+      [{ roleIds: ['mods'] }, 403, 'bot_forbidden'],
+      [{ roleIds: ['admins'] }, 403, 'bot_forbidden'],
+      [{ roleIds: ['other-bot'] }, 403, 'bot_forbidden'],
+      [{ managedRoleIds: ['@everyone'] }, 403, 'bot_forbidden'],
+      [{ roleIds: ['gone'] }, 400, 'bot_invalid_request'],
+      [{ roleIds: ['younger', 'younger'] }, 400, 'bot_invalid_request'],
+    ]) {
+      assert.deepEqual(await json(await call(boris, 'PUT', path, asked(roles)), status), { error }, JSON.stringify(roles));
+    }
+    const placed = await json(await call(boris, 'PUT', path, asked({ roleIds: ['@everyone', 'younger'], managedRoleIds: ['younger'] })), 201);
+    assert.deepEqual([placed.roleIds, placed.managedRoleIds], [['@everyone', 'younger'], ['younger']]);
+    // The owner may add a role above the manager; the manager may keep it, not take it off.
+    const raised = await json(await call(alice, 'PATCH', path, { ...asked({ roleIds: ['elder', 'younger'] }), version: placed.version }), 200);
+    const kept = await json(await call(boris, 'PATCH', path, { ...asked({ roleIds: ['elder'] }), version: raised.version }), 200);
+    assert.deepEqual(kept.roleIds, ['elder']);
+    assert.deepEqual(await json(await call(boris, 'PATCH', path, { ...asked(), version: kept.version }), 403), { error: 'bot_forbidden' });
+    // A held role the server deleted since does not stop a change: it is dropped.
+    guild.roles = guild.roles.filter((item) => item.id !== 'elder');
+    const after = await json(await call(boris, 'PATCH', path, { ...asked({ roleIds: ['elder', 'younger'] }), version: kept.version }), 200);
+    assert.deepEqual(after.roleIds, ['younger']);
+    assert.equal((await call(alice, 'DELETE', path)).status, 204);
   });
 
   test('a private bot is not found by others, and a bot without a token cannot be added', async () => {

@@ -151,3 +151,8 @@ export function outranks(a: Rank, b: Rank): boolean {
   if (b.owner) return false;
   return a.owner || a.topRole > b.topRole;
 }
+
+/** Whether someone of `rank` holding `mine` may hand out a role: the owner any, anyone else one
+ * strictly below their highest role that grants no bit they lack. */
+export const handsOutRole = (rank: Rank, mine: number, role: { position: number; permissions: number }): boolean =>
+  rank.owner || (role.position < rank.topRole && !beyond(role.permissions, какВыдаёт(mine)));

@@ -1,13 +1,15 @@
 // Adding a bot to a server and what it may do there: the consent reads, placing and changing an
 // installation by its version, removing it, a server's integrations and the catalogue. Only a
 // member holding «Управление сервером» places or changes a bot, never with more rights than their
-// own, never ADMIN, and only in channels where they hold every granted bit.
+// own, never ADMIN, and only in channels where they hold every granted bit; the roles the bot holds
+// or manages are none of a bot's own nor with ADMIN, and each one added or taken off is one the
+// member could hand out themselves.
 import { randomUUID } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { botAppsOf, catalogEntry, installCountOf } from '../botApps.js';
 import { botPlatformOf } from '../botPlatform.js';
 import { recordBotActivity } from '../botDesk.js';
-import { can, channelMask, guildMask, holdsInGuild, PERM } from '../guildRights.js';
+import { can, channelMask, EVERYONE_ROLE_ID, guildMask, handsOutRole, holdsInGuild, PERM, rankIn } from '../guildRights.js';
 import { developer } from './botApps.js';
 
 const MAX_CHANNELS = 100;
@@ -48,8 +50,30 @@ function managedGuild(state, res, guildId, userId) {
 const grantOf = (install) => ({ permissions: install.permissions, readMessages: install.readMessages, listenVoice: install.listenVoice, events: install.events, channelIds: install.channelIds, roleIds: install.roleIds, managedRoleIds: install.managedRoleIds });
 const placed = (install, guildId) => ({ id: install.installationId, applicationId: install.applicationId, ...grantOf(install), version: install.installationVersion, guildId });
 
+/** The roles of a grant, or the refusal's code: unknown or repeated ones are invalid; adding a
+ * bot's own role, one with ADMIN or everyone's as a managed role, and adding or taking off one the
+ * member could not hand out themselves, are forbidden. Roles already held may stay as they are,
+ * and those the server has deleted since are dropped. */
+function readRoles(guild, userId, mine, lists, current) {
+  const byId = new Map([[EVERYONE_ROLE_ID, { id: EVERYONE_ROLE_ID, managed: false, permissions: 0, position: 0 }], ...(guild.roles ?? []).map((role) => [role.id, role])]);
+  const rank = rankIn(guild, userId);
+  const mayChange = (id) => id === EVERYONE_ROLE_ID || handsOutRole(rank, mine, byId.get(id));
+  const read = {};
+  for (const [key, asked] of Object.entries(lists)) {
+    const held = new Set(current?.[key] ?? []);
+    const ids = asked.filter((id) => byId.has(id) || !held.has(id));
+    if (new Set(ids).size !== ids.length || !ids.every((id) => byId.has(id))) return 'bot_invalid_request';
+    const added = ids.filter((id) => !held.has(id)).map((id) => byId.get(id));
+    if (added.some((role) => role.managed || role.permissions % 2 === PERM.ADMIN || (key === 'managedRoleIds' && role.id === EVERYONE_ROLE_ID))) return 'bot_forbidden';
+    const removed = [...held].filter((id) => !ids.includes(id) && byId.has(id));
+    if (![...added.map((role) => role.id), ...removed].every(mayChange)) return 'bot_forbidden';
+    read[key] = ids;
+  }
+  return read;
+}
+
 /** The grant as sent, checked against the person's rights; the refusal's code, or the grant. */
-function readGrant(body, guild, userId, app) {
+function readGrant(body, guild, userId, app, current) {
   if (body === null) return 'bot_invalid_request';
   const { permissions, readMessages, listenVoice, events, channelIds, roleIds, managedRoleIds } = body;
   const lists = [events, channelIds, roleIds, managedRoleIds];
@@ -63,11 +87,11 @@ function readGrant(body, guild, userId, app) {
   if (!channelIds.every((id) => known.has(id) && can(channelMask(guild, userId, id) ?? 0, permissions))) return 'bot_forbidden';
   if (readMessages && (!app.messageContent || !can(permissions, READING))) return 'bot_forbidden';
   if (!readMessages && events.some((event) => MESSAGE_EVENTS.has(event))) return 'bot_invalid_request';
-  const roles = new Set((guild.roles ?? []).map((role) => role.id));
-  if (![...roleIds, ...managedRoleIds].every((id) => roles.has(id) || id === '@everyone')) return 'bot_invalid_request';
-  if (managedRoleIds.length > 0 && !can(permissions, PERM.MANAGE_ROLES)) return 'bot_forbidden';
+  const roles = readRoles(guild, userId, mine, { roleIds, managedRoleIds }, current);
+  if (typeof roles === 'string') return roles;
+  if (roles.managedRoleIds.length > 0 && !can(permissions, PERM.MANAGE_ROLES)) return 'bot_forbidden';
   const voiceChosen = channelIds.some((id) => known.get(id).type === 'voice');
-  return { permissions, readMessages, listenVoice: listenVoice && voiceChosen && can(permissions, PERM.CONNECT), events, channelIds, roleIds, managedRoleIds };
+  return { permissions, readMessages, listenVoice: listenVoice && voiceChosen && can(permissions, PERM.CONNECT), events, channelIds, ...roles };
 }
 
 async function placeOrChange(state, req, res, cookies, params, changing) {
@@ -83,7 +107,7 @@ async function placeOrChange(state, req, res, cookies, params, changing) {
   const list = installsIn(state, guildId);
   const current = list.find((item) => item.applicationId === app.id);
   if (changing ? !current || body?.version !== current.installationVersion : current) return send(res, 409, { error: 'bot_installation_changed' });
-  const grant = readGrant(body, guild, session.steamId64, app);
+  const grant = readGrant(body, guild, session.steamId64, app, current);
   if (typeof grant === 'string') return send(res, grant === 'bot_forbidden' ? 403 : 400, { error: grant });
   if (current) {
     Object.assign(current, grant, { installationVersion: current.installationVersion + 1 });

@@ -14,3 +14,4 @@ export { BotTag } from './bots/BotTag';
 export { BotBodyReview } from './cards/BotBodyReview';
 export { runCodec } from './images/imageCodec';
 export { BACKGROUNDS, paintBackground, type BackgroundId } from './images/backgrounds';
+export { isPhotoId, paintPhoto, type PhotoId } from './images/photoScenes';

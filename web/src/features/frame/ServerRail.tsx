@@ -9,6 +9,7 @@ import { orderBy } from '../../shared/orderBy';
 import type { GuildSummary } from '../../shared/wire/guilds';
 import type { GuildRail } from '../../shared/wire/guildRail';
 import * as store from '../../store';
+import { selectMyVoiceRoom, useVoice } from '../../store/voice';
 import type { ReportTarget } from '../chat';
 import { ReportModal } from '../chat';
 import { GuildFolderEditor } from './chunks';
@@ -34,7 +35,7 @@ function useRail(): GuildRail {
 function useGuildVoices(): Map<string, GuildVoice> {
   const voiceStates = store.useApp((state) => state.voiceStates);
   const channelGuild = store.useApp((state) => state.channelGuild);
-  const me = useSession((state) => state.user?.steamId64);
+  const myRoom = useVoice(selectMyVoiceRoom);
   return useMemo(() => {
     const voices = new Map<string, GuildVoice>();
     for (const [channelId, people] of Object.entries(voiceStates)) {
@@ -42,13 +43,13 @@ function useGuildVoices(): Map<string, GuildVoice> {
       if (!guildId || people.length === 0) continue;
       const known = voices.get(guildId) ?? { here: false, sharing: false, cam: false };
       voices.set(guildId, {
-        here: known.here || people.some((person) => person.id === me),
+        here: known.here || (myRoom !== null && channelGuild[myRoom] === guildId),
         sharing: known.sharing || people.some((person) => person.sharing),
         cam: known.cam || people.some((person) => person.cam),
       });
     }
     return voices;
-  }, [voiceStates, channelGuild, me]);
+  }, [voiceStates, channelGuild, myRoom]);
 }
 
 function useGuildCounts() {

@@ -1,6 +1,6 @@
 // A conversation row's call marks: "В ЭФИРЕ" while someone there shares, and a live mark while a call runs there.
 import { Phone, SpeakerHigh } from '@phosphor-icons/react';
-import { callWhere, conversationCallText } from '../../store/calls';
+import { callWhere, callPlaceText } from '../../store/calls';
 import type { VoiceUser } from '../../store';
 import * as store from '../../store';
 import { selectMyVoiceRoom, useVoice } from '../../store/voice';
@@ -12,7 +12,7 @@ export function ConversationCallMark({ conversationId, group }: { conversationId
   const myRoom = useVoice(selectMyVoiceRoom);
   const where = callWhere(conversationId, people, myRoom);
   if (!where) return null;
-  const text = conversationCallText(group ? 'group' : 'direct', where, people.length);
+  const text = callPlaceText(group ? 'group' : 'direct', where, people.length);
   return (
     <>
       {people.some((person) => person.sharing) ? (

@@ -32,8 +32,9 @@ const TEXT_LIMIT = 280;
 export const DM_FALLBACK_TEXT = 'Новое сообщение';
 export const RING_TEXT = 'Входящий звонок';
 
-// Characters, not UTF-16 units: a cut never splits a letter outside the basic plane.
-const cut = (text: string, limit: number): string => Array.from(text).slice(0, limit).join('');
+// Characters, not UTF-16 units: a cut never splits a letter outside the basic plane. A text no
+// longer in units than the limit is within it in characters too, and most are.
+const cut = (text: string, limit: number): string => (text.length <= limit ? text : Array.from(text).slice(0, limit).join(''));
 
 export const useOverlayCardFeed = create<{ cards: OverlayFeedCard[]; count: number }>(() => ({ cards: [], count: 0 }));
 
@@ -42,15 +43,27 @@ function setCards(next: OverlayFeedCard[]): void {
   useOverlayCardFeed.setState({ cards: ordered.slice(0, FEED_LIMIT) });
 }
 
-const others = (id: string) => useOverlayCardFeed.getState().cards.filter((card) => card.id !== id);
-
 /** A direct message's card, newest first; counted when the main window has no focus. */
 export function notice(message: DmNotice, focused: boolean): void {
   const text = cut(message.text.trim(), TEXT_LIMIT) || DM_FALLBACK_TEXT;
-  const card: OverlayFeedCard = { ...message, kind: 'dm', author: cut(message.author, NAME_LIMIT), place: cut(message.place, NAME_LIMIT), text };
-  const rest = others(card.id);
-  setCards([...rest.filter((held) => held.kind === 'call'), card, ...rest.filter((held) => held.kind !== 'call')]);
-  if (!focused) useOverlayCardFeed.setState((state) => ({ count: Math.min(COUNT_LIMIT, state.count + 1) }));
+  // Built key by key: a copy with a key added costs V8 microseconds, and a burst makes one per message.
+  const card: OverlayFeedCard = {
+    id: message.id,
+    kind: 'dm',
+    channel: message.channel,
+    at: message.at,
+    author: cut(message.author, NAME_LIMIT),
+    authorId: message.authorId,
+    avatar: message.avatar,
+    place: cut(message.place, NAME_LIMIT),
+    text,
+  };
+  // One pass and one write: a burst of direct messages notices each of them.
+  const { cards, count } = useOverlayCardFeed.getState();
+  const calls: OverlayFeedCard[] = [];
+  const messages = [card];
+  for (const held of cards) if (held.id !== card.id) (held.kind === 'call' ? calls : messages).push(held);
+  useOverlayCardFeed.setState({ cards: calls.concat(messages).slice(0, FEED_LIMIT), count: focused ? count : Math.min(COUNT_LIMIT, count + 1) });
 }
 
 export function forget(messageIds: readonly string[]): void {

@@ -1,4 +1,4 @@
-// Whether a conversation's call holds the user ("here") or only others ("there"), and how its mark reads.
+// Whether a call holds the user ("here") or only others ("there"), and how its place reads by kind.
 import type { VoiceUser } from '../core/types';
 
 export type CallWhere = 'here' | 'there';
@@ -10,12 +10,16 @@ export function callWhere(conversationId: string, people: readonly VoiceUser[], 
 }
 
 const PLACE_TEXTS = {
+  guild: { here: 'Вы в голосовом канале', there: 'Идёт разговор в голосовом канале' },
+  channel: { here: 'Вы в канале', there: 'Идёт разговор в канале' },
   group: { here: 'Вы в разговоре группы', there: 'В группе говорят' },
   direct: { here: 'Вы в звонке', there: 'Идёт звонок' },
 } as const;
 
+export type CallKind = keyof typeof PLACE_TEXTS;
+
 /** Groups add the number of people in the call when there is anyone to count. */
-export function conversationCallText(kind: 'group' | 'direct', where: CallWhere, count: number): string {
+export function callPlaceText(kind: CallKind, where: CallWhere, count: number): string {
   const text = PLACE_TEXTS[kind][where];
   return kind === 'group' && count > 0 ? `${text} · ${count}` : text;
 }

@@ -17,4 +17,4 @@ export { useSoundBubbles, showBubble, clearBubbles, type SoundBubble } from './s
 export { soundAnnouncements } from './soundAnnouncements';
 export { forgetVoiceCuts } from './voiceCuts';
 export { forgetVoiceInvite } from './voiceInvite';
-export { callWhere, conversationCallText, type CallWhere } from './conversationCall';
+export { callPlaceText, callWhere, type CallKind, type CallWhere } from './conversationCall';

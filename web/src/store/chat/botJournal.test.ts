@@ -39,6 +39,7 @@ describe('the call journal at sign-out', () => {
     for (let index = 0; index < 30; index += 1) await addIntent(intent('unknown'), captureJournalEpoch());
     await resetJournal();
     await expect(addIntent(intent('unknown'), captureJournalEpoch())).rejects.toMatchObject({ code: 'bot_journal_full' });
+    expect(await listIntents(ME)).toHaveLength(30);
     await expect(addIntent(intent('unknown', OTHER), captureJournalEpoch())).resolves.toBeUndefined();
   });
 
@@ -46,5 +47,18 @@ describe('the call journal at sign-out', () => {
     const before = captureJournalEpoch();
     await resetJournal();
     await expect(addIntent(intent('unknown'), before)).rejects.toMatchObject({ code: 'bot_context_changed' });
+  });
+
+  it('another tab deleting the journal is not blocked by this one, whose running session ends', async () => {
+    const before = captureJournalEpoch();
+    await addIntent(intent('unknown'), before);
+    await new Promise((resolve, reject) => {
+      const request = indexedDB.deleteDatabase('quoval-bot-intents-v1');
+      request.onsuccess = resolve;
+      request.onblocked = () => reject(new Error('blocked'));
+    });
+    await expect(listIntents(ME, before)).rejects.toMatchObject({ code: 'bot_context_changed' });
+    await addIntent(intent('unknown'), captureJournalEpoch());
+    expect(await listIntents(ME)).toHaveLength(1);
   });
 });

@@ -63,8 +63,14 @@ export function intentValid(value: unknown): value is BotIntent {
 
 const epoch = createSessionEpoch();
 const listeners = new Set<() => void>();
-const open = new Set<IDBDatabase>();
 const running = new Set<IDBTransaction>();
+// One connection serves every operation of a session: opening per operation cost a call a third
+// of its journal time. It goes at a reset, a version change or when the browser closes it.
+interface Connection {
+  db: Promise<IDBDatabase>;
+  open: IDBDatabase | null;
+}
+let connection: Connection | null = null;
 
 /** A check that the journal was not reset since; every operation takes one. */
 export const captureJournalEpoch = (): (() => boolean) => epoch.capture();
@@ -83,8 +89,8 @@ function bump(): void {
     }
   }
   running.clear();
-  for (const db of open) db.close();
-  open.clear();
+  connection?.open?.close();
+  connection = null;
   for (const listener of [...listeners]) {
     try {
       listener();
@@ -125,51 +131,76 @@ function openJournal(at: () => boolean): Promise<IDBDatabase> {
       }
       settled = true;
       db.onversionchange = () => bump();
-      open.add(db);
       resolve(db);
     };
   });
 }
 
-/** One operation: open, one transaction under its own limit, close; the result only if all held. */
+/** The session's connection, opened on first use; a failed open is not kept. */
+function connect(at: () => boolean): Promise<IDBDatabase> {
+  if (connection) return connection.db;
+  const held: Connection = { db: openJournal(at), open: null };
+  connection = held;
+  held.db.then(
+    (db) => {
+      if (connection !== held) return db.close();
+      held.open = db;
+      db.onclose = () => {
+        if (connection === held) connection = null;
+      };
+    },
+    () => {
+      if (connection === held) connection = null;
+    },
+  );
+  return held.db;
+}
+
+function transactionOn(db: IDBDatabase, mode: IDBTransactionMode): IDBTransaction {
+  try {
+    return db.transaction(STORE, mode, mode === 'readwrite' ? { durability: 'strict' } : undefined);
+  } catch {
+    // Closed under us: the next operation opens afresh.
+    if (connection?.open === db) connection = null;
+    throw new BotJournalError('bot_journal_unavailable');
+  }
+}
+
+/** One operation: one transaction under its own limit on the session's connection; the result only if all held. */
 async function operate<T>(at: () => boolean, mode: IDBTransactionMode, work: (store: IDBObjectStore, abort: (code: JournalErrorCode) => void) => Promise<T>): Promise<T> {
   if (!at()) throw new BotJournalError('bot_context_changed');
-  const db = await openJournal(at);
-  try {
-    const transaction = db.transaction(STORE, mode, mode === 'readwrite' ? { durability: 'strict' } : undefined);
-    running.add(transaction);
-    let failure: JournalErrorCode | null = null;
-    const abort = (code: JournalErrorCode) => {
-      failure ??= code;
-      try {
-        transaction.abort();
-      } catch {
-        // Already aborted.
-      }
-    };
-    const timer = setTimeout(() => abort('bot_journal_unavailable'), LIMIT_MS);
-    const done = new Promise<void>((resolve, reject) => {
-      transaction.oncomplete = () => resolve();
-      transaction.onabort = transaction.onerror = () => reject(new BotJournalError(failure ?? (!at() ? 'bot_context_changed' : 'bot_journal_unavailable')));
-    });
-    let result: T;
+  const db = await connect(at);
+  if (!at()) throw new BotJournalError('bot_context_changed');
+  const transaction = transactionOn(db, mode);
+  running.add(transaction);
+  let failure: JournalErrorCode | null = null;
+  const abort = (code: JournalErrorCode) => {
+    failure ??= code;
     try {
-      result = await work(transaction.objectStore(STORE), abort);
-    } catch (error) {
-      abort(error instanceof BotJournalError ? error.code : 'bot_journal_unavailable');
-      await done.catch(() => undefined);
-      throw new BotJournalError(failure ?? 'bot_journal_unavailable');
+      transaction.abort();
+    } catch {
+      // Already aborted.
     }
-    await done.finally(() => {
-      clearTimeout(timer);
-      running.delete(transaction);
-    });
-    if (!at()) throw new BotJournalError('bot_context_changed');
-    return result;
-  } finally {
-    db.close();
-    open.delete(db);
+  };
+  const timer = setTimeout(() => abort('bot_journal_unavailable'), LIMIT_MS);
+  const done = new Promise<void>((resolve, reject) => {
+    transaction.oncomplete = () => resolve();
+    transaction.onabort = transaction.onerror = () => reject(new BotJournalError(failure ?? (!at() ? 'bot_context_changed' : 'bot_journal_unavailable')));
+  });
+  let result: T;
+  try {
+    result = await work(transaction.objectStore(STORE), abort);
+  } catch (error) {
+    abort(error instanceof BotJournalError ? error.code : 'bot_journal_unavailable');
+    await done.catch(() => undefined);
+    throw new BotJournalError(failure ?? 'bot_journal_unavailable');
   }
+  await done.finally(() => {
+    clearTimeout(timer);
+    running.delete(transaction);
+  });
+  if (!at()) throw new BotJournalError('bot_context_changed');
+  return result;
 }
 
 const ask = <T>(request: IDBRequest<T>): Promise<T> =>
@@ -193,9 +224,14 @@ export function listIntents(accountId: string, at = epoch.capture()): Promise<Bo
 export function addIntent(entry: BotIntent, at: () => boolean): Promise<void> {
   if (!intentValid(entry) || !entry.context) return Promise.reject(new BotJournalError('bot_journal_unavailable'));
   return operate(at, 'readwrite', async (store) => {
-    const [all, mine] = await Promise.all([ask(store.count()), ask(store.index(INDEX).count(entry.accountId))]);
+    // Asked together, in one round to the database: the counts run before the add, and a full
+    // journal aborts the transaction, which takes the add back.
+    const counts = Promise.all([ask(store.count()), ask(store.index(INDEX).count(entry.accountId))]);
+    const added = ask(store.add(entry));
+    added.catch(() => undefined);
+    const [all, mine] = await counts;
     if (all >= TOTAL || mine >= PER_ACCOUNT) throw new BotJournalError('bot_journal_full');
-    await ask(store.add(entry));
+    await added;
   });
 }
 

@@ -1,16 +1,18 @@
 // The consent dialog: which server, which of the asked rights, which channels, whether the bot reads
-// messages or listens in voice, and which events it gets; "Добавить" or "Сохранить доступ", and after
-// an uncertain save "Проверить состояние" instead of a second save.
+// messages or listens in voice, which events it gets and, given the guild's roles, which roles it
+// holds and manages; "Добавить" or "Сохранить доступ", and after an uncertain save "Проверить
+// состояние" instead of a second save.
 import { useMemo, useState } from 'react';
 import { Avatar } from '../../../kit/Avatar';
 import { Modal } from '../../../kit/Modal';
 import { SelectBox } from '../../../kit/SelectBox';
 import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
-import { can, hasPerm, maskOr, maskWithout, PERM } from '../../../shared/permissionBits';
+import { can, hasPerm, maskOr, maskWithout, PERM, type Rank } from '../../../shared/permissionBits';
 import { PERM_GROUPS } from '../../../shared/permissionCatalogue';
 import { склонение } from '../../../shared/text';
 import { BotTag, botErrorText } from '../../chat';
-import { allEligible, eligibleChannels, EVENTS, MAX_CHANNELS, READING, readingAllowed, requestedMask, VOICE, withMask, withReading } from './consentRules';
+import { allEligible, assignableRoles, eligibleChannels, EVENTS, manageableRoles, MAX_CHANNELS, READING, readingAllowed, requestedMask, VOICE, withMask, withReading, type ConsentRole } from './consentRules';
+import { RoleChoice } from './RoleChoice';
 import { useConsent } from './useConsent';
 import './consent.css';
 
@@ -19,11 +21,13 @@ export interface BotAuthorizeProps {
   permissions: number | null;
   guildId: string | null;
   lockGuild: boolean;
+  /** The guild's roles, the everyone role among them, with the manager's rank that bounds them. */
+  roles?: { list: readonly ConsentRole[]; managerRank: Rank };
   onClose: () => void;
   onDone: (guildId: string) => void;
 }
 
-export function BotAuthorizeModal({ applicationId, permissions, guildId: preselected, lockGuild, onClose, onDone }: BotAuthorizeProps) {
+export function BotAuthorizeModal({ applicationId, permissions, guildId: preselected, lockGuild, roles, onClose, onDone }: BotAuthorizeProps) {
   const consent = useConsent(applicationId, permissions, preselected, lockGuild);
   const { card, guild, grant, setGrant, done } = consent;
   const [filter, setFilter] = useState('');
@@ -219,6 +223,28 @@ export function BotAuthorizeModal({ applicationId, permissions, guildId: presele
                       </label>
                     ))}
                   </fieldset>
+                  {roles ? (
+                    <>
+                      <RoleChoice
+                        legend="Роли для правил каналов и старшинства"
+                        roles={assignableRoles(roles.list)}
+                        chosen={grant.roleIds}
+                        disabled={locked}
+                        rank={roles.managerRank}
+                        mine={guild.permissions}
+                        onChange={(roleIds) => setGrant({ ...grant, roleIds })}
+                      />
+                      <RoleChoice
+                        legend="Роли, которыми бот может управлять"
+                        roles={manageableRoles(roles.list)}
+                        chosen={grant.managedRoleIds}
+                        disabled={locked || !can(grant.permissions, PERM.MANAGE_ROLES)}
+                        rank={roles.managerRank}
+                        mine={guild.permissions}
+                        onChange={(managedRoleIds) => setGrant({ ...grant, managedRoleIds })}
+                      />
+                    </>
+                  ) : null}
                 </details>
                 <p className="dev-hint">Бот получит только отмеченное. Личные переписки ему недоступны; снять бота можно в «Настройках сервера → Интеграции».</p>
               </>

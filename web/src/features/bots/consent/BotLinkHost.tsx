@@ -1,12 +1,14 @@
 // The consent dialog that a bot link opens once the person is signed in with the bot platform:
-// the kept link is read once, one dialog at a time, rebuilt for another application or server.
+// the kept link is read once, a link clicked in a message opens it too; one dialog at a time,
+// rebuilt for another application or server.
 import { useEffect, useState } from 'react';
 import { chunkPart } from '../../../kit/chunks';
 import { notice } from '../../../kit/notice';
 import { PanelGuard } from '../../../kit/PanelGuard';
+import { setBotLinkOpener } from '../../../services/router/botLinkOpener';
 import { useSession } from '../../../services/session/useSession';
 import { botErrorText } from '../../chat';
-import { takePendingLink, type BotLink } from './authorizeLink';
+import { readBotLink, takePendingLink, type BotLink } from './authorizeLink';
 import type { BotAuthorizeProps } from './BotAuthorizeModal';
 import { takeBrokenLinkMark } from './botLinkEntry';
 
@@ -21,6 +23,11 @@ export function BotLinkHost() {
     if (takeBrokenLinkMark()) notice(botErrorText('bot_link_invalid'), 'ссылка на бота', 'отказ');
     const kept = takePendingLink();
     if (kept) queueMicrotask(() => setLink(kept));
+    return setBotLinkOpener((address) => {
+      const clicked = readBotLink(address);
+      if (clicked) setLink(clicked);
+      return clicked !== null;
+    });
   }, [account]);
   if (account === null || link === null) return null;
   const close = () => setLink(null);

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setBotsEnabled } from '../../../services/session/featureFlags';
 import { permMask } from '../../../shared/permissionBits';
@@ -72,3 +72,37 @@ describe('the consent dialog after an uncertain change', () => {
     expect(done).not.toHaveBeenCalled();
   });
 });
+
+describe('the roles a bot gets', () => {
+  const role = (id: string, name: string, position: number, permissions = permMask('VIEW_CHANNEL'), managed = false) => ({ id, name, managed, permissions, position });
+  const juniors = Array.from({ length: 11 }, (_, index) => role(`r${index + 1}`, `Роль ${index + 1}`, 1));
+  const list = [role('@everyone', '@everyone', 0), role('elder', 'Старейшины', 5), role('mods', 'Модераторы', 3), role('admins', 'Админы', 2, permMask('ADMIN')), role('bot', 'Погодник', 2, permMask('VIEW_CHANNEL'), true), ...juniors];
+  const names = (group: HTMLElement) => within(group).getAllByRole('checkbox').map((box) => box.parentElement?.textContent);
+
+  it('offers neither bots\' roles nor ADMIN, only roles below the manager, at most 10 of each, in the list\'s order', async () => {
+    const mask = permMask('VIEW_CHANNEL', 'SEND_MESSAGES', 'READ_HISTORY', 'MANAGE_GUILD', 'MANAGE_ROLES');
+    const body = guild(installation(2, ['c1']));
+    answer(`GET ${BASE}/guilds/${GUILD}`, { status: 200, body: { ...body, permissions: mask, channels: body.channels.map((channel) => ({ ...channel, permissions: mask })) } });
+    answer(`PATCH /api/bot-platform/guilds/${GUILD}/installations/${APP}`, 'silence');
+    render(<BotAuthorizeModal applicationId={APP} permissions={permMask('SEND_MESSAGES', 'MANAGE_ROLES')} guildId={GUILD} lockGuild roles={{ list, managerRank: { owner: false, topRole: 3 } }} onClose={() => undefined} onDone={() => undefined} />);
+    await screen.findByRole('checkbox', { name: '# новости' });
+    const held = screen.getByRole('group', { name: 'Роли для правил каналов и старшинства' });
+    const managed = screen.getByRole('group', { name: 'Роли, которыми бот может управлять' }) as HTMLFieldSetElement;
+    expect(names(held)).toEqual(['@everyone', 'Старейшины', 'Модераторы', ...juniors.map((item) => item.name)]);
+    expect(names(managed)).toEqual(names(held).slice(1));
+    const box = (group: HTMLElement, name: string) => within(group).getByRole('checkbox', { name }) as HTMLInputElement;
+    expect([box(held, 'Старейшины').disabled, box(held, 'Модераторы').disabled, box(held, '@everyone').disabled]).toEqual([true, true, false]);
+    expect(managed.disabled).toBe(true);
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Управление ролями' }));
+    expect(managed.disabled).toBe(false);
+
+    for (const name of ['Роль 2', '@everyone', ...juniors.slice(0, 9).map((item) => item.name)]) if (!box(held, name).checked) fireEvent.click(box(held, name));
+    expect(within(held).getByText('Выбрано: 10 из 10')).toBeTruthy();
+    expect(box(held, 'Роль 10').disabled).toBe(true);
+    fireEvent.click(box(managed, 'Роль 11'));
+    fireEvent.click(screen.getByRole('button', { name: 'Сохранить доступ' }));
+    await screen.findByRole('button', { name: 'Проверить состояние' });
+    expect(net.sent.find((sent) => sent.method === 'PATCH')?.body).toMatchObject({ roleIds: ['@everyone', ...juniors.slice(0, 9).map((item) => item.id)], managedRoleIds: ['r11'] });
+  });
+});
+

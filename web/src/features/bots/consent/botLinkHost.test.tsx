@@ -1,6 +1,7 @@
-import { act, cleanup, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { registerChunk } from '../../../kit/chunks';
+import { linkPieces } from '../../chat/markdown/links';
 import { useSession } from '../../../services/session/useSession';
 import { botLink, keepPendingLink, readBotLink } from './authorizeLink';
 import { BotLinkHost, CONSENT_CHUNK } from './BotLinkHost';
@@ -57,3 +58,28 @@ describe('a bot link kept across a sign-in', () => {
     expect(await screen.findByText(`Согласие ${APP} false`)).toBeTruthy();
   });
 });
+
+describe('a bot link clicked in a message', () => {
+  const message = (text: string) => render(<p>{linkPieces(text)}</p>);
+  const click = (name: string | RegExp, init: MouseEventInit = {}) => !fireEvent.click(screen.getByRole('link', { name }), { button: 0, ...init });
+
+  it('opens the dialog in place on a plain click, and leaves other clicks and links to the browser', async () => {
+    render(<BotLinkHost />);
+    signIn();
+    const address = `${location.origin}/oauth2/authorize?client_id=${APP}&scope=bot`;
+    message(`добавьте ${address} и ${location.origin}/oauth2/authorize?client_id=${APP}&scope=identify`);
+    const [good, broken] = screen.getAllByRole('link');
+    expect([!fireEvent.click(good, { button: 0, ctrlKey: true }), !fireEvent.click(broken, { button: 0 })]).toEqual([false, false]);
+    expect(screen.queryByText(/Согласие/)).toBeNull();
+    expect(click(address)).toBe(true);
+    expect(await screen.findByText(`Согласие ${APP} false`)).toBeTruthy();
+  });
+
+  it('is left to the browser while nobody is signed in', () => {
+    render(<BotLinkHost />);
+    const address = `${location.origin}/oauth2/authorize?client_id=${APP}&scope=bot`;
+    message(address);
+    expect(click(address)).toBe(false);
+  });
+});
+

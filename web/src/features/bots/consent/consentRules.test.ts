@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { permMask, PERM } from '../../../shared/permissionBits';
 import type { ConsentCard, ConsentGuild } from '../../../shared/wire/bots';
-import { allEligible, attemptConfirmed, grantBody, initialGrant, MESSAGE_EVENTS, requestedMask, withMask, type Grant } from './consentRules';
+import { allEligible, attemptConfirmed, grantBody, initialGrant, MESSAGE_EVENTS, requestedMask, roleWithinRank, withMask, type Grant } from './consentRules';
 
 const card = (extra: Partial<ConsentCard['application']> = {}): ConsentCard => ({
   application: { id: 'a', name: 'Бот', description: '', icon: null, botAvatar: null, serviceId: 'b'.padEnd(25, '0'), installCount: 0, ownerName: null, official: false, public: true, messageContent: true, defaultPermissions: 0, available: true, mine: false, ...extra },
@@ -67,3 +67,18 @@ describe('confirming an uncertain save', () => {
 
   it('a new installation counts when it equals the grant', () => expect(attemptConfirmed(null, installed(1), grant)).toBe(true));
 });
+
+describe('a role the manager may give the bot', () => {
+  const role = (id: string, position: number, permissions = PERM.VIEW_CHANNEL) => ({ id, name: id, managed: false, permissions, position });
+  const member = { owner: false, topRole: 3 };
+  it.each([
+    ['a role below them', role('r', 2), member, MANAGER, true],
+    ['a role at their own rank', role('r', 3), member, MANAGER, false],
+    ['a role below granting a bit they lack', role('r', 2, permMask('VIEW_CHANNEL', 'BAN_MEMBERS')), member, MANAGER, false],
+    ['the everyone role, whatever their rank', role('@everyone', 0), { owner: false, topRole: 0 }, MANAGER, true],
+    ['any role for the owner', role('r', 9, permMask('BAN_MEMBERS')), { owner: true, topRole: 0 }, MANAGER, true],
+  ])('%s', (_name, given, rank, mine, allowed) => {
+    expect(roleWithinRank(given, rank, mine)).toBe(allowed);
+  });
+});
+

@@ -1,13 +1,15 @@
 // What the consent dialog offers and grants: the bot asks for a mask, the manager grants at most
 // what they hold themselves, never ADMIN and always VIEW_CHANNEL, in at most 100 channels where
-// they hold every granted bit; message events only while the bot may read messages.
-import { ALL_PERMISSIONS, can, maskAnd, maskOr, maskWithout, permMask, PERM } from '../../../shared/permissionBits';
+// they hold every granted bit; message events only while the bot may read messages; at most 10
+// roles of each kind, none a bot's own or with ADMIN, and only those below the manager's rank.
+import { ALL_PERMISSIONS, can, EVERYONE_ROLE_ID, handsOutRole, hasPerm, maskAnd, maskOr, maskWithout, permMask, PERM, type Rank } from '../../../shared/permissionBits';
 import type { ConsentCard, ConsentGuild } from '../../../shared/wire/bots';
 
 export const GRANTABLE = maskWithout(ALL_PERMISSIONS, PERM.ADMIN);
 export const READING = permMask('VIEW_CHANNEL', 'READ_HISTORY');
 export const VOICE = permMask('VIEW_CHANNEL', 'CONNECT');
 export const MAX_CHANNELS = 100;
+export const MAX_ROLES = 10;
 export const MESSAGE_EVENTS = ['message.created', 'message.updated', 'message.deleted'] as const;
 export const EVENTS = [
   { event: 'interaction.created', label: 'Команды и нажатия', reading: false },
@@ -124,3 +126,30 @@ export function attemptConfirmed(previous: ConsentGuild['installation'], now: Co
     sameSet(now.events, grant.events)
   );
 }
+
+/** A role of the guild as the integrations screen gives it, the everyone role among them. */
+export interface ConsentRole {
+  id: string;
+  name: string;
+  managed: boolean;
+  permissions: number;
+  position: number;
+}
+
+/** Roles for the bot's channel rules and rank: none a bot's own, none with ADMIN. */
+export const assignableRoles = (roles: readonly ConsentRole[]): ConsentRole[] => roles.filter((role) => !role.managed && !hasPerm(role.permissions, 'ADMIN'));
+
+/** Roles the bot may manage: the same without the everyone role. */
+export const manageableRoles = (roles: readonly ConsentRole[]): ConsentRole[] => assignableRoles(roles).filter((role) => role.id !== EVERYONE_ROLE_ID);
+
+/** Whether the manager may add or take off this role: everyone's always, else one they could hand out themselves. */
+export const roleWithinRank = (role: ConsentRole, rank: Rank, mine: number): boolean => role.id === EVERYONE_ROLE_ID || handsOutRole(rank, mine, role);
+
+/** A role ticked or unticked, the result in the order of the role list and never above 10. */
+export function withRole(chosen: readonly string[], id: string, on: boolean, roles: readonly ConsentRole[]): string[] {
+  if (on && (chosen.includes(id) || chosen.length >= MAX_ROLES)) return [...chosen];
+  const next = new Set(on ? [...chosen, id] : chosen.filter((item) => item !== id));
+  const order = roles.map((role) => role.id);
+  return [...next].sort((a, b) => order.indexOf(a) - order.indexOf(b));
+}
+

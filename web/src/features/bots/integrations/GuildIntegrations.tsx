@@ -2,7 +2,9 @@
 // what each may do, the consent dialog to change that, removal, and the catalogue to add more.
 import { useEffect, useRef, useState } from 'react';
 import { Modal } from '../../../kit/Modal';
+import { useSession } from '../../../services/session/useSession';
 import { useLatest } from '../../../shared/useLatest';
+import { useApp } from '../../../store';
 import type { Integrations } from '../../../shared/wire/bots';
 import { BotPortalError, botErrorText } from '../../chat';
 import type { BotLink } from '../consent/authorizeLink';
@@ -11,6 +13,7 @@ import { loadWebhooks } from '../webhooks/chunkWebhooks';
 import { loadIntegrations, uninstallBot } from '../webhooks/webhookRequests';
 import { BotSummary } from './BotSummary';
 import { CatalogDialog } from './CatalogDialog';
+import { consentRoles } from './consentRoles';
 import { BOTS_PER_GUILD, channelsText, dayText, rightsText, webhooksText } from './integrationRules';
 import '../portal/portal.css';
 import '../webhooks/webhooks.css';
@@ -94,6 +97,8 @@ export function GuildIntegrations({ guildId, cached = null, onData, onOpenWebhoo
   const [announce, setAnnounce] = useState('');
   const addButton = useRef<HTMLButtonElement>(null);
   const onDataRef = useLatest(onData);
+  const me = useSession((state) => state.user?.steamId64 ?? '');
+  const guild = useApp((state) => (state.guild?.id === guildId ? state.guild : null));
 
   useEffect(() => {
     if (attempt < 0) return;
@@ -181,6 +186,7 @@ export function GuildIntegrations({ guildId, cached = null, onData, onOpenWebhoo
           permissions={consent.permissions}
           guildId={guildId}
           lockGuild
+          roles={guild ? consentRoles(guild, me) : undefined}
           onClose={() => setConsent(null)}
           onDone={() => {
             setConsent(null);

@@ -1,16 +1,18 @@
-// "Фон видео": none, two blurs, the drawn sets and the user's own pictures as one radio group; own
+// "Фон видео": none, two blurs, the scenes, the drawn sets and the user's own pictures as one radio group; own
 // pictures are added here (prepared on the device), deleted with a way back, and a chosen one that
 // vanished from the device stops the camera rather than show the room.
 import './backgroundPicker.css';
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { BACKGROUNDS, paintBackground, type BackgroundId } from '../../chat';
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { BACKGROUNDS, isPhotoId, paintBackground, paintPhoto, type BackgroundId } from '../../chat';
 import { serviceToast } from '../../../store/view';
-import { DRAWN_BACKGROUNDS, sameBackground, useVoice, type CamBackground } from '../../../store/voice';
+import { backgroundText, DRAWN_BACKGROUNDS, PHOTO_BACKGROUNDS, sameBackground, useVoice, type CamBackground } from '../../../store/voice';
 import { useOwnBackgrounds, type OwnTile } from './useOwnBackgrounds';
 
 const MAX_OWN = 6;
 const SIX_ALREADY = 'Уже есть 6 своих фонов. Удалите один, чтобы добавить новый.';
 const NONE: CamBackground = { вид: 'нет' };
+const THUMB_WIDTH = 192;
+const THUMB_HEIGHT = 108;
 
 interface Option {
   key: string;
@@ -19,21 +21,36 @@ interface Option {
   own?: OwnTile;
 }
 
-function DrawnThumb({ id, seed }: { id: BackgroundId; seed: string }) {
+type Paint = (ctx: CanvasRenderingContext2D) => void;
+
+function PaintedThumb({ paint }: { paint: Paint }) {
   const canvas = useRef<HTMLCanvasElement>(null);
   useEffect(() => {
     const ctx = canvas.current?.getContext('2d');
-    if (ctx) paintBackground(ctx, 192, 108, id, seed);
-  }, [id, seed]);
-  return <canvas ref={canvas} width={192} height={108} aria-hidden="true" />;
+    if (ctx) paint(ctx);
+  }, [paint]);
+  return <canvas ref={canvas} width={THUMB_WIDTH} height={THUMB_HEIGHT} aria-hidden="true" />;
 }
 
-function Thumb({ option, seed }: { option: Option; seed: string }) {
+function Thumb({ option, paint }: { option: Option; paint: Paint | null }) {
   const { choice } = option;
-  if (choice.вид === 'набор' && choice.id in BACKGROUNDS) return <DrawnThumb id={choice.id as BackgroundId} seed={seed} />;
+  if (paint) return <PaintedThumb paint={paint} />;
   if (option.own) return <img src={option.own.url} alt="" />;
   if (choice.вид === 'размытие') return <span className="bgp-blur" data-strength={choice.сила} aria-hidden="true" />;
   return <span className="bgp-none" aria-hidden="true" />;
+}
+
+/** How a built-in choice's thumbnail is painted; none for the others. */
+function painterOf(choice: CamBackground, seed: string): Paint | null {
+  if (choice.вид === 'фото' && isPhotoId(choice.id)) {
+    const id = choice.id;
+    return (ctx) => paintPhoto(ctx, THUMB_WIDTH, THUMB_HEIGHT, id);
+  }
+  if (choice.вид === 'набор' && choice.id in BACKGROUNDS) {
+    const id = choice.id as BackgroundId;
+    return (ctx) => paintBackground(ctx, THUMB_WIDTH, THUMB_HEIGHT, id, seed);
+  }
+  return null;
 }
 
 const errorText = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : fallback);
@@ -55,10 +72,17 @@ export function BackgroundPicker({ autoFocus = false }: { autoFocus?: boolean })
     { key: 'нет', name: 'Нет', choice: NONE },
     { key: 'размытие:лёгкое', name: 'Лёгкое размытие', choice: { вид: 'размытие', сила: 'лёгкое' } },
     { key: 'размытие', name: 'Сильное размытие', choice: { вид: 'размытие', сила: 'сильное' } },
+    ...PHOTO_BACKGROUNDS.map((entry) => ({ key: `фото:${entry.id}`, name: entry.name, choice: { вид: 'фото', id: entry.id } as CamBackground })),
     ...DRAWN_BACKGROUNDS.map((entry) => ({ key: entry.id, name: entry.name, choice: { вид: 'набор', id: entry.id } as CamBackground })),
     ...own.tiles.map((tile, index) => ({ key: `свой:${tile.id}`, name: `Свой фон ${index + 1}`, choice: { вид: 'свой', id: tile.id } as CamBackground, own: tile })),
   ];
   const selected = Math.max(0, options.findIndex((option) => sameBackground(option.choice, chosen)));
+  // Painted once per seed, not on every render.
+  const seed = own.ownerId;
+  const painters = useMemo(() => {
+    const built: CamBackground[] = [...PHOTO_BACKGROUNDS.map((entry) => ({ вид: 'фото', id: entry.id }) as const), ...DRAWN_BACKGROUNDS.map((entry) => ({ вид: 'набор', id: entry.id }) as const)];
+    return new Map(built.map((choice) => [backgroundText(choice), painterOf(choice, seed)]));
+  }, [seed]);
 
   // A chosen own picture that is gone from the device: the camera stops before anyone sees the room.
   const { tiles, loaded, failed, store: ownStore, ownerId } = own;
@@ -165,7 +189,7 @@ export function BackgroundPicker({ autoFocus = false }: { autoFocus?: boolean })
             onClick={() => choose(index)}
             onKeyDown={(event) => onKey(event, index, option)}
           >
-            <Thumb option={option} seed={own.ownerId} />
+            <Thumb option={option} paint={painters.get(backgroundText(option.choice)) ?? null} />
             <span className="bgp-name">{option.name}</span>
             {option.own ? (
               <button

@@ -41,6 +41,19 @@ beforeEach(() => {
 afterEach(() => cleanup());
 
 describe('the background picker', () => {
+  it('offers the scenes between the blurs and the drawn sets, and a chosen scene is kept by its id', async () => {
+    render(<BackgroundPicker />);
+    await settle();
+    const names = screen.getAllByRole('radio').map((radio) => radio.getAttribute('aria-label'));
+    expect(names.slice(0, 14)).toEqual(['Нет', 'Лёгкое размытие', 'Сильное размытие', 'Пляж', 'Офис', 'Уютная комната', 'Лес', 'В тюрьме', 'Кабина самолёта', 'Салон Lamborghini', 'Салон BMW', 'На орбите', 'Ночной город', 'Свет за плечом']);
+    fireEvent.keyDown(screen.getByRole('radio', { name: 'Пляж' }), { key: 'ArrowLeft' });
+    expect(useVoice.getState().camBackground).toEqual({ вид: 'размытие', сила: 'сильное' });
+    fireEvent.click(screen.getByRole('radio', { name: 'Ночной город' }));
+    expect(useVoice.getState().camBackground).toEqual({ вид: 'фото', id: 'tokyo' });
+    expect(screen.getByRole('radio', { name: 'Ночной город' }).getAttribute('aria-checked')).toBe('true');
+    expect(localStorage.getItem('quoval_cam_bg')).toBe('фото:tokyo');
+  });
+
   it('refuses a seventh own background and stores nothing', async () => {
     records = own(6);
     render(<BackgroundPicker />);

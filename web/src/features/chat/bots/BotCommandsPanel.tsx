@@ -212,16 +212,19 @@ export default function BotCommandsPanel({ accountId, guildId, channelId, channe
   const send = (values: Record<string, string>) =>
     task(async () => {
       if (!page || !command) return;
+      let closing = false;
       try {
         const { receipt } = await sendCommand(placeRef.current, page, command, values);
         if (receipt.expiresIn > 0) {
           if (!receipt.replied) addPendingInteraction({ interactionId: receipt.id, accountId, channelId, name: bot?.name ?? '' });
+          closing = true;
           onClose();
           return;
         }
         setStatus(resultText(receipt));
       } finally {
-        if (open.current) {
+        // A closing panel reads nothing more: the answer comes in the chat's tray.
+        if (open.current && !closing) {
           setCommand(null);
           setSection('history');
           await readJournal().catch(() => undefined);

@@ -95,20 +95,21 @@ export async function sendCall(scope: CallScope, input: unknown, context: CallCo
   } catch (error) {
     throw botError(error instanceof journal.BotJournalError && error.code === 'bot_journal_full' ? 'bot_journal_full' : 'bot_intent_not_sent');
   }
-  const settle = async (state: journal.IntentState, receiptId?: string) => {
+  // The outcome is written behind the answer, not before it: the key is already kept, so a lost
+  // outcome leaves the call "unknown" to be checked by its receipt, never sent again. Later journal
+  // operations queue behind this write on the same connection and read what it wrote.
+  const settle = (state: journal.IntentState, receiptId?: string) => {
     intent = { ...intent, state, ...(receiptId ? { receiptId } : {}) };
-    try {
-      intent = await journal.setIntentState(scope.accountId, intent.key, state, receiptId, epoch);
-    } catch {
+    journal.setIntentState(scope.accountId, intent.key, state, receiptId, epoch).catch(() => {
       // The record in memory still says what happened.
-    }
+    });
   };
   try {
     try {
       checkScope(scope);
       if (!epoch()) throw botError('bot_context_changed');
     } catch (error) {
-      await settle('refused');
+      settle('refused');
       throw error;
     }
     const headers = { 'idempotency-key': intent.key, 'x-quorin-bot-token-version': String(context.tokenVersion), 'x-quorin-bot-installation-version': String(context.installationVersion) };
@@ -123,7 +124,7 @@ export async function sendCall(scope: CallScope, input: unknown, context: CallCo
       refusal = error;
     }
     const state = stateOfAnswer(receipt, refusal);
-    await settle(state, receipt?.id);
+    settle(state, receipt?.id);
     checkScope(scope);
     if (receipt) return { intent, receipt };
     if (state === 'refused' && refusal) throw refusal;

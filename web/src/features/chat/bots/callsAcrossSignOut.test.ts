@@ -56,6 +56,14 @@ it('an unknown call survives sign-out and sign-in and is settled by its receipt,
   expect(net.sent.filter((sent) => sent.startsWith('POST'))).toHaveLength(1);
 });
 
+it('the outcome written behind a returned call is what the next journal read shows', async () => {
+  const receipt = { id: '9f3a2d55-8b2c-4a7f-a1e3-7d2f0a8b3c44', installationId: scope.installationId, ...context, channelId: 'c1', expiresIn: 900, replied: false, replayed: false };
+  net.answers.set(`POST ${APP}/interactions`, { status: 200, body: receipt });
+  const { intent } = await sendCall(scope, input, context, '/weather');
+  expect(intent).toMatchObject({ state: 'accepted', receiptId: receipt.id });
+  expect(await listIntents(ME)).toMatchObject([{ key: intent.key, state: 'accepted', receiptId: receipt.id }]);
+});
+
 /** A command input whose JSON text takes exactly `bytes` bytes. */
 function inputOf(bytes: number) {
   const values: Record<string, string> = {};

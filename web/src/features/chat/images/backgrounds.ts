@@ -145,8 +145,12 @@ export function paintBackground(ctx: Context, w: number, h: number, id: Backgrou
       vignette(1);
       break;
   }
+  addGrain(ctx, w, h, BACKGROUNDS[id]);
+}
+
+/** Film grain: the same noise for every picture of one size, `amount` levels either way. */
+export function addGrain(ctx: Context, w: number, h: number, amount: number): void {
   const grain = randomOf(`зерно:${w}x${h}`);
-  const amount = BACKGROUNDS[id];
   const image = ctx.getImageData(0, 0, w, h);
   const data = image.data;
   for (let at = 0; at < data.length; at += 4) {

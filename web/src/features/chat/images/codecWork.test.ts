@@ -1,6 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { randomOf, shadesOf, stringHash } from './backgrounds';
-import { NOT_SMALL_ENOUGH, serveCodec, TOO_LARGE, type Surface } from './codecWork';
+import { NO_CANVAS, NOT_SMALL_ENOUGH, serveCodec, TOO_LARGE, type Surface } from './codecWork';
+import { PHOTO_BACKGROUNDS } from '../../../store/voice/camBackground';
+import { PHOTO_SCENES, paintPhoto, type PhotoId } from './photoScenes';
 
 function stubDecoder(width: number, height: number) {
   const close = vi.fn();
@@ -25,6 +27,22 @@ function surfaceOf(sizes: number[]) {
 }
 
 afterEach(() => vi.unstubAllGlobals());
+
+/** A 2D context that keeps every call and every style it is given, so that two paintings can be compared. */
+function recordingContext(w: number, h: number) {
+  const calls: string[] = [];
+  const gradient = { addColorStop: (at: number, colour: string) => calls.push(`stop ${at} ${colour}`) };
+  const target: Record<string, unknown> = {
+    getImageData: () => ({ data: new Uint8ClampedArray(w * h * 4) }),
+    createLinearGradient: (...args: number[]) => (calls.push(`linear ${args.join(' ')}`), gradient),
+    createRadialGradient: (...args: number[]) => (calls.push(`radial ${args.join(' ')}`), gradient),
+  };
+  const context = new Proxy(target, {
+    get: (object, key: string) => (key in object ? object[key] : (...args: unknown[]) => void calls.push(`${key} ${args.map((arg) => (typeof arg === 'number' ? arg.toFixed(2) : String(arg))).join(' ')}`)),
+    set: (_object, key: string, value) => (calls.push(`${key}=${String(value)}`), true),
+  });
+  return { context: context as unknown as CanvasRenderingContext2D, calls };
+}
 
 describe('codec work', () => {
   it('decodes up to 64 MiB of pixels and refuses more', async () => {
@@ -63,5 +81,28 @@ describe('codec work', () => {
     expect(randomOf('')()).toBeGreaterThan(0);
     expect(shadesOf('seed')).toEqual(shadesOf('seed'));
     expect(shadesOf('seed').тень).toMatch(/^hsl\(/);
+  });
+
+  it('paints every catalogue scene, each its own and the same every time, and refuses an unknown one', async () => {
+    expect(Object.keys(PHOTO_SCENES).sort()).toEqual(PHOTO_BACKGROUNDS.map((entry) => entry.id).sort());
+    const paintings = new Set<string>();
+    for (const id of Object.keys(PHOTO_SCENES) as PhotoId[]) {
+      const first = recordingContext(64, 36);
+      const again = recordingContext(64, 36);
+      paintPhoto(first.context, 64, 36, id);
+      paintPhoto(again.context, 64, 36, id);
+      expect(first.calls).toEqual(again.calls);
+      expect(first.calls.at(-1)).toMatch(/^putImageData/);
+      paintings.add(first.calls.join('\n'));
+    }
+    expect(paintings.size).toBe(10);
+
+    const { context, calls } = recordingContext(1280, 720);
+    const make = (): Surface => ({ context, toBlob: async (type) => new Blob(['png'], { type }), release: vi.fn() });
+    const reply = await serveCodec({ type: 'photo', id: 'tokyo' }, make);
+    expect('result' in reply && reply.result instanceof Blob && reply.result.type).toBe('image/png');
+    expect(calls.length).toBeGreaterThan(0);
+    for (const id of ['toString', 'плечо', 'moon']) expect(await serveCodec({ type: 'photo', id }, make)).toEqual({ error: NO_CANVAS });
+    expect(await serveCodec({ type: 'draw', id: 'constructor', seed: 'a' }, make)).toEqual({ error: NO_CANVAS });
   });
 });

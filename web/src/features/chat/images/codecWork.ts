@@ -1,6 +1,7 @@
 // What the codec worker does, written once for the worker and for the page that has none: decode a
-// picture, turn it into a small background WebP, paint a built-in background, draw a poster.
+// picture, turn it into a small background WebP, paint a built-in background or scene, draw a poster.
 import { BACKGROUNDS, paintBackground, type BackgroundId } from './backgrounds';
+import { isPhotoId, paintPhoto } from './photoScenes';
 
 export const OUTPUT_WIDTH = 1280;
 export const OUTPUT_HEIGHT = 720;
@@ -12,7 +13,7 @@ export const TOO_LARGE = 'Картинка слишком велика: пред
 export const NOT_SMALL_ENOUGH = 'Не удалось уменьшить картинку до 300 КБ. Выберите другую.';
 export const NO_CANVAS = 'Не удалось подготовить картинку.';
 
-export type CodecRequest = { type: 'decode'; file: Blob } | { type: 'encode'; file: Blob } | { type: 'draw'; id: string; seed: string };
+export type CodecRequest = { type: 'decode'; file: Blob } | { type: 'encode'; file: Blob } | { type: 'draw'; id: string; seed: string } | { type: 'photo'; id: string };
 export type CodecReply = { result: ImageBitmap | Blob } | { error: string } | { unsupported: true };
 
 /** A canvas that can hand out its picture as a Blob. */
@@ -55,12 +56,15 @@ async function encodeBackground(file: Blob, makeSurface: Exclude<SurfaceMaker, n
   }
 }
 
-async function drawBackground(id: string, seed: string, makeSurface: Exclude<SurfaceMaker, null>): Promise<Blob> {
-  if (!(id in BACKGROUNDS)) throw new Error(NO_CANVAS);
+type Painter = (ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D) => void;
+
+/** A built-in picture at the output size as a PNG; none to paint (an unknown id) fails as a canvas would. */
+async function paintPng(paint: Painter | null, makeSurface: Exclude<SurfaceMaker, null>): Promise<Blob> {
+  if (!paint) throw new Error(NO_CANVAS);
   const surface = makeSurface(OUTPUT_WIDTH, OUTPUT_HEIGHT);
   try {
     if (!surface.context) throw new Error(NO_CANVAS);
-    paintBackground(surface.context, OUTPUT_WIDTH, OUTPUT_HEIGHT, id as BackgroundId, seed);
+    paint(surface.context);
     const blob = await surface.toBlob('image/png');
     if (!blob) throw new Error(NO_CANVAS);
     return blob;
@@ -69,12 +73,18 @@ async function drawBackground(id: string, seed: string, makeSurface: Exclude<Sur
   }
 }
 
-/** One request; any type other than decode and draw is an encode. */
+function painterOf(request: Extract<CodecRequest, { type: 'draw' | 'photo' }>): Painter | null {
+  const { id } = request;
+  if (request.type === 'photo') return isPhotoId(id) ? (ctx) => paintPhoto(ctx, OUTPUT_WIDTH, OUTPUT_HEIGHT, id) : null;
+  return Object.prototype.hasOwnProperty.call(BACKGROUNDS, id) ? (ctx) => paintBackground(ctx, OUTPUT_WIDTH, OUTPUT_HEIGHT, id as BackgroundId, request.seed) : null;
+}
+
+/** One request; any type other than decode, draw and photo is an encode. */
 export async function serveCodec(request: CodecRequest, makeSurface: SurfaceMaker): Promise<CodecReply> {
   try {
     if (request.type === 'decode') return { result: await decodePicture(request.file) };
     if (!makeSurface) return { unsupported: true };
-    if (request.type === 'draw') return { result: await drawBackground(request.id, request.seed, makeSurface) };
+    if (request.type === 'draw' || request.type === 'photo') return { result: await paintPng(painterOf(request), makeSurface) };
     return { result: await encodeBackground(request.file, makeSurface) };
   } catch (error) {
     return { error: error instanceof Error ? error.message : String(error) };

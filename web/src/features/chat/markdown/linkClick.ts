@@ -1,9 +1,10 @@
-// What a click on a link in message text does: profile cards and routes open in place, outside
-// addresses go to the system browser in the desktop shell and to a new tab in a plain browser.
+// What a click on a link in message text does: profile cards, routes and bot links open in place,
+// outside addresses go to the system browser in the desktop shell and to a new tab in a plain browser.
 import type { MouseEvent } from 'react';
 import { isDesktopShell } from '../../../services/bridge/nativeBridge';
 import { openExternal } from '../../../services/desktop/desktopActions';
 import { notice } from '../../../kit/notice';
+import { openBotLinkInApp } from '../../../services/router/botLinkOpener';
 import { navigateWithin } from '../../../services/router/navigate';
 import { internalRoute, profileLinkId } from './internalRoute';
 import { safeHref } from './safeAddress';
@@ -34,6 +35,7 @@ export function handleLinkClick(event: MouseEvent<HTMLElement>, address: string,
   if (event.button !== 0 || event.ctrlKey || event.metaKey || event.shiftKey || event.altKey) return;
   const opening = openingOf(address, onProfileLink);
   if (opening.вид === 'нельзя') return event.preventDefault();
+  if (opening.вид !== 'профиль' && openBotLinkInApp(opening.address)) return event.preventDefault();
   if (opening.вид === 'профиль') {
     event.preventDefault();
     onProfileLink?.(opening.id);

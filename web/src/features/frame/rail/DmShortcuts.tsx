@@ -5,6 +5,7 @@ import { Avatar } from '../../../kit/Avatar';
 import { useSession } from '../../../services/session/useSession';
 import { orderBy } from '../../../shared/orderBy';
 import * as store from '../../../store';
+import { callPlaceText } from '../../../store/calls';
 import { useVoice } from '../../../store/voice';
 import { dmShortcuts, type DmShortcut } from './dmShortcuts';
 import { useLeaving } from './useLeaving';
@@ -19,17 +20,21 @@ function Shortcut({ entry, leaving, speaking, onOpen }: { entry: DmShortcut; lea
   const { dm, звонок, счёт } = entry;
   const others = dm.members.filter((member) => member.steamId64 !== me);
   const name = dm.name ?? others.map((member) => member.nickname ?? member.name).join(', ');
+  const inCall = store.useApp((state) => state.voiceStates[dm.id]?.length ?? 0);
+  const place = callPlaceText(dm.type === 'group' ? 'group' : 'direct', 'here', inCall).toLowerCase();
+  const label = звонок ? `${name}, ${place}` : счёт > 0 ? `${name}: новые сообщения` : name;
   return (
     <button
       ref={button}
       type="button"
       className="rail-item rail-dm"
-      aria-label={счёт > 0 ? `${name}, непрочитанных: ${счёт}` : name}
+      aria-label={label}
       aria-hidden={leaving ? 'true' : undefined}
       tabIndex={leaving ? -1 : undefined}
       data-leaving={leaving ? 'true' : undefined}
       data-rail-card={`dm:${dm.id}`}
       data-unread={счёт > 0 ? 'true' : undefined}
+      data-live={звонок ? 'true' : undefined}
       data-voice-here={speaking ? 'here' : undefined}
       onClick={() => onOpen(dm.id)}
     >
@@ -39,7 +44,7 @@ function Shortcut({ entry, leaving, speaking, onOpen }: { entry: DmShortcut; lea
           {счёт > 99 ? '99+' : счёт}
         </span>
       ) : null}
-      {звонок ? <span className="rail-live" aria-label="Вы в звонке" /> : null}
+      {звонок ? <span className="rail-live" aria-hidden="true" /> : null}
     </button>
   );
 }

@@ -1,14 +1,18 @@
-// The card beside a rail entry under the pointer or focus: who sits in a server's voice rooms, or a
-// conversation's name, presence, call and new messages.
+// The card beside a rail entry under the pointer or focus: who in a server's voice rooms shares a
+// screen, has the camera on or only talks, or a conversation's name, presence, call and new messages.
 import { useEffect, useState, type RefObject } from 'react';
 import { createPortal } from 'react-dom';
 import { Avatar } from '../../../kit/Avatar';
 import { useSession } from '../../../services/session/useSession';
 import { countWithWord } from '../../../shared/text';
 import * as store from '../../../store';
+import { callPlaceText } from '../../../store/calls';
+import { selectMyVoiceRoom, useVoice } from '../../../store/voice';
 
 const CARD_GAP_PX = 12;
 const CALL_FACES = 5;
+const GUILD_FACE_PX = 28;
+const CARD_FACE_PX = 20;
 const NEW_WORDS = ['новое сообщение', 'новых сообщения', 'новых сообщений'] as const;
 const MEMBER_WORDS = ['участник', 'участника', 'участников'] as const;
 
@@ -39,7 +43,17 @@ export function useRailCard(root: RefObject<HTMLElement | null>): Shown | null {
     element.addEventListener('focusout', hide);
     const press = () => setShown(null);
     element.addEventListener('pointerdown', press);
+    // A resized window moves the entries from under the card; a touch screen resizes itself as the
+    // on-screen keyboard comes and goes, so there only a change of width counts.
+    let width = window.innerWidth;
+    const resize = () => {
+      const coarse = window.matchMedia?.('(pointer: coarse)').matches ?? false;
+      if (!coarse || window.innerWidth !== width) setShown(null);
+      width = window.innerWidth;
+    };
+    window.addEventListener('resize', resize);
     return () => {
+      window.removeEventListener('resize', resize);
       element.removeEventListener('pointerdown', press);
       element.removeEventListener('pointerover', show);
       element.removeEventListener('focusin', show);
@@ -50,14 +64,24 @@ export function useRailCard(root: RefObject<HTMLElement | null>): Shown | null {
   return shown;
 }
 
-function Faces({ people }: { people: readonly store.VoiceUser[] }) {
+function Faces({ people, size }: { people: readonly store.VoiceUser[]; size: number }) {
   return (
-    <span className="rail-card-faces">
+    <span className="rail-card-faces" data-size={size}>
       {people.slice(0, CALL_FACES).map((person) => (
-        <Avatar key={person.id} name={person.name} seed={person.id} src={person.avatar ?? null} size={20} />
+        <Avatar key={person.id} name={person.name} seed={person.id} src={person.avatar ?? null} size={size} />
       ))}
       {people.length > CALL_FACES ? <span className="rail-card-more">+{people.length - CALL_FACES}</span> : null}
     </span>
+  );
+}
+
+function FaceRow({ title, people }: { title: string; people: readonly store.VoiceUser[] }) {
+  if (people.length === 0) return null;
+  return (
+    <div className="rail-card-row" aria-label={`${title}: ${people.map((person) => person.name).join(', ')}`}>
+      <span className="rail-card-line">{title}</span>
+      <Faces people={people} size={GUILD_FACE_PX} />
+    </div>
   );
 }
 
@@ -65,25 +89,17 @@ function GuildCard({ guildId }: { guildId: string }) {
   const guild = store.useApp((state) => state.guilds.find((item) => item.id === guildId));
   const voiceStates = store.useApp((state) => state.voiceStates);
   const channelGuild = store.useApp((state) => state.channelGuild);
-  const names = store.useApp((state) => state.voiceNames);
-  const rooms = Object.entries(voiceStates).filter(([channelId, people]) => channelGuild[channelId] === guildId && people.length > 0);
-  if (!guild || rooms.length === 0) return null;
+  const myRoom = useVoice(selectMyVoiceRoom);
+  const people = Object.entries(voiceStates).flatMap(([channelId, list]) => (channelGuild[channelId] === guildId ? list : []));
+  if (!guild || people.length === 0) return null;
+  const here = myRoom !== null && channelGuild[myRoom] === guildId;
   return (
     <>
       <strong className="rail-card-title">{guild.name}</strong>
-      {rooms.map(([channelId, people]) => (
-        <div key={channelId} className="rail-card-room">
-          <span className="rail-card-line">{names[channelId] ?? 'Голосовой канал'}</span>
-          <ul className="rail-card-people">
-            {people.map((person) => (
-              <li key={person.id}>
-                <Avatar name={person.name} seed={person.id} src={person.avatar ?? null} size={20} />
-                <span>{person.name}</span>
-              </li>
-            ))}
-          </ul>
-        </div>
-      ))}
+      <span className="rail-card-line">{callPlaceText('guild', here ? 'here' : 'there', 0)}</span>
+      <FaceRow title="Показывают экран" people={people.filter((person) => person.sharing)} />
+      <FaceRow title="С камерой" people={people.filter((person) => person.cam && !person.sharing)} />
+      <FaceRow title="В голосе" people={people.filter((person) => !person.cam && !person.sharing)} />
     </>
   );
 }
@@ -110,7 +126,7 @@ function DmCard({ dmId }: { dmId: string }) {
       {call ? (
         <span className="rail-card-call">
           <span>{call}</span>
-          {company.length > 0 ? <Faces people={company} /> : null}
+          {company.length > 0 ? <Faces people={company} size={CARD_FACE_PX} /> : null}
         </span>
       ) : null}
       {unread > 0 ? <span className="rail-card-new">{countWithWord(unread, NEW_WORDS)}</span> : null}

@@ -3,6 +3,7 @@ import { FolderSimple, Monitor, SpeakerHigh, VideoCamera } from '@phosphor-icons
 import { useEffect, useState, type KeyboardEvent, type MouseEvent, type ReactElement } from 'react';
 import { initials, seededColour } from '../../../kit/avatarLook';
 import type { GuildSummary } from '../../../shared/wire/guilds';
+import { callPlaceText } from '../../../store/calls';
 import type { RailFolder } from '../../../shared/wire/guildRail';
 import { badgeText, folderCount, folderLabel, type GuildCount } from './railView';
 
@@ -38,7 +39,7 @@ interface GuildProps extends EntryEvents {
 }
 
 function voicePhrase(voice: GuildVoice): string {
-  const base = voice.here ? 'Вы в голосовом канале' : 'Идёт разговор в голосовом канале';
+  const base = callPlaceText('guild', voice.here ? 'here' : 'there', 0).toLowerCase();
   return voice.sharing ? `${base}, показывают экран` : voice.cam ? `${base}, с камерой` : base;
 }
 
@@ -77,6 +78,9 @@ export function GuildEntry({ guild, count, voice, muted, active, hiddenInFolder,
       data-muted={muted ? 'true' : undefined}
       data-unread={unread && !hiddenInFolder ? 'true' : undefined}
       data-rail-card={voice ? key : undefined}
+      data-voice-here={voice ? (voice.here ? 'here' : 'there') : undefined}
+      data-sharing={voice?.sharing ? 'true' : undefined}
+      data-cam={voice?.cam ? 'true' : undefined}
       data-tip={voice ? undefined : guild.name}
       data-tip-sub={sub || undefined}
       data-tip-side="right"

@@ -1,6 +1,10 @@
-import { act, render } from '@testing-library/react';
+import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { DmSummary } from '../../../shared/wire/people';
+import { ME, setupFrameStore } from '../../../store/core/mediaStubForTests';
+import { useApp } from '../../../store/core/useApp';
+import { useVoice } from '../../../store/voice';
+import { DmShortcuts } from './DmShortcuts';
 import { dmShortcuts } from './dmShortcuts';
 import { LEAVING_MS, useLeaving } from './useLeaving';
 
@@ -46,5 +50,37 @@ describe('entries leaving a list', () => {
     expect(container.textContent).toBe('(a) c');
     act(() => void vi.advanceTimersByTime(LEAVING_MS));
     expect(container.textContent).toBe('c');
+  });
+});
+
+describe('conversation shortcuts as the rail draws them', () => {
+  const VERA = '76561198000000003';
+  const GLEB = '76561198000000004';
+  const member = (steamId64: string, name: string) => ({ steamId64, name, nickname: null, avatar: null });
+  const talk = (id: string, type: 'dm' | 'group', name: string | null, members: ReturnType<typeof member>[]) => ({ id, type, name, icon: null, members }) as unknown as DmSummary;
+  const seat = (id: string) => ({ id, name: id, avatar: null, muted: false, deafened: false, sharing: false, cam: false, srvMuted: false, srvDeafened: false });
+  setupFrameStore(() => ({
+    dms: [talk('gr1', 'group', 'Поход', [member(ME, 'Алиса'), member(VERA, 'Вера'), member(GLEB, 'Глеб')]), talk('dm1', 'dm', null, [member(ME, 'Алиса'), member(VERA, 'Вера')])],
+    unread: { dm1: 4 },
+  }));
+  afterEach(() => {
+    cleanup();
+    useVoice.setState({ channelId: null, connected: false, kind: null } as never);
+  });
+
+  it('labels the call by its place and the unread by "новые сообщения", and marks only the call live', () => {
+    useApp.setState({ voiceStates: { gr1: [seat(ME), seat(VERA)] } as never });
+    useVoice.setState({ channelId: 'gr1', connected: true, kind: 'dm' } as never);
+    render(<DmShortcuts held={null} onOpen={() => undefined} />);
+    const [call, unread] = screen.getAllByRole('button');
+    expect([call.getAttribute('aria-label'), call.getAttribute('data-live')]).toEqual(['Поход, вы в разговоре группы · 2', 'true']);
+    expect([unread.getAttribute('aria-label'), unread.getAttribute('data-live')]).toEqual(['Вера: новые сообщения', null]);
+  });
+
+  it('a one-to-one call reads "вы в звонке"', () => {
+    useApp.setState({ unread: {}, voiceStates: { dm1: [seat(ME), seat(VERA)] } as never });
+    useVoice.setState({ channelId: 'dm1', connected: true, kind: 'dm' } as never);
+    render(<DmShortcuts held={null} onOpen={() => undefined} />);
+    expect(screen.getByRole('button').getAttribute('aria-label')).toBe('Вера, вы в звонке');
   });
 });

@@ -1,9 +1,13 @@
-import { render, screen } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { useRef } from 'react';
+import { afterEach, describe, expect, it } from 'vitest';
+import type { GuildSummary } from '../../../shared/wire/guilds';
 import type { DmSummary } from '../../../shared/wire/people';
 import { ME, setupFrameStore } from '../../../store/core/mediaStubForTests';
 import { useApp } from '../../../store/core/useApp';
-import { RailCard } from './RailCard';
+import { useVoice } from '../../../store/voice';
+import { RailCard, useRailCard } from './RailCard';
+import { GuildEntry, type GuildVoice } from './RailEntries';
 
 const VERA = '76561198000000003';
 const GLEB = '76561198000000004';
@@ -29,5 +33,74 @@ describe('rail card of a conversation', () => {
     useApp.setState({ voiceStates: voiceStates as never, unread });
     const text = cardText(target);
     for (const part of parts) expect(text).toContain(part);
+  });
+});
+
+describe('rail marks of a server in voice', () => {
+  const GUILD = 'g1';
+  const ROOM = 'v1';
+  const guild = { id: GUILD, name: 'Северный клуб', icon: null } as unknown as GuildSummary;
+  setupFrameStore(() => ({ guilds: [guild], channelGuild: { [ROOM]: GUILD, v2: GUILD } }));
+  afterEach(() => {
+    cleanup();
+    useVoice.setState({ channelId: null, connected: false } as never);
+  });
+  const sharer = { ...person(VERA, 'Вера'), sharing: true, cam: true };
+  const filmed = { ...person(GLEB, 'Глеб'), cam: true };
+  const talkers = ['76561198000000005', '76561198000000006', '76561198000000007', '76561198000000008', '76561198000000009', '76561198000000010'].map((id, n) => person(id, `Гость ${n + 1}`));
+
+  function entry(voice: GuildVoice) {
+    const place = { level: 1, position: 1, size: 1 };
+    const noop = () => undefined;
+    render(<GuildEntry guild={guild} count={undefined} voice={voice} muted={false} active={false} hiddenInFolder={false} folderId={null} place={place} onOpen={noop} focusKey={null} onFocusKey={noop} onKeyDown={noop} onMenu={noop} />);
+    return screen.getByRole('treeitem');
+  }
+
+  it.each([
+    ['someone shares and someone films', { here: false, sharing: true, cam: true }, 'there', 'Северный клуб, идёт разговор в голосовом канале, показывают экран', ['sharing', 'cam']],
+    ['the user is there and someone films', { here: true, sharing: false, cam: true }, 'here', 'Северный клуб, вы в голосовом канале, с камерой', ['cam']],
+    ['people only talk', { here: false, sharing: false, cam: false }, 'there', 'Северный клуб, идёт разговор в голосовом канале', []],
+  ])('the entry says where the talk is when %s', (_name, voice, where, label, marks) => {
+    const item = entry(voice);
+    expect(item.getAttribute('aria-label')).toBe(label);
+    expect(item.getAttribute('data-voice-here')).toBe(where);
+    expect(['sharing', 'cam'].filter((mark) => item.hasAttribute(`data-${mark}`))).toEqual(marks);
+  });
+
+  it('the popover sorts the people into screens, cameras and voices, five faces a row and the rest counted', () => {
+    useApp.setState({ voiceStates: { [ROOM]: [sharer, filmed, ...talkers.slice(0, 3)], v2: talkers.slice(3) } as never });
+    render(<RailCard shown={{ target: `guild:${GUILD}`, rect }} />);
+    const card = screen.getByRole('tooltip');
+    expect(card.textContent).toContain('Идёт разговор в голосовом канале');
+    const rows = [...card.querySelectorAll('.rail-card-row')].map((row) => [row.querySelector('.rail-card-line')?.textContent, row.querySelectorAll('.avatar').length, row.querySelector('.rail-card-more')?.textContent ?? '']);
+    expect(rows).toEqual([
+      ['Показывают экран', 1, ''],
+      ['С камерой', 1, ''],
+      ['В голосе', 5, '+1'],
+    ]);
+  });
+
+  it('the popover says "here" while the user sits in one of the rooms, and closes when the window is resized', () => {
+    useApp.setState({ voiceStates: { [ROOM]: [person(ME, 'Я'), ...talkers.slice(0, 1)] } as never });
+    useVoice.setState({ channelId: ROOM, connected: true } as never);
+    function Rail() {
+      const root = useRef<HTMLDivElement>(null);
+      const shown = useRailCard(root);
+      return (
+        <div ref={root}>
+          <button type="button" data-rail-card={`guild:${GUILD}`}>
+            клуб
+          </button>
+          <RailCard shown={shown} />
+        </div>
+      );
+    }
+    render(<Rail />);
+    fireEvent.pointerOver(screen.getByRole('button', { name: 'клуб' }));
+    const card = screen.getByRole('tooltip');
+    expect(card.textContent).toContain('Вы в голосовом канале');
+    expect([...card.querySelectorAll('.rail-card-row .rail-card-line')].map((line) => line.textContent)).toEqual(['В голосе']);
+    act(() => void window.dispatchEvent(new Event('resize')));
+    expect(screen.queryByRole('tooltip')).toBeNull();
   });
 });
