@@ -74,6 +74,15 @@ describe('the staff console', () => {
     await card.getByLabel('Причина — её прочитает человек').fill('реклама в описании');
     await card.getByRole('button', { name: 'Снять', exact: true }).click();
     await card.getByText(/^(Снято: описание, произношение и статус|Снимать было нечего — этого у человека уже нет)\.$/).waitFor();
+    await card.getByRole('button', { name: 'Лимиты' }).click();
+    const limits = card.getByRole('region', { name: 'Лимиты' });
+    await limits.getByLabel('Причина — она попадёт в журнал').fill('флуд длинными простынями');
+    const messageLength = limits.getByRole('listitem').filter({ has: page.getByRole('spinbutton', { name: 'Символов в сообщении', exact: true }) });
+    await messageLength.getByRole('spinbutton').fill('500');
+    await messageLength.getByRole('button', { name: 'Поставить' }).click();
+    await limits.getByText(/^Символов в сообщении: по ступени → 500\.$/).waitFor();
+    await limits.getByText(/^500 лично · ступень \d+ · вниз$/).scrollIntoViewIfNeeded();
+    await shoot('card-limits');
     await page.keyboard.press('Escape');
 
     await tabs.getByRole('button', { name: 'Версии' }).click();
