@@ -26,6 +26,7 @@ const ROUTES = [
   ['GET', `/api/guilds/${id}/bans`, 'banPageSchema'],
   ['GET', `/api/guilds/${id}/invites`, 'guildInvitePageSchema'],
   ['GET', `/api/guilds/${id}/join-requests`, 'joinRequestPageSchema'],
+  ['GET', '/api/discovery', 'discoveryPageSchema'],
   ...['GET', 'PUT'].map((method) => [method, `/api/guilds/${id}/join-settings`, 'guildJoinAdminViewSchema']),
   ...['PUT', 'DELETE'].map((method) => [method, `/api/guilds/${id}/vanity`, 'guildJoinAdminViewSchema']),
   ['GET', `/api/guilds/${id}/members-table`, 'membersTablePageSchema'],

@@ -68,3 +68,7 @@ export function violationOf(given, index, now = Date.now()) {
     appeal: 'none',
   };
 }
+
+/** Whether the account's standing closes this action (a key of the restrictions table). */
+export const restricted = (account, action, now = Date.now()) => rules.restrictionsFor(rules.standingFor(standingWeight(account, now))).has(action);
+export const restrictionText = (action) => rules.RESTRICTION_TEXT[action];

@@ -63,7 +63,7 @@ test('the form is the application outside the server and the welcome inside, tol
   const outside = await (await call('kira', 'GET', '/api/guilds/g1/join-form')).json();
   assert.deepEqual([outside.member, outside.mode, outside.request, outside.rules], [false, 'apply', null, ['Будьте вежливы']]);
   const inside = await (await call('boris', 'GET', '/api/guilds/g1/join-form')).json();
-  assert.deepEqual([inside.member, inside.rulesPending, 'questions' in inside], [true, false, false]);
+  assert.deepEqual([inside.member, inside.rulesPending, inside.rules, 'questions' in inside], [true, true, ['Будьте вежливы'], false]);
   guild().joinSettings = undefined;
   assert.equal((await call('kira', 'GET', '/api/guilds/g1/join-form')).status, 404);
 });

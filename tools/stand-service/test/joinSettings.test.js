@@ -24,7 +24,7 @@ beforeEach(async () => {
 
 test('a save based on the current revision moves it on; one based on an older revision is a conflict', async () => {
   const view = await (await call('alice', 'GET', '/api/guilds/g1/join-settings')).json();
-  assert.deepEqual([view.revision, view.settings.mode, view.discoveryBlockers], [0, 'invite', ['too-young', 'too-small', 'no-description']]);
+  assert.deepEqual([view.revision, view.settings.mode, view.discoveryBlockers], [0, 'invite', ['too-young', 'too-small', 'no-description', 'private-profile']]);
   const saved = await call('alice', 'PUT', '/api/guilds/g1/join-settings', { settings: settings({ onboarding: onboarding('r-plain') }), revision: 0 });
   assert.equal(saved.status, 200);
   assert.equal((await saved.json()).revision, 1);

@@ -19,6 +19,7 @@ import { forgetRememberedPlace } from '../services/session/placeMemory';
 import { forgetRememberedProfile, profileIdFromPath, readRememberedProfile, rememberProfile } from '../services/session/profileMemory';
 import { GuildDoorPrompt } from './GuildDoorPrompt';
 import { JoinApplicationHost } from './JoinApplicationHost';
+import { DiscoveryHost } from './DiscoveryHost';
 import { BotLinkHost } from '../features/bots/consent/BotLinkHost';
 import { InviteLanding } from '../features/site/InviteLanding';
 import { TopRail } from './TopRail';
@@ -235,6 +236,7 @@ function ChosenScreen(props: {
         <AppShell />
         {landing ? <InviteLanding code={landing.код} kind={landing.вид} guest={false} onClose={props.closeLanding} /> : null}
         <GuildDoorPrompt />
+        <DiscoveryHost />
         <JoinApplicationHost />
         <BotLinkHost />
       </Suspense>

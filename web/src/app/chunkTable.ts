@@ -86,7 +86,8 @@ registerChunk('сочетания', () => import('../window/shortcuts/ShortcutLi
 export const { VoiceLobby } = lazyChunks('прихожая-голоса', () => import('../features/call/lobby/VoiceLobby'), ['VoiceLobby']);
 export const { DesktopCallOverlay } = lazyChunks('звонок-окно', () => import('../features/call/overlay/DesktopCallOverlay'), ['DesktopCallOverlay']);
 export const { MobileCallDock } = lazyChunks('звонок-телефон', () => import('../features/call/mobile/MobileCallDock'), ['MobileCallDock']);
-export const { CreateGuildModal } = lazyChunks('создание-сервера', notBuilt('CreateGuildModal'), ['CreateGuildModal']);
+registerChunk('создание-сервера', () => import('../features/createGuild'));
+export const { ServerDiscovery, GuildWelcome } = lazyChunks('каталог', () => import('../features/discovery'), ['ServerDiscovery', 'GuildWelcome']);
 export const { QuickAudioMenu } = lazyChunks('звук-быстро', () => import('../features/frame/audioMenu/QuickAudioMenu'), ['QuickAudioMenu']);
 registerChunk('vorla-dock', () => import('../features/vorlaPlayer/VorlaDock'));
 registerChunk('vorla-card', () => import('../features/chat/cards/VorlaCard'));

@@ -125,6 +125,9 @@ function entryOf(guild, me) {
   return join.discoverable ? 'open' : 'inviteRequired';
 }
 
+/** The profile fields a stranger sees at the server's level. */
+export const listedProfileOf = (guild) => wire.visibleGuildProfile(fieldsOf(profileOf(guild)), levelOf(guild));
+
 /** Whether a stranger may walk in by the server's door: its profile is open and so is its entry. */
 export const openToStrangers = (guild, me) => !profileOf(guild).private && entryOf(guild, me) === 'open';
 

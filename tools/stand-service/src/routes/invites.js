@@ -5,6 +5,7 @@ import { sessionOf } from './auth.js';
 import { inviteAlive, invitesPausedNow } from './guildInvites.js';
 import { admit, entryRefusal } from '../guildEntry.js';
 import { openToStrangers } from './guildIdentity.js';
+import { welcomeOf } from './guildWelcome.js';
 
 function accountOf(state, req, cookies, res) {
   const session = sessionOf(state, req, cookies);
@@ -57,7 +58,7 @@ export const patternRoutes = [
       invite.uses = (invite.uses ?? 0) + 1;
       admit(state, guild, account.steamId64, invite.roleIds);
     }
-    return send(res, 200, { guildId: guild.id });
+    return send(res, 200, { guildId: guild.id, welcome: welcomeOf(guild, account.steamId64) });
   }],
   ['GET', /^\/api\/dm-invite-preview\/([^/]+)$/, ({ state, res }, code) => {
     const group = state.groupInvites.get(decodeURIComponent(code));

@@ -8,6 +8,7 @@ import { readJson, send } from '../http.js';
 import { aboutGuild, managed } from '../guildManage.js';
 import { PERM, holdsInGuild } from '../guildRights.js';
 import { admit, isBanned } from '../guildEntry.js';
+import { welcomeFormOf } from './guildWelcome.js';
 
 const PAGE = 25;
 const REASON_MAX = 300;
@@ -80,7 +81,7 @@ function requestState(state, guild, me) {
 
 const joinForm = aboutGuild('GET', /^\/api\/guilds\/([^/]+)\/join-form$/, ({ state, res, guild, me }) => {
   const card = { guildId: guild.id, name: guild.name, icon: guild.icon ?? null };
-  if (guild.members.has(me)) return send(res, 200, { ...card, member: true, rulesPending: false, onboarding: [] });
+  if (guild.members.has(me)) return send(res, 200, welcomeFormOf(guild, me));
   const settings = settingsOf(guild);
   if (settings.mode !== 'apply') return send(res, 404, { error: 'not-found' });
   return send(res, 200, { ...card, mode: settings.mode, rules: settings.rules, questions: settings.questions, request: requestState(state, guild, me), member: false });

@@ -6,6 +6,7 @@ import { createRequire } from 'node:module';
 import { send } from '../http.js';
 import { managed } from '../guildManage.js';
 import { PERM, holdsInGuild } from '../guildRights.js';
+import { listedProfileOf } from './guildIdentity.js';
 
 const require = createRequire(import.meta.url);
 const { guildJoinSettingsEditSchema, DEFAULT_GUILD_JOIN_SETTINGS, vanityRefusal } = require('../../web-shared/wire/index.js');
@@ -21,8 +22,9 @@ function discoveryBlockers(guild) {
   const born = Date.parse(guild.createdAt ?? '');
   if (Number.isFinite(born) && Date.now() - born < WEEK_MS) blockers.push('too-young');
   if (guild.members.size < 5) blockers.push('too-small');
-  if (!guild.profile?.description) blockers.push('no-description');
-  if (guild.profile?.private === true) blockers.push('private-profile');
+  const profile = listedProfileOf(guild);
+  if (!profile.description) blockers.push('no-description');
+  if (profile.private) blockers.push('private-profile');
   return blockers;
 }
 

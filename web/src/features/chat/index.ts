@@ -14,4 +14,5 @@ export { BotTag } from './bots/BotTag';
 export { BotBodyReview } from './cards/BotBodyReview';
 export { runCodec } from './images/imageCodec';
 export { BACKGROUNDS, paintBackground, type BackgroundId } from './images/backgrounds';
+export { useAvatarPalette } from './images/useAvatarPalette';
 export { isPhotoId, paintPhoto, type PhotoId } from './images/photoScenes';

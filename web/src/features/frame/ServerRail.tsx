@@ -12,7 +12,7 @@ import * as store from '../../store';
 import { selectMyVoiceRoom, useVoice } from '../../store/voice';
 import type { ReportTarget } from '../chat';
 import { ReportModal } from '../chat';
-import { GuildFolderEditor } from './chunks';
+import { CreateGuildModal, GuildFolderEditor } from './chunks';
 import { PanelGuard } from '../../kit/PanelGuard';
 import { DmShortcuts } from './rail/DmShortcuts';
 import { NewMessagesPill } from './rail/NewMessagesPill';
@@ -81,6 +81,7 @@ export function ServerRail({ closeDrawers }: { closeDrawers: () => void }) {
   const [menu, setMenu] = useState<{ x: number; y: number; items: MenuItem[]; label: string; header?: string } | null>(null);
   const [editor, setEditor] = useState<FolderEditorRequest | null>(null);
   const [report, setReport] = useState<ReportTarget | null>(null);
+  const [creating, setCreating] = useState(false);
   const mounted = useRef(true);
   useEffect(() => {
     mounted.current = true;
@@ -243,7 +244,7 @@ export function ServerRail({ closeDrawers }: { closeDrawers: () => void }) {
             );
           })}
         </div>
-        <button type="button" className="rail-item add" aria-label="Создать сервер" aria-keyshortcuts="Control+Shift+N" data-tip="Создать сервер" data-tip-side="right" data-tip-variant="rail" data-shortcut="new-server" data-предзагрузка="создание-сервера">
+        <button type="button" className="rail-item add" aria-label="Создать сервер" aria-keyshortcuts="Control+Shift+N" data-tip="Создать сервер" data-tip-side="right" data-tip-variant="rail" data-shortcut="new-server" data-предзагрузка="создание-сервера" onClick={() => setCreating(true)}>
           <Plus size={22} weight="bold" />
         </button>
         <button type="button" className="rail-item add" aria-label="Найти сервер" data-tip="Найти сервер" data-tip-side="right" data-tip-variant="rail" onClick={() => store.открытьКаталог(true)}>
@@ -253,6 +254,11 @@ export function ServerRail({ closeDrawers }: { closeDrawers: () => void }) {
       <NewMessagesPill scroller={scroller} />
       <RailCard shown={card} />
       {menu ? <ContextMenu x={menu.x} y={menu.y} items={menu.items} ariaLabel={menu.label} header={menu.header} width={276} onClose={() => setMenu(null)} /> : null}
+      {creating ? (
+        <PanelGuard название="Создание сервера" приЗакрытии={() => setCreating(false)}>
+          <CreateGuildModal onClose={() => setCreating(false)} />
+        </PanelGuard>
+      ) : null}
       {editor ? (
         <PanelGuard название="Папка серверов" приЗакрытии={() => setEditor(null)}>
           <GuildFolderEditor request={editor} rail={rail} guilds={orderBy(guilds, order)} current={() => mounted.current && user === (useSession.getState().user?.steamId64 ?? null)} onClose={() => setEditor(null)} />

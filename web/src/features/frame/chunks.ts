@@ -11,6 +11,7 @@ import type { GuildEventsModalProps } from '../guildEvents';
 
 type Stand = ComponentProps<typeof NotBuilt>;
 
+export const CreateGuildModal = chunkPart<{ onClose: () => void }>('создание-сервера', 'CreateGuildModal');
 export const GuildFolderEditor = chunkPart<ComponentProps<typeof GuildFolderEditorView>>('папка-сервера', 'GuildFolderEditor');
 export const QuickSwitcher = chunkPart<ComponentProps<typeof QuickSwitcherView>>('быстрый-переход', 'QuickSwitcher');
 export const QuickAudioMenu = chunkPart<ComponentProps<typeof QuickAudioMenuView>>('звук-быстро', 'QuickAudioMenu');

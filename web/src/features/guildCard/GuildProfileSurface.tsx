@@ -6,6 +6,7 @@ import type { ServerTag } from '../../kit/serverTagCard';
 import { УРОВНИ_СЕРВЕРА } from '../../shared/ceilings';
 import { countWithWord } from '../../shared/text';
 import { foundedLine, type GuildCardView } from './guildCardView';
+import { GuildTraits } from './GuildTraits';
 import './guildCard.css';
 
 export interface GuildProfileSurfaceProps {
@@ -22,7 +23,6 @@ export function GuildProfileSurface({ profile, tag, events, children }: GuildPro
     profile.memberCount !== undefined ? countWithWord(profile.memberCount, ['участник', 'участника', 'участников']) : null,
     index > 0 ? `Уровень ${index}` : null,
   ].filter((part): part is string => part !== null);
-  const traits = profile.traits.filter((trait) => trait.trim() !== '');
   return (
     <div className="guild-card">
       <div className="guild-card-banner" style={{ background: profile.bannerColor ?? undefined }}>
@@ -40,13 +40,7 @@ export function GuildProfileSurface({ profile, tag, events, children }: GuildPro
         {events}
         <p className="guild-card-founded">{foundedLine(profile.createdAt)}</p>
         {profile.description !== '' ? <p className="guild-card-description">{profile.description}</p> : null}
-        {traits.length > 0 ? (
-          <ul className="guild-card-traits" aria-label="Черты сервера">
-            {traits.map((trait) => (
-              <li key={trait}>{trait}</li>
-            ))}
-          </ul>
-        ) : null}
+        <GuildTraits traits={profile.traits} className="guild-card-traits" />
         {children}
       </div>
     </div>

@@ -2,3 +2,4 @@
 export { GuildProfileDialog } from './GuildProfileDialog';
 export { GuildTagChooser } from './GuildTagChooser';
 export { GuildProfileSurface } from './GuildProfileSurface';
+export { GuildTraits } from './GuildTraits';

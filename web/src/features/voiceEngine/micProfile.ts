@@ -2,8 +2,7 @@
 // a capture the browser refused.
 import { isDesktopShell } from '../../services/bridge/nativeBridge';
 import { echoCancellationWanted } from './echo/echoPaths';
-import { STORAGE_KEYS } from '../../shared/storageKeys';
-import { storedText as read } from './processing/storedText';
+import { settings } from './engineSettings';
 
 
 export { echoMode, type EchoMode } from './echo/echoMode';
@@ -11,21 +10,21 @@ export { echoMode, type EchoMode } from './echo/echoMode';
 export { echoCancellationWanted } from './echo/echoPaths';
 
 /** The stored input device, null for none. */
-export const storedInputDevice = (): string | null => read(STORAGE_KEYS.inputDevice) || null;
+export const storedInputDevice = (): string | null => settings.inputDevice || null;
 
-export const storedOutputDevice = (): string | null => read(STORAGE_KEYS.outputDevice) || null;
+export const storedOutputDevice = (): string | null => settings.outputDevice || null;
 
 /** The page's own noise suppressor replaces the browser's. */
-export const denoiserInPage = (): boolean => read(STORAGE_KEYS.audioRnnoise) === '1';
+export const denoiserInPage = (): boolean => settings.pageDenoiser === '1';
 
 /** The user wants automatic gain; whether the browser's or the page's own, the call decides. */
-export const browserGainSetting = (): boolean => read(STORAGE_KEYS.audioAgc) !== '0';
+export const browserGainSetting = (): boolean => settings.autoGain !== '0';
 
 /** The capture profile; `browserGain` is false while the page's own gain control takes its place. */
 export function micConstraints(deviceId: string | null = storedInputDevice(), browserGain = browserGainSetting()): MediaTrackConstraints {
   return {
     echoCancellation: echoCancellationWanted(),
-    noiseSuppression: read(STORAGE_KEYS.audioNs) !== '0' && !denoiserInPage(),
+    noiseSuppression: settings.browserNoiseSuppression !== '0' && !denoiserInPage(),
     autoGainControl: browserGain,
     voiceIsolation: false,
     channelCount: 1,

@@ -1,11 +1,8 @@
 // What the stored settings ask of the microphone's processing right now.
 import { эхоСтупеньРазрешена } from './echo/echoMode';
 import type { YieldMode } from './processing/box/yieldSlot';
-import { storedText } from './processing/storedText';
+import { settings } from './engineSettings';
 import type { ProcessingWish } from './micProcessing';
-import { STORAGE_KEYS } from '../../shared/storageKeys';
-
-export const YIELD_KEY = 'quoval_dt_yield';
 
 export function yieldModeOf(value: string | null): YieldMode {
   if (value === '0') return 'нет';
@@ -14,15 +11,15 @@ export function yieldModeOf(value: string | null): YieldMode {
 }
 
 export function readProcessingWish(): ProcessingWish {
-  const boost = Number(storedText(STORAGE_KEYS.micBoost));
+  const boost = Number(settings.micBoost);
   return {
-    denoiseOn: storedText(STORAGE_KEYS.audioRnnoise) === '1',
-    engine: storedText(STORAGE_KEYS.denoiseEngine) === 'deepfilter' ? 'deepfilter' : 'rnnoise',
-    gateEnabled: storedText(STORAGE_KEYS.audioGate) !== '0',
+    denoiseOn: settings.pageDenoiser === '1',
+    engine: settings.denoiseEngine === 'deepfilter' ? 'deepfilter' : 'rnnoise',
+    gateEnabled: settings.gate !== '0',
     boost: Number.isFinite(boost) ? Math.min(2, Math.max(1, boost)) : 1,
-    boxAllowed: storedText(STORAGE_KEYS.micTransport) !== 'graph',
-    browserNsWanted: storedText(STORAGE_KEYS.audioNs) !== '0',
+    boxAllowed: settings.micTransport !== 'graph',
+    browserNsWanted: settings.browserNoiseSuppression !== '0',
     echoAllowed: эхоСтупеньРазрешена(),
-    yieldMode: yieldModeOf(storedText(YIELD_KEY)),
+    yieldMode: yieldModeOf(settings.farTalkYield),
   };
 }

@@ -16,6 +16,7 @@ import {
   type RemoteTrack,
   type RemoteTrackPublication,
   Room,
+  type RoomOptions,
   RoomEvent,
   Track,
   type TrackPublication,
@@ -68,10 +69,8 @@ import echoWatchUrl from '../../../df/echoWatchWorklet.ts?worker&url';
 import farTalkUrl from '../../../df/farTalkWorklet.ts?worker&url';
 import { FarTalkListener } from './echo/farTalkListener';
 import { reconcileCaptureEcho } from './echo/captureEcho';
-import { storedText } from './processing/storedText';
-import { YIELD_KEY } from './processingWish';
+import { followPersonVolumes, settings } from './engineSettings';
 import { TransmitGate } from './transmitGate';
-import { STORAGE_KEYS } from '../../shared/storageKeys';
 import { useSession } from '../../services/session/useSession';
 import { callDiag, diagEndOf, installDiagPageHooks } from './diagnostics/pageHooks';
 import type { DiagMeta } from './diagnostics/callDiag';
@@ -91,7 +90,6 @@ const STAGE_LIMIT_MS = 15_000;
 const RTT_SAMPLES = 6;
 const SPEECH = { maxBitrate: Math.min(AudioPresets.speech.maxBitrate, 64_000) };
 const LISTEN_ONLY_PREFIX = 'Вы вошли только слушать. ';
-const VOLUMES_KEY = STORAGE_KEYS.participantVolumes;
 const NATIVE_GRANT_MS = 8000;
 const AUDIO_TOKEN_MAX = 8192;
 
@@ -127,16 +125,6 @@ const QUALITY: Record<ConnectionQuality, QualityLevel> = {
 
 const REJOIN_REFUSED = new Set<DisconnectReason | undefined>([DisconnectReason.CLIENT_INITIATED, DisconnectReason.PARTICIPANT_REMOVED, DisconnectReason.DUPLICATE_IDENTITY]);
 
-function readVolumes(): Map<string, number> {
-  try {
-    const stored = JSON.parse(localStorage.getItem(VOLUMES_KEY) ?? '{}') as unknown;
-    if (!stored || typeof stored !== 'object') return new Map();
-    return new Map(Object.entries(stored).filter((entry): entry is [string, number] => typeof entry[1] === 'number' && Number.isFinite(entry[1])));
-  } catch {
-    return new Map();
-  }
-}
-
 const noReadouts = (): Pick<RoomUpdate, 'rtt' | 'transport' | 'pathDetail' | 'localAddrs' | 'bufferMs' | 'bufferNeedMs' | 'bufferFloorMs' | 'bufferSwollen' | 'concealPct'> => ({
   rtt: null,
   transport: null,
@@ -149,6 +137,19 @@ const noReadouts = (): Pick<RoomUpdate, 'rtt' | 'transport' | 'pathDetail' | 'lo
 const pcAlive = (pc: RTCPeerConnection) => pc.connectionState !== 'closed' && pc.connectionState !== 'failed' && pc.connectionState !== 'disconnected';
 
 const clampVolume = (value: number, fallback: number) => (Number.isFinite(value) ? Math.min(MAX_MIC_VOLUME, Math.max(0, value)) : fallback);
+
+/** The media room's client: speech defaults, DTX decided per publication, and spread-out rejoins. */
+function roomOptions(audioCaptureDefaults: MediaTrackConstraints): RoomOptions {
+  return {
+    adaptiveStream: false,
+    dynacast: true,
+    stopLocalTrackOnUnpublish: true,
+    singlePeerConnection: false,
+    reconnectPolicy: new SpreadReconnectPolicy(),
+    publishDefaults: { audioPreset: SPEECH, dtx: false, red: true },
+    audioCaptureDefaults,
+  };
+}
 
 export class VoiceConnection implements VoiceRoom {
   private readonly room: Room;
@@ -167,7 +168,7 @@ export class VoiceConnection implements VoiceRoom {
   private readonly stats = new StatsReader();
   private readonly path = new PathReadouts();
   private readonly impairments = new ReceiveImpairments();
-  private readonly volumes = readVolumes();
+  private readonly volumes = settings.personVolumes;
   /** The native engine as the call's audio leg, when the shell carries the sound. */
   readonly native: NativeLeg;
   /** The screen share and the viewing of others' shares: the store's screen face of this call. */
@@ -186,20 +187,7 @@ export class VoiceConnection implements VoiceRoom {
   private fullRestarts = 0;
   private disconnectFlight: Promise<void> | null = null;
   /** The call's standing in a regional room: the store's regional face of this call. */
-  readonly regional = new RegionalHold({
-    room: () => this.room,
-    handlers: () => this.handlers,
-    usable: () => this.established && !this.closed,
-    provable: () => !this.missingMicRestore && !this.joiningCapture && (this.micTrack !== null || this.listenOnly),
-    markReconnecting: () => {
-      this.reconnecting = true;
-      this.полныйРестарт = true;
-      this.emit();
-    },
-    close: () => this.disconnect('region'),
-    facts: (reason) => this.dropFacts(reason),
-    pageEngine: () => !this.native.carries() && !this.regionalNativeAudio,
-  });
+  readonly regional: RegionalHold;
 
   private lastGate: RoomGate = { deliberateMute: false, gateOpen: false };
   private dtxAllowed = false;
@@ -212,52 +200,12 @@ export class VoiceConnection implements VoiceRoom {
   private micTrack: LocalAudioTrack | null = null;
   /** Reaction to echo heard by the guard in place of asking for echo cancellation; for tests. */
   onEchoHeard: (() => void) | null = null;
-  private readonly эхоСторож = new EchoGuard({
-    inPage: () => !this.closed && this.established && !this.native.carries() && !this.regionalNativeAudio,
-    context: () => this.playback.context(),
-    rawCapture: () => this.rawMic(),
-    remoteVoices: () => this.mics.identities().flatMap((identity) => this.mics.track(identity) ?? []),
-    output: () => this.currentOutputDevice(),
-    workletUrl: echoWatchUrl,
-    loadWorklet: loadWorkletOnce,
-    echoHeard: () => {
-      if (this.onEchoHeard) this.onEchoHeard();
-      else void this.setAudioConstraints({ echoCancellation: true }).catch(() => undefined);
-    },
-    now: () => performance.now(),
-  });
+  private readonly эхоСторож: EchoGuard;
   private processor: MicProcessor | null = null;
-  private readonly дальнийСлух = new FarTalkListener({
-    context: () => this.playback.context(),
-    microphone: () => this.micTrack !== null && !this.listenOnly,
-    voices: () => this.mics.identities().flatMap((identity) => {
-      const track = this.mics.track(identity);
-      return track ? [{ track, volume: this.micGain(identity) }] : [];
-    }),
-    captureEchoOn: () => {
-      const applied = (this.rawMic()?.getSettings() as { echoCancellation?: boolean | string } | undefined)?.echoCancellation;
-      return applied === undefined ? null : applied !== false;
-    },
-    yieldTarget: () => this.processing.коробкаRnnoise(),
-    ownGain: () => this.processing.своейАРУ(),
-    echoBox: () => this.processing.коробкаЭха(),
-    workletUrl: farTalkUrl,
-    loadWorklet: loadWorkletOnce,
-    now: () => performance.now(),
-  });
+  private readonly дальнийСлух: FarTalkListener;
   private micCtx: AudioContext | null = null;
   private readonly processing: MicProcessing;
-  private readonly ownGain = new OwnGain({
-    processor: () => this.processing.micProc as OwnGainProcessor | null,
-    raw: () => this.rawMic(),
-    processingWanted: () => this.processing.wanted() !== null,
-    reapplyProfile: async () => {
-      await this.setAudioConstraints({ autoGainControl: true });
-      // The capture restart queued a rebuild of the processor on the new capture: wait for it too.
-      await this.micChain.run(async () => undefined);
-    },
-    rebuild: () => void this.processing.rebuild(true),
-  });
+  private readonly ownGain: OwnGain;
   private joiningCapture: Promise<LocalAudioTrack | null> | null = null;
   private missingMicRestore: Promise<boolean> | null = null;
   private listenOnly = false;
@@ -285,12 +233,12 @@ export class VoiceConnection implements VoiceRoom {
     this.micPin.resetAttempts();
     this.mics.applyAll();
   };
-  private readonly onStorage = (event: StorageEvent) => {
-    if (event.key !== null && event.key !== VOLUMES_KEY) return;
+  private readonly onVolumesElsewhere = () => {
     this.volumes.clear();
-    for (const [identity, volume] of readVolumes()) this.volumes.set(identity, volume);
+    for (const [identity, volume] of settings.personVolumes) this.volumes.set(identity, volume);
     this.refreshDelivery();
   };
+  private stopFollowingVolumes = (): void => undefined;
   private readonly onVisibility = () => {
     if (!document.hidden) this.playback.resume();
     this.meters.setHidden(document.hidden);
@@ -298,13 +246,110 @@ export class VoiceConnection implements VoiceRoom {
   };
 
   constructor(private readonly handlers: RoomHandlers) {
-    // A connection still closing when the next one starts must not hand its wrapper on.
-    if (pagePeerConnection) {
-      this.myPC = wrapPeerConnection(pagePeerConnection, this.pcs);
-      globalThis.RTCPeerConnection = this.myPC;
-    }
+    this.myPC = this.wrapPagePeerConnection();
+    this.regional = this.buildRegionalHold();
+    this.эхоСторож = this.buildEchoGuard();
+    this.дальнийСлух = this.buildFarTalkListener();
+    this.ownGain = this.buildOwnGain();
     this.playback = playbackContext(() => this.mics.applyAll(), () => this.currentOutputDevice());
-    this.mics = new RemoteMics({
+    this.mics = this.buildRemoteMics();
+    this.meters = new LevelMeters({ context: () => this.playback.context(), onSpeakingChange: () => this.emit() });
+    this.micPin = this.buildMicPin();
+    this.processing = this.buildMicProcessing();
+    this.constraintChanges = this.buildConstraintChanges();
+    this.gate = this.buildTransmitGate();
+    this.room = new Room(roomOptions(micConstraints(undefined, this.ownGain.captureAgcWanted())));
+    this.healing = this.buildHealing();
+    this.native = this.buildNativeLeg();
+    this.screen = this.buildScreenSide();
+    this.camera = this.buildCameraSide();
+    this.wire();
+  }
+
+  /** A connection still closing when the next one starts must not hand its wrapper on. */
+  private wrapPagePeerConnection(): typeof RTCPeerConnection | undefined {
+    if (!pagePeerConnection) return undefined;
+    const wrapped = wrapPeerConnection(pagePeerConnection, this.pcs);
+    globalThis.RTCPeerConnection = wrapped;
+    return wrapped;
+  }
+
+  /** The call's standing in a regional room. */
+  private buildRegionalHold(): RegionalHold {
+    return new RegionalHold({
+      room: () => this.room,
+      handlers: () => this.handlers,
+      usable: () => this.established && !this.closed,
+      provable: () => !this.missingMicRestore && !this.joiningCapture && (this.micTrack !== null || this.listenOnly),
+      markReconnecting: () => {
+        this.reconnecting = true;
+        this.полныйРестарт = true;
+        this.emit();
+      },
+      close: () => this.disconnect('region'),
+      facts: (reason) => this.dropFacts(reason),
+      pageEngine: () => !this.native.carries() && !this.regionalNativeAudio,
+    });
+  }
+
+  /** Listens for echo on a call that runs without echo cancellation. */
+  private buildEchoGuard(): EchoGuard {
+    return new EchoGuard({
+      inPage: () => !this.closed && this.established && !this.native.carries() && !this.regionalNativeAudio,
+      context: () => this.playback.context(),
+      rawCapture: () => this.rawMic(),
+      remoteVoices: () => this.mics.identities().flatMap((identity) => this.mics.track(identity) ?? []),
+      output: () => this.currentOutputDevice(),
+      workletUrl: echoWatchUrl,
+      loadWorklet: loadWorkletOnce,
+      echoHeard: () => {
+        if (this.onEchoHeard) this.onEchoHeard();
+        else void this.setAudioConstraints({ echoCancellation: true }).catch(() => undefined);
+      },
+      now: () => performance.now(),
+    });
+  }
+
+  /** Hears the far side's talk for the suppressor's yield, the echo step and the own gain. */
+  private buildFarTalkListener(): FarTalkListener {
+    return new FarTalkListener({
+      context: () => this.playback.context(),
+      microphone: () => this.micTrack !== null && !this.listenOnly,
+      voices: () => this.mics.identities().flatMap((identity) => {
+        const track = this.mics.track(identity);
+        return track ? [{ track, volume: this.micGain(identity) }] : [];
+      }),
+      captureEchoOn: () => {
+        const applied = (this.rawMic()?.getSettings() as { echoCancellation?: boolean | string } | undefined)?.echoCancellation;
+        return applied === undefined ? null : applied !== false;
+      },
+      yieldTarget: () => this.processing.коробкаRnnoise(),
+      ownGain: () => this.processing.своейАРУ(),
+      echoBox: () => this.processing.коробкаЭха(),
+      workletUrl: farTalkUrl,
+      loadWorklet: loadWorkletOnce,
+      now: () => performance.now(),
+    });
+  }
+
+  /** The page's own automatic gain, where the browser's is off. */
+  private buildOwnGain(): OwnGain {
+    return new OwnGain({
+      processor: () => this.processing.micProc as OwnGainProcessor | null,
+      raw: () => this.rawMic(),
+      processingWanted: () => this.processing.wanted() !== null,
+      reapplyProfile: async () => {
+        await this.setAudioConstraints({ autoGainControl: true });
+        // The capture restart queued a rebuild of the processor on the new capture: wait for it too.
+        await this.micChain.run(async () => undefined);
+      },
+      rebuild: () => void this.processing.rebuild(true),
+    });
+  }
+
+  /** The others' microphones, played on the call's output at each person's volume. */
+  private buildRemoteMics(): RemoteMics {
+    return new RemoteMics({
       playback: this.playback,
       gainOf: (identity) => this.micGain(identity),
       output: () => this.currentOutputDevice(),
@@ -312,14 +357,21 @@ export class VoiceConnection implements VoiceRoom {
       onChange: () => this.emit(),
       onSilent: (identity) => this.healing.cancelRemoteMuteTail(identity, true),
     });
-    this.meters = new LevelMeters({ context: () => this.playback.context(), onSpeakingChange: () => this.emit() });
-    this.micPin = new MicPin({
+  }
+
+  /** Keeps the capture on the stored microphone when devices come and go. */
+  private buildMicPin(): MicPin {
+    return new MicPin({
       stored: storedInputDevice,
       live: () => this.activeInputInfo(),
       devices: () => navigator.mediaDevices.enumerateDevices(),
       pin: (deviceId) => this.setInputDevice(deviceId),
     });
-    this.processing = new MicProcessing({
+  }
+
+  /** The microphone's own processing chain, rebuilt as the settings and the capture change. */
+  private buildMicProcessing(): MicProcessing {
+    return new MicProcessing({
       chain: this.micChain,
       track: () => this.micTrack,
       closed: () => this.closed,
@@ -342,7 +394,11 @@ export class VoiceConnection implements VoiceRoom {
         if (this.established) void this.ownGain.своюАРУНаМесте();
       },
     });
-    this.constraintChanges = new AudioConstraintChanges({
+  }
+
+  /** Changes of the live capture's browser processing during the call. */
+  private buildConstraintChanges(): AudioConstraintChanges {
+    return new AudioConstraintChanges({
       chain: this.micChain,
       track: () => this.micTrack,
       userMuted: () => this.lastGate.deliberateMute,
@@ -357,27 +413,30 @@ export class VoiceConnection implements VoiceRoom {
       recover: () => this.republishMic(),
       report: (text, key) => this.handlers.onMicError(text, false, key),
     });
-    this.gate = new TransmitGate(
+  }
+
+  /** What the microphone sender transmits, by mute and gate. */
+  private buildTransmitGate(): TransmitGate {
+    return new TransmitGate(
       () => this.micTrack?.sender ?? null,
       () => ({ muted: this.lastGate.deliberateMute && (this.micPublication()?.isMuted ?? true), sounding: this.gateIsOpen() }),
     );
-    this.room = new Room({
-      adaptiveStream: false,
-      dynacast: true,
-      stopLocalTrackOnUnpublish: true,
-      singlePeerConnection: false,
-      reconnectPolicy: new SpreadReconnectPolicy(),
-      publishDefaults: { audioPreset: SPEECH, dtx: false, red: true },
-      audioCaptureDefaults: micConstraints(undefined, this.ownGain.captureAgcWanted()),
-    });
-    this.healing = new RemoteAudioHealing({
+  }
+
+  /** Heals the others' audio that stalls or goes silent. */
+  private buildHealing(): RemoteAudioHealing {
+    return new RemoteAudioHealing({
       room: this.room,
       mics: this.mics,
       gainOf: (identity) => this.micGain(identity),
       steady: () => this.established && !this.closed && !this.reconnecting,
       measureNow: () => void this.measure(),
     });
-    this.native = new NativeLeg({
+  }
+
+  /** The native sound as the audio leg, when the shell carries it. */
+  private buildNativeLeg(): NativeLeg {
+    return new NativeLeg({
       room: this.room,
       handlers: this.handlers,
       closed: () => this.closed,
@@ -403,7 +462,11 @@ export class VoiceConnection implements VoiceRoom {
       emit: () => this.emit(),
       disconnect: (reason) => this.disconnect(reason),
     });
-    this.screen = new ScreenSide({
+  }
+
+  /** The own share and the viewing of others' shares. */
+  private buildScreenSide(): ScreenSide {
+    return new ScreenSide({
       room: this.room,
       handlers: this.handlers as RoomHandlers & Partial<ScreenHandlers>,
       blocked: (identity) => this.handlers.заблокирован(identity),
@@ -412,7 +475,11 @@ export class VoiceConnection implements VoiceRoom {
       emit: () => this.emit(),
       roomUrl: () => this.roomUrl,
     });
-    this.camera = new CameraSide(
+  }
+
+  /** The user's own camera over the room. */
+  private buildCameraSide(): CameraSide {
+    return new CameraSide(
       livekitCameraRoom(this.room, {
         closed: () => this.closed,
         emit: () => this.emit(),
@@ -420,7 +487,6 @@ export class VoiceConnection implements VoiceRoom {
       }),
       browserCameraPlatform(livekitCameraBackgrounds(localOf, signedInId, () => signedInId() ?? '')),
     );
-    this.wire();
   }
 
   prepare(url: string, token: string): void {
@@ -543,7 +609,8 @@ export class VoiceConnection implements VoiceRoom {
     this.pollTimer = setInterval(() => void this.poll(), ОПРОС_МС);
     navigator.mediaDevices?.addEventListener?.('devicechange', this.onDeviceChange);
     document.addEventListener('visibilitychange', this.onVisibility);
-    window.addEventListener('storage', this.onStorage);
+    this.stopFollowingVolumes();
+    this.stopFollowingVolumes = followPersonVolumes(this.onVolumesElsewhere);
     this.micPin.start();
     this.emit();
     void this.ownGain.своюАРУНаМесте();
@@ -747,15 +814,7 @@ export class VoiceConnection implements VoiceRoom {
   }
 
   // Without a processing chain of our own the capture's one level stands for its output, input and gate input.
-  localOutputLevel(): number {
-    return this.meters.localLevel();
-  }
-
-  localInputLevel(): number {
-    return this.meters.localLevel();
-  }
-
-  localGateInputLevel(): number {
+  pageMicLevel(): number {
     return this.meters.localLevel();
   }
 
@@ -789,7 +848,7 @@ export class VoiceConnection implements VoiceRoom {
   /** The far-talk listener runs while a box suppressor may yield, an echo stage takes its reference or own gain works. */
   private уступПоКлючу(): void {
     const inPage = !this.closed && this.established && !this.native.carries() && !this.regionalNativeAudio;
-    const key = storedText(YIELD_KEY) === '1';
+    const key = settings.farTalkYield === '1';
     if (inPage && (key || this.processing.коробкаЭха() || this.processing.своейАРУ())) this.дальнийСлух.update(key);
     else this.дальнийСлух.stop();
   }
@@ -1389,7 +1448,7 @@ export class VoiceConnection implements VoiceRoom {
     this.meters.close();
     this.qualityConfirm.stop();
     document.removeEventListener('visibilitychange', this.onVisibility);
-    window.removeEventListener('storage', this.onStorage);
+    this.stopFollowingVolumes();
     this.healing.close();
     navigator.mediaDevices?.removeEventListener?.('devicechange', this.onDeviceChange);
     if (this.myPC && globalThis.RTCPeerConnection === this.myPC && pagePeerConnection) globalThis.RTCPeerConnection = pagePeerConnection;

@@ -132,6 +132,14 @@ export const discoveryEntrySchema = z.strictObject({
   badge: z.string().nullable(),
 });
 
+// A directory page: each entry marked with whether the reader is in it already.
+export const discoveryListedSchema = discoveryEntrySchema.extend({ member: z.boolean().optional() });
+export const discoveryPageSchema = z.strictObject({
+  servers: z.array(discoveryListedSchema).optional(),
+  total: z.number().int().min(0).optional(),
+  nextCursor: z.string().min(1).nullable().optional(),
+});
+
 export type JoinRequestRow = z.infer<typeof joinRequestRowSchema>;
 export const joinRequestPageSchema = z.object({
   requests: z.array(joinRequestRowSchema).optional(),

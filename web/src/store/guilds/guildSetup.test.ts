@@ -33,10 +33,22 @@ describe('server setup actions', () => {
     expect(rest.fetches[0].body).toEqual({ name: 'Новый', template: 'игры' });
   });
 
-  it('an unreadable creation answer asks to check the list', async () => {
-    rest.answer = () => ({ status: 200, body: {} });
+  it.each([{}, { id: '  ' }, { id: 7 }])('a creation answer %j without an id asks to check the list', async (body) => {
+    rest.answer = () => ({ status: 200, body });
     expect(await createGuild('Новый')).toBeNull();
     expect(lastToast()).toMatchObject({ authorName: 'Сервер', preview: 'Не удалось подтвердить создание. Проверьте список серверов перед повтором.' });
+    expect(rest.fetches).toHaveLength(1);
+  });
+
+  it('an icon the answer lacks is set by the update afterwards', async () => {
+    const icon = `/uploads/${'a'.repeat(32)}.webp`;
+    const method = () => rest.fetches.at(-1)?.method;
+    rest.answer = (url) => (url === '/api/guilds' && method() === 'POST' ? { status: 201, body: { id: 'g7', icon: null } } : method() === 'PATCH' ? { status: 200, body: {} } : { status: 200, body: [] });
+    expect(await createGuild('Новый', 'club', icon)).toBe('g7');
+    expect(rest.fetches.slice(0, 2).map((call) => [`${call.method} ${call.url}`, call.body])).toEqual([
+      ['POST /api/guilds', { name: 'Новый', template: 'club', icon }],
+      ['PATCH /api/guilds/g7', { icon }],
+    ]);
   });
 
   it.each([

@@ -1,6 +1,7 @@
 // Creating servers, adding people, channel copies and settings, and the raid guard.
 import { запрос, type RequestOutcome } from '../../services/api/apiClient';
 import { loadGuilds, selectGuild } from './guildActions';
+import { updateGuildMeta } from './memberActions';
 import { объяснитьОтказ, serviceToast } from '../view';
 import { текстКодаОтказа } from '../../services/refusals/refusalTexts';
 import { setGuilds } from './setGuilds';
@@ -14,19 +15,24 @@ async function change(title: string, path: string, init: RequestInit, overrides:
   return outcome;
 }
 
+/** Creates a server from a template and opens it; null when it was not confirmed. */
 export async function createGuild(name: string, template?: string, icon?: string): Promise<string | null> {
   const outcome = await change('Сервер не создан', '/api/guilds', { method: 'POST', ...json({ name, ...(template ? { template } : {}), ...(icon ? { icon } : {}) }) }, {
     409: 'Вы уже состоите в предельном числе серверов.',
   });
   if (!outcome.ok) return null;
-  const body = (await outcome.json().catch(() => null)) as { id?: unknown } | null;
-  if (typeof body?.id !== 'string') {
+  const body = (await outcome.json().catch(() => null)) as { id?: unknown; icon?: unknown } | null;
+  if (typeof body?.id !== 'string' || body.id.trim() === '') {
     serviceToast('guild-create-unknown', 'Сервер', 'Не удалось подтвердить создание. Проверьте список серверов перед повтором.');
     return null;
   }
+  const id = body.id;
+  // An icon the answer lacks is set by the ordinary update; the server stands even if that fails,
+  // so the creation still counts as done and is never repeated into a second server.
+  if (icon && body.icon !== icon) await updateGuildMeta(id, { icon });
   await loadGuilds();
-  await selectGuild(body.id);
-  return body.id;
+  await selectGuild(id);
+  return id;
 }
 
 export type AddResult = 'добавлен' | 'уже' | 'отказ' | 'нет-ответа';

@@ -3,7 +3,8 @@
 import { currentRoom } from './currentRoom';
 
 export const micLevel = (): number => currentRoom()?.localLevel() ?? 0;
-export const micOutLevel = (): number => currentRoom()?.localOutputLevel() ?? 0;
-export const micInLevel = (): number => currentRoom()?.localInputLevel() ?? 0;
-export const micGateLevel = (): number => currentRoom()?.localGateInputLevel() ?? 0;
+const pageMicLevel = (): number => currentRoom()?.pageMicLevel() ?? 0;
+export const micOutLevel = pageMicLevel;
+export const micInLevel = pageMicLevel;
+export const micGateLevel = pageMicLevel;
 export const micInputLabel = (): string | null => currentRoom()?.liveInputLabel() ?? null;

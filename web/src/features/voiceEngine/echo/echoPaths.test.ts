@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { STORAGE_KEYS } from '../../../shared/storageKeys';
 
 const DAY = 86_400_000;
 type Paths = typeof import('./echoPaths');
@@ -60,14 +61,14 @@ describe('echo verdicts per device pair', () => {
     ['an array', '[1,2]'],
     ['a number', '7'],
   ])('reads a corrupt stored value (%s) as empty and writes over it', (_, text) => {
-    localStorage.setItem(store.ECHO_PATHS_KEY, text);
+    localStorage.setItem(STORAGE_KEYS.echoPaths, text);
     expect(store.loadPaths()).toEqual({});
     store.savePath('a→b', 'echo', 5);
     expect(store.loadPaths()).toEqual({ 'a→b': { verdict: 'echo', at: 5 } });
   });
 
   it('ignores entries with another verdict or a time that is not finite', () => {
-    localStorage.setItem(store.ECHO_PATHS_KEY, JSON.stringify({ a: { verdict: 'maybe', at: 1 }, b: { verdict: 'echo', at: null }, c: { verdict: 'clean', at: 3 } }));
+    localStorage.setItem(STORAGE_KEYS.echoPaths, JSON.stringify({ a: { verdict: 'maybe', at: 1 }, b: { verdict: 'echo', at: null }, c: { verdict: 'clean', at: 3 } }));
     expect(store.loadPaths()).toEqual({ c: { verdict: 'clean', at: 3 } });
   });
 });
@@ -147,8 +148,8 @@ describe('the box echo step switch', () => {
     ['0', 'Mozilla/5.0 (X11; Linux x86_64)', false],
     ['1', 'Mozilla/5.0 (iPad; CPU OS 17_0)', false],
   ])('key %s on %s allows it: %s', async (value, userAgent, allowed) => {
-    const { эхоСтупеньРазрешена, ЭХО_СТУПЕНЬ_КЛЮЧ } = await import('./echoMode');
-    if (value !== null) localStorage.setItem(ЭХО_СТУПЕНЬ_КЛЮЧ, value);
+    const { эхоСтупеньРазрешена } = await import('./echoMode');
+    if (value !== null) localStorage.setItem('quoval_aec_restore', value);
     vi.stubGlobal('navigator', { userAgent });
     expect(эхоСтупеньРазрешена()).toBe(allowed);
   });

@@ -2,8 +2,7 @@
 // browser's echo cancellation, and the call's output as it was when the call began.
 import { echoMode } from './echoMode';
 import { echoRefusedByStorage, savePath, storedVerdict, type EchoVerdict } from './echoStore';
-import { STORAGE_KEYS } from '../../../shared/storageKeys';
-import { storedText as read } from '../processing/storedText';
+import { settings } from '../engineSettings';
 
 type Kind = 'audioinput' | 'audiooutput';
 const ALIASES = ['default', 'communications'] as const;
@@ -76,7 +75,7 @@ export const devicePairKey = (input: string | null | undefined, output: string |
 
 const rawPairKey = (input: string | null | undefined, output: string | null | undefined) => `${sideOf(input)}→${sideOf(output)}`;
 
-export const currentPair = (): [string, string] => [read(STORAGE_KEYS.inputDevice) ?? '', read(STORAGE_KEYS.outputDevice) ?? ''];
+export const currentPair = (): [string, string] => [settings.inputDevice ?? '', settings.outputDevice ?? ''];
 
 export const currentPairKeyed = (): boolean => {
   const [input, output] = currentPair();

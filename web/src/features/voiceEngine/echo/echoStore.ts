@@ -1,12 +1,11 @@
-// The remembered echo verdicts per device pair (STORAGE_KEYS.echoPaths): at most eight, read
-// defensively, and an "echo" that storage refused still kept for the page's life.
+// The remembered echo verdicts per device pair: at most eight, read defensively, and an "echo"
+// that storage refused still kept for the page's life.
 import { z } from 'zod';
-import { STORAGE_KEYS } from '../../../shared/storageKeys';
+import { engineMemories } from '../engineSettings';
 
 export type EchoVerdict = 'echo' | 'clean' | 'uncertain';
 export type EchoPaths = Record<string, { verdict: EchoVerdict; at: number }>;
 
-export const ECHO_PATHS_KEY = STORAGE_KEYS.echoPaths;
 export const CLEAN_TTL_MS = 604_800_000;
 const MAX_PAIRS = 8;
 
@@ -18,7 +17,7 @@ const refusedEcho = new Set<string>();
 export function loadPaths(): EchoPaths {
   let parsed: unknown;
   try {
-    parsed = JSON.parse(localStorage.getItem(ECHO_PATHS_KEY) ?? '{}');
+    parsed = JSON.parse(engineMemories.echoPaths.read() ?? '{}');
   } catch {
     return {};
   }
@@ -37,15 +36,14 @@ export function savePath(key: string, verdict: EchoVerdict, at = Date.now()): vo
   const kept = Object.entries(paths)
     .sort(([, a], [, b]) => b.at - a.at)
     .slice(0, MAX_PAIRS);
-  try {
-    localStorage.setItem(ECHO_PATHS_KEY, JSON.stringify(Object.fromEntries(kept)));
+  if (engineMemories.echoPaths.write(JSON.stringify(Object.fromEntries(kept)))) {
     refusedEcho.delete(key);
-  } catch {
-    if (verdict !== 'echo') return;
-    refusedEcho.delete(key);
-    refusedEcho.add(key);
-    while (refusedEcho.size > MAX_PAIRS) refusedEcho.delete(refusedEcho.values().next().value as string);
+    return;
   }
+  if (verdict !== 'echo') return;
+  refusedEcho.delete(key);
+  refusedEcho.add(key);
+  while (refusedEcho.size > MAX_PAIRS) refusedEcho.delete(refusedEcho.values().next().value as string);
 }
 
 export const echoRefusedByStorage = (key: string): boolean => refusedEcho.has(key);

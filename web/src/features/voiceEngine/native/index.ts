@@ -6,7 +6,7 @@ import { checkPhysicalState } from './physicalCheck';
 
 export { nativeEngineStatus, type EngineStatus } from './engineChoice';
 export { nativeVoiceAtPageStart } from './pageStart';
-export { setNativeVoiceSwitch, setSystemEchoSwitch, nativeVoiceSwitchOn, systemEchoSwitchOn } from './switches';
+export { nativeVoiceSwitchOn, systemEchoSwitchOn } from './switches';
 
 export const nativeVoiceSeam: NativeVoiceSeam = {
   async choose() {

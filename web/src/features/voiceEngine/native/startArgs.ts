@@ -4,8 +4,7 @@ import { readStoredSettings } from '../../../store/voice';
 import { echoCancellationWanted, echoMode } from '../micProfile';
 import type { NativeCapabilities } from './capabilities';
 import { systemEchoSwitchOn } from './switches';
-import { STORAGE_KEYS } from '../../../shared/storageKeys';
-import { storedText } from '../processing/storedText';
+import { settings } from '../engineSettings';
 
 export interface MicSettings {
   echo_cancellation: boolean;
@@ -39,15 +38,13 @@ export interface NativeStartArgs {
   processing: MicSettings;
 }
 
-const readSwitch = (key: string): boolean => storedText(key) !== '0';
-
 export function nativeProcessing(capabilities: NativeCapabilities | null): MicSettings {
   const stored = readStoredSettings();
   const echo = echoCancellationWanted();
   return {
     echo_cancellation: echo,
-    noise_suppression: readSwitch(STORAGE_KEYS.audioNs),
-    auto_gain_control: readSwitch(STORAGE_KEYS.audioAgc),
+    noise_suppression: settings.browserNoiseSuppression !== '0',
+    auto_gain_control: settings.autoGain !== '0',
     denoise: stored.rnnoise,
     gate_on: stored.gateOn,
     gate_auto: stored.gateAuto,

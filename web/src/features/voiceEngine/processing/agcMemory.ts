@@ -2,11 +2,9 @@
 // same microphone was last time, and the switches that decide whether the own gain runs at all.
 
 import { AGC_MAX_GAIN_DB, AGC_MIN_GAIN_DB } from '../../../../df/agcCore';
-import { storedText } from './storedText';
+import { engineMemories, settings } from '../engineSettings';
 import { trackSettings } from './trackSettings';
-import { STORAGE_KEYS } from '../../../shared/storageKeys';
 
-const MEMORY_KEY = 'quoval_agc_gain_v1';
 const THROTTLE_MS = 5000;
 const MAX_ENTRIES = 16;
 const lastWrite = new Map<string, number>();
@@ -19,9 +17,9 @@ interface CaptureIds {
 }
 
 /** The device id and group id joined by "|"; none for a missing id or a bare "default"/"communications". */
-export function agcMemoryKey(settings: CaptureIds | null | undefined): string | null {
-  const deviceId = settings?.deviceId;
-  const groupId = settings?.groupId || '';
+export function agcMemoryKey(ids: CaptureIds | null | undefined): string | null {
+  const deviceId = ids?.deviceId;
+  const groupId = ids?.groupId || '';
   if (!deviceId) return null;
   if ((deviceId === 'default' || deviceId === 'communications') && !groupId) return null;
   return `${deviceId}|${groupId}`;
@@ -30,7 +28,7 @@ export function agcMemoryKey(settings: CaptureIds | null | undefined): string | 
 function readStore(): Record<string, number> {
   let parsed: unknown;
   try {
-    parsed = JSON.parse(storedText(MEMORY_KEY) ?? '{}');
+    parsed = JSON.parse(engineMemories.agcGain.read() ?? '{}');
   } catch {
     return {};
   }
@@ -56,29 +54,19 @@ export function writeAgcMemory(key: string | null, db: number, now: number, forc
   store[key] = Math.round(clampGain(db) * 10) / 10;
   const keys = Object.keys(store);
   for (const old of keys.slice(0, Math.max(0, keys.length - MAX_ENTRIES))) delete store[old];
-  try {
-    localStorage.setItem(MEMORY_KEY, JSON.stringify(store));
-  } catch {
-    return false;
-  }
+  if (!engineMemories.agcGain.write(JSON.stringify(store))) return false;
   lastWrite.set(key, now);
   return true;
 }
 
 export function ownAgcAllowed(): boolean {
-  let stored: string | null;
-  try {
-    stored = localStorage.getItem('quoval_own_agc');
-  } catch {
-    return false;
-  }
-  if (stored === '0') return false;
+  if (!settings.ownGainAllowed) return false;
   const supported = typeof navigator !== 'undefined' && navigator.mediaDevices?.getSupportedConstraints?.();
   return Boolean(supported && (supported as { autoGainControl?: boolean }).autoGainControl);
 }
 
 export function ownAgcWanted(): boolean {
-  const setting = storedText(STORAGE_KEYS.audioAgc);
+  const setting = settings.autoGain;
   return ownAgcAllowed() && setting !== null && setting !== '0';
 }
 

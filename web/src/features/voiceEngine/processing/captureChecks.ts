@@ -1,6 +1,6 @@
 // What the browser actually applied to a capture, compared with what the page asked for.
 
-import { storedText } from './storedText';
+import { settings } from '../engineSettings';
 import { trackSettings } from './trackSettings';
 
 type EchoSetting = boolean | string | undefined;
@@ -44,4 +44,4 @@ export function captureMatches(track: MediaStreamTrack, profile: CaptureProfile)
 }
 
 /** The microphone shares the playback context when the user asked for it. */
-export const micSharesPlaybackContext = (): boolean => storedText('quoval_mic_shared_ctx') === '1';
+export const micSharesPlaybackContext = (): boolean => settings.micSharesPlayback === '1';

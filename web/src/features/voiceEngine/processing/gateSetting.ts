@@ -1,9 +1,8 @@
 // The stored gate setting and the key under which a capture's gate calibration is remembered.
 
 import { GATE_DEFAULT_DB, clampGateDb } from '../../../../df/gateThreshold';
-import { storedText } from './storedText';
+import { settings } from '../engineSettings';
 import { trackSettings } from './trackSettings';
-import { STORAGE_KEYS } from '../../../shared/storageKeys';
 
 export interface GateSetting {
   auto: boolean;
@@ -12,7 +11,7 @@ export interface GateSetting {
 
 /** A finite non-zero stored number is a manual threshold; anything else is Auto at -45. */
 export function readGateSetting(): GateSetting {
-  const text = storedText(STORAGE_KEYS.gateThreshold);
+  const text = settings.gateThreshold;
   const value = text === null || text.trim() === '' ? NaN : Number(text);
   if (Number.isFinite(value) && value !== 0) return { auto: false, thresholdDb: clampGateDb(value) };
   return { auto: true, thresholdDb: GATE_DEFAULT_DB };

@@ -1,0 +1,2 @@
+// The add-server dialog.
+export { CreateGuildModal } from './CreateGuildModal';

@@ -1,0 +1,3 @@
+// Entering servers without an invite: the directory and the newcomer's welcome.
+export { ServerDiscovery } from './ServerDiscovery';
+export { GuildWelcome } from './GuildWelcome';
