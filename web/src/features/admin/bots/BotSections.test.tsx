@@ -21,7 +21,7 @@ const install = (over: Record<string, unknown> = {}) => ({
   channelIds: ['c1', 'c2'], roleIds: [], managedRoleIds: [], version: 3, revokedAt: null, active: true, endpointEnabled: true, endpointVersion: 2, endpointOrigin: 'https://hooks.example',
   storedMessages: 1, pendingDeliveries: 0, ...over,
 });
-const rights = { channelId: 'c1', channelName: 'общий', roles: [], grantedPermissions: 3072, listenVoiceConsent: false, managedRoles: [{ id: 'r9', name: null, permissions: null, position: null }], effectivePermissions: 3072, writePermissions: 1024, state: 'current' };
+const rights = { channelId: 'c1', channelName: 'общий', roles: [{ id: 'r1', name: 'Боты' }], grantedPermissions: 3072, listenVoiceConsent: false, managedRoles: [{ id: 'r9', name: null, permissions: null, position: null }], effectivePermissions: 3072, writePermissions: 1024, state: 'current' };
 const entry = (over: Record<string, unknown>) => ({ id: OTHER, actorId: '76561198000000001', guildId: null, action: 'moderation.inspected', targetId: null, channelId: null, roleOperation: null, policyRefusal: null, createdAt: '2026-01-02T10:00:00Z', ...over });
 const delivery = (lastOutcome: string | null) => ({
   id: OTHER, installationId: INSTALL, installationVersion: 3, tokenVersion: 2, endpointVersion: 1, channelId: 'c1', event: 'message.created', resourceId: 'm1', state: 'refused', attempts: 1, lastOutcome,
@@ -83,6 +83,7 @@ describe('the bot card sections', () => {
     expect(await within(detail).findByText('Канал: общий. Права проверены по текущим правилам.')).toBeTruthy();
     expect(within(within(detail).getByRole('list', { name: 'Разрешения по текущим правилам канала' })).getAllByRole('listitem').map((item) => item.textContent)).toEqual(['Видеть каналы', 'Писать']);
     expect(within(within(detail).getByRole('list', { name: 'С учётом запретов на отправку сообщений' })).getAllByRole('listitem').map((item) => item.textContent)).toEqual(['Видеть каналы']);
+    expect(within(detail).getByText('Роли: Боты.')).toBeTruthy();
     expect(within(detail).getByText('Роль удалена')).toBeTruthy();
     service.answers[`GET ${APP}/installations/${INSTALL}/permissions?channelId=c2`] = ok({ ...rights, channelId: 'c2', channelName: null, state: 'denied' });
     fireEvent.change(within(detail).getByLabelText('Канал'), { target: { value: 'c2' } });
