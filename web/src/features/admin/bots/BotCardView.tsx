@@ -110,9 +110,8 @@ function Decisions({ card }: { card: BotCard }) {
   );
 }
 
-function DecisionBlock({ bot, loading, unconfirmed, onDone }: { bot: AdminBot; loading: boolean; unconfirmed: boolean; onDone: (unconfirmed: boolean) => void }) {
+function DecisionBlock({ bot, loading, unconfirmed, running, setRunning, onDone }: { bot: AdminBot; loading: boolean; unconfirmed: boolean; running: boolean; setRunning: (running: boolean) => void; onDone: (unconfirmed: boolean) => void }) {
   const [reason, setReason] = useState('');
-  const [running, setRunning] = useState(false);
   const [line, setLine] = useState<{ text: string; bad: boolean } | null>(null);
   const guard = useRef<AbortController | null>(null);
   // Leaving the card abandons the decision on its way.
@@ -182,6 +181,8 @@ export function BotCardView({ id }: { id: string }) {
   // Set by a decision whose result is unknown; only reading the card again settles it.
   const [unconfirmed, setUnconfirmed] = useState(false);
   const [sections, setSections] = useState(0);
+  // A decision on its way holds the refresh too, so that the card is not read half-way through it.
+  const [running, setRunning] = useState(false);
   const reread = () => {
     read.refresh();
     setSections((n) => n + 1);
@@ -193,7 +194,7 @@ export function BotCardView({ id }: { id: string }) {
   return (
     <div className="admin-card-view">
       <div className="admin-actions">
-        <button type="button" className="admin-button" disabled={read.busy} onClick={refresh}>
+        <button type="button" className="admin-button" disabled={read.busy || running} onClick={refresh}>
           Обновить карточку и журнал
         </button>
       </div>
@@ -227,7 +228,7 @@ export function BotCardView({ id }: { id: string }) {
               />
               <p className="admin-muted">Поведение оценивается по сообщениям и действиям. Код, внутренние инструкции и действия бота за пределами площадки здесь не видны.</p>
               {bot.status !== 'deleted' ? (
-                <DecisionBlock bot={bot} loading={read.busy} unconfirmed={unconfirmed} onDone={(unknown) => (unknown ? setUnconfirmed(true) : reread())} />
+                <DecisionBlock bot={bot} loading={read.busy} unconfirmed={unconfirmed} running={running} setRunning={setRunning} onDone={(unknown) => (unknown ? setUnconfirmed(true) : reread())} />
               ) : null}
               <div key={sections} className="admin-bot-sections">
                 <Installations appPath={appPath(id)} botName={bot.name} />

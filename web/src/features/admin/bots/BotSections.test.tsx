@@ -169,7 +169,9 @@ describe('the bot card sections', () => {
     await vi.waitFor(() => expect(gets(`${APP}/installations`)).toBe(1));
     fireEvent.change(screen.getByLabelText('Причина'), { target: { value: 'жалобы' } });
     fireEvent.click(screen.getByRole('button', { name: 'Скрыть из каталога' }));
-    fireEvent.click(within(await screen.findByRole('alertdialog')).getByRole('button', { name: 'Скрыть' }));
+    const ask = await screen.findByRole('alertdialog');
+    expect((screen.getByRole('button', { name: 'Обновить карточку и журнал' }) as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(within(ask).getByRole('button', { name: 'Скрыть' }));
     expect(await screen.findByText('Бот скрыт из каталога.')).toBeTruthy();
     await vi.waitFor(() => expect([`${APP}/installations`, `${APP}/activity?kind=actions`, `${APP}/deliveries`].map(gets)).toEqual([2, 2, 2]));
   });
