@@ -61,8 +61,28 @@ describe('the staff console', () => {
     await boris.waitFor();
     await shoot('users');
     await boris.click();
-    await page.getByRole('dialog', { name: 'Карточка пользователя' }).getByText('Сообщений за 30 дней').waitFor();
+    const card = page.getByRole('dialog', { name: 'Карточка пользователя' });
+    await card.getByText('Сообщений за 30 дней').waitFor();
     await shoot('card');
+    await card.getByRole('button', { name: 'Снять оформление' }).click();
+    await card.getByLabel('Логин для входа').check();
+    await card.getByLabel(/^Новый логин/).fill('1ab');
+    await card.getByText('3–32 знака: латиница, цифры и «_», начинается с буквы').scrollIntoViewIfNeeded();
+    await shoot('card-strip');
+    await card.getByLabel('Логин для входа').uncheck();
+    await card.getByLabel('Описание, произношение и статус').check();
+    await card.getByLabel('Причина — её прочитает человек').fill('реклама в описании');
+    await card.getByRole('button', { name: 'Снять', exact: true }).click();
+    await card.getByText(/^(Снято: описание, произношение и статус|Снимать было нечего — этого у человека уже нет)\.$/).waitFor();
+    await card.getByRole('button', { name: 'Лимиты' }).click();
+    const limits = card.getByRole('region', { name: 'Лимиты' });
+    await limits.getByLabel('Причина — она попадёт в журнал').fill('флуд длинными простынями');
+    const messageLength = limits.getByRole('listitem').filter({ has: page.getByRole('spinbutton', { name: 'Символов в сообщении', exact: true }) });
+    await messageLength.getByRole('spinbutton').fill('500');
+    await messageLength.getByRole('button', { name: 'Поставить' }).click();
+    await limits.getByText(/^Символов в сообщении: по ступени → 500\.$/).waitFor();
+    await limits.getByText(/^500 лично · ступень \d+ · вниз$/).scrollIntoViewIfNeeded();
+    await shoot('card-limits');
     await page.keyboard.press('Escape');
 
     await tabs.getByRole('button', { name: 'Версии' }).click();
@@ -85,14 +105,29 @@ describe('the staff console', () => {
     await page.getByRole('alertdialog').getByRole('button', { name: 'Удалить' }).click();
     await page.getByText('Никто ещё не загружал стикеров.').waitFor();
 
-    await page.evaluate(() => fetch('/api/bot-platform/apps', { method: 'POST', headers: { 'x-quorin-bot-portal': '1', 'content-type': 'application/json' }, body: JSON.stringify({ name: 'Погодник' }) }));
+    await page.evaluate(async () => {
+      const portal = { 'x-quorin-bot-portal': '1', 'content-type': 'application/json' };
+      const made = (await (await fetch('/api/bot-platform/apps', { method: 'POST', headers: portal, body: JSON.stringify({ name: 'Погодник' }) })).json()) as { application: { id: string } };
+      const grant = { permissions: 2 ** 10 + 2 ** 11, readMessages: false, listenVoice: false, events: ['interaction.created'], channelIds: ['912000000000000001'], roleIds: [], managedRoleIds: [] };
+      await fetch(`/api/bot-platform/guilds/910000000000000001/installations/${made.application.id}`, { method: 'PUT', headers: portal, body: JSON.stringify(grant) });
+    });
     await tabs.getByRole('button', { name: 'Боты' }).click();
     await page.getByRole('button', { name: 'Проверить Погодник' }).click();
+    const installs = page.getByRole('region', { name: 'Установки и доступ' });
+    await installs.getByRole('button', { name: 'Права и сообщения на этом сервере' }).click();
+    const access = page.getByRole('region', { name: 'Северный клуб: выданный доступ' });
+    await access.getByText('Канал: общий. Права проверены по текущим правилам.').waitFor();
+    await page.getByRole('region', { name: 'История действий' }).getByText('Установлен на сервер').waitFor();
+    await shoot('bots-install');
+    await access.getByRole('button', { name: 'Сообщения бота' }).click();
+    await access.getByText('В сохранённой истории этой страницы записей нет.').waitFor();
     await page.getByLabel('Причина').fill('рассылка рекламы');
     await page.getByRole('button', { name: 'Заблокировать везде' }).click();
     await page.getByRole('alertdialog').getByRole('button', { name: 'Заблокировать' }).click();
-    await page.getByText('Решение «Блокировка» сохранено. Токен отключён; отозвано установок: 0.').waitFor();
+    await page.getByText('Решение «Блокировка» сохранено. Токен отключён; отозвано установок: 1.').waitFor();
     await page.getByText('Бот приложения · Заблокирован').waitFor();
+    await installs.getByText(/^Доступ отключён/).waitFor();
+    await page.getByRole('region', { name: 'История действий' }).getByText('Оператор просмотрел сообщения').waitFor();
     await shoot('bots');
 
     await tabs.getByRole('button', { name: 'Ограничения' }).click();

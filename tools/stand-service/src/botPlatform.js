@@ -2,6 +2,7 @@
 // current definition of a control, and the bot's answers to a press, sent back as gateway frames:
 // a public message that names the call, or a reply only the caller sees.
 import { createHash, randomUUID } from 'node:crypto';
+import { notePrivateReply } from './botDesk.js';
 
 const REPLY_SECONDS = 600;
 const ANSWER_DELAY_MS = 300;
@@ -49,6 +50,7 @@ function privateReply(state, install, call, userId, body) {
     expiresIn: REPLY_SECONDS,
   };
   botPlatformOf(state).replies.set(reply.id, reply);
+  notePrivateReply(state, reply.id, userId);
   state.gatewayServer?.push({ t: 'bot:private', d: { guildId: install.guildId, reply } }, userId);
 }
 

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { ALICE, BORIS, KIRA, signIn, standWithGuild, totpNow } from './client.js';
+import { ALICE, BORIS, GUILD_CHANNEL, KIRA, signIn, standWithGuild, totpNow } from './client.js';
 import { createApp } from '../src/botApps.js';
 
 // Secrets of the founder (Alice) and of an ordinary operator (Boris); Kira is nobody on staff.
@@ -221,6 +221,53 @@ describe('the staff console on the stand-in', () => {
     assert.deepEqual((await journal()).slice(0, 2).map((entry) => entry.action), ['user.badge.grant', 'user.badge.remove']);
   });
 
+  test('taking parts off a profile is refused on oneself, the founder and a peer, checks the whole request, and is journalled', async () => {
+    const zoya = '76561198000000077';
+    stand.state.accounts.set(zoya, { steamId64: zoya, name: 'Зоя', username: 'zoya', bio: 'реклама казино' });
+    const strip = (who, id, body) => call(who, 'POST', `/api/admin/users/${id}/strip-identity`, body).then((a) => [a.status, a.body.error]);
+    const ok = { снять: ['bio'], причина: 'реклама' };
+    const cases = [
+      ['boris', BORIS.steamId64, ok, 400, 'use your own settings'],
+      ['boris', ALICE.steamId64, ok, 403, 'protected admin'],
+      ['boris', zoya, { снять: [], причина: 'реклама' }, 400, 'invalid'],
+      ['boris', zoya, { снять: ['bio'], причина: 'x' }, 400, 'invalid'],
+      ['boris', zoya, { снять: ['bio'], причина: 'реклама', запретДней: 2 }, 400, 'invalid'],
+      ['boris', zoya, { снять: ['username'], причина: 'реклама', логин: '1ab' }, 400, 'invalid'],
+      ['boris', zoya, { снять: ['bio'], причина: 'реклама', логин: 'zoya_new' }, 400, 'invalid'],
+      ['boris', zoya, { снять: ['avatar'], причина: 'реклама', аватар: '/uploads/00000000000000000000000000000000.webp' }, 400, 'invalid'],
+      ['boris', zoya, { снять: ['username'], причина: 'реклама', логин: 'kira' }, 409, 'username-taken'],
+    ];
+    for (const [who, id, body, status, error] of cases) assert.deepEqual(await strip(who, id, body), [status, error], `${who} ${JSON.stringify(body)}`);
+    const onlyBan = await call('boris', 'POST', `/api/admin/users/${zoya}/strip-identity`, { снять: [], причина: 'реклама', запретДней: 3 });
+    assert.deepEqual(onlyBan.body, { снято: [], наказание: { дней: 3 } });
+    const renamed = await call('boris', 'POST', `/api/admin/users/${zoya}/strip-identity`, { снять: ['name', 'username'], причина: 'оскорбление', логин: 'zoya_two' });
+    assert.deepEqual([renamed.status, renamed.body.снято, renamed.body.логин, /^quorinuser\d+$/.test(renamed.body.имя)], [200, ['name', 'username'], 'zoya_two', true]);
+    assert.equal((await call('boris', 'GET', `/api/admin/users/${zoya}`)).body.username, 'zoya_two');
+    assert.deepEqual((await journal())[0], { ...(await journal())[0], action: 'user.strip_identity', targetId: zoya });
+  });
+
+  test('personal ceilings are set only within the rules, never on oneself or a peer by an ordinary operator, and each change is journalled', async () => {
+    const kira = KIRA.steamId64;
+    const key = 'символов в сообщении';
+    const set = (who, id, body) => call(who, 'POST', `/api/admin/users/${id}/ceilings`, body).then((a) => [a.status, a.body.error, a.body.message]);
+    const cases = [
+      ['boris', BORIS.steamId64, { ключ: key, значение: 9000, причина: 'флуд' }, 400, 'use your own settings'],
+      ['boris', ALICE.steamId64, { ключ: key, значение: 9000, причина: 'флуд' }, 403, 'protected admin'],
+      ['boris', kira, { ключ: key, значение: 9000, причина: 'x' }, 400, 'invalid'],
+      ['boris', kira, { ключ: 'эмодзи на сервер', значение: 9, причина: 'флуд' }, 400, 'invalid'],
+    ];
+    for (const [who, id, body, status, error] of cases) assert.deepEqual((await set(who, id, body)).slice(0, 2), [status, error], `${who} ${JSON.stringify(body)}`);
+    const zero = await set('boris', kira, { ключ: key, значение: 0, причина: 'флуд' });
+    assert.deepEqual([zero[0], typeof zero[2]], [400, 'string']);
+    assert.deepEqual((await call('boris', 'POST', `/api/admin/users/${kira}/ceilings`, { ключ: key, значение: 500, причина: 'флуд простынями' })).body, { было: null, стало: 500 });
+    const row = (await call('boris', 'GET', `/api/admin/users/${kira}/ceilings`)).body.строки.find((item) => item.ключ === key);
+    assert.deepEqual([row.итог, row.личное.значение, row.личное.кто, row.личное.причина], [500, 500, BORIS.steamId64, 'флуд простынями']);
+    assert.deepEqual((await call('alice', 'POST', `/api/admin/users/${ALICE.steamId64}/ceilings`, { ключ: key, значение: 7000, причина: 'себе' })).status, 200);
+    assert.deepEqual((await call('boris', 'POST', `/api/admin/users/${kira}/ceilings`, { ключ: key, значение: null, причина: 'исправился' })).body, { было: 500, стало: null });
+    const history = await call('boris', 'GET', `/api/admin/audit?targetId=${kira}&action=user.ceiling&limit=30`);
+    assert.deepEqual(history.body.items.map((entry) => [entry.metadata.было, entry.metadata.стало]), [[500, null], [null, 500]]);
+  });
+
   test('the bot desk is for operators with the bot platform, decides on the revision read, and deletes only with the id typed again', async () => {
     const { app } = createApp(stand.state, KIRA.steamId64, 'Помощник');
     const path = `/api/admin/bots/${app.id}`;
@@ -242,6 +289,44 @@ describe('the staff console on the stand-in', () => {
     assert.equal((await call('boris', 'POST', `${path}/moderation`, { action: 'delete', expectedRevision: 2, reason: 'спам', confirmation: app.id })).body.status, 'deleted');
     const card = await call('boris', 'GET', path);
     assert.deepEqual([card.body.decisions.map((d) => d.action), card.body.catalogDecisions.map((d) => d.action)], [['delete', 'ban'], ['official']]);
+  });
+
+  test('the bot card\'s sections need the same operator and grant, show revoked installations, and reading the bot\'s messages is journalled', async () => {
+    const { app } = createApp(stand.state, KIRA.steamId64, 'Сторож');
+    const path = `/api/admin/bots/${app.id}`;
+    await control('/__stand/admin', { steamId64: ALICE.steamId64, bots: true });
+    stand.state.guilds.set('g-bots', { id: 'g-bots', name: 'Мастерская', ownerId: ALICE.steamId64, members: new Set([ALICE.steamId64]), channels: [{ id: GUILD_CHANNEL, guildId: 'g-bots', name: 'общий', type: 'text', position: 0, topic: null }] });
+    const place = await fetch(`${stand.origin}/api/bot-platform/guilds/g-bots/installations/${app.id}`, {
+      method: 'PUT',
+      headers: { cookie: cookies.alice, 'content-type': 'application/json', 'x-quorin-bot-portal': '1' },
+      body: JSON.stringify({ permissions: 2 ** 10 + 2 ** 11, readMessages: false, listenVoice: false, events: ['interaction.created'], channelIds: [GUILD_CHANNEL], roleIds: [], managedRoleIds: [] }),
+    }).then((r) => r.json());
+    const install = `${path}/installations/${place.id}`;
+    const sections = [`${path}/installations`, `${install}/permissions?channelId=${GUILD_CHANNEL}`, `${install}/messages`, `${path}/activity?kind=actions`, `${path}/deliveries`];
+    await control('/__stand/admin', { steamId64: BORIS.steamId64, bots: false });
+    for (const section of sections) {
+      assert.deepEqual(await call('kira', 'GET', section, undefined, grants.boris).then((a) => [a.status, a.body.error]), [403, 'forbidden'], section);
+      assert.deepEqual(await call('alice', 'GET', section, undefined, null).then((a) => [a.status, a.body.error]), [403, 'admin-mfa-required'], section);
+      assert.deepEqual(await call('boris', 'GET', section).then((a) => [a.status, a.body.error]), [403, 'bot_forbidden'], section);
+      assert.equal((await call('alice', 'GET', section)).status, 200, section);
+    }
+    const refusals = [
+      [`${install}/permissions?channelId=elsewhere`, 400, 'bot_invalid_request'],
+      [`${path}/activity?kind=everything`, 400, 'bot_invalid_request'],
+      [`${path}/installations/00000000-0000-4000-8000-000000000000/messages`, 404, 'bot_not_found'],
+      ['/api/admin/bots/00000000-0000-4000-8000-000000000000/installations', 404, 'bot_not_found'],
+    ];
+    for (const [where, status, error] of refusals) assert.deepEqual(await call('alice', 'GET', where).then((a) => [a.status, a.body.error]), [status, error], where);
+    const rights = await call('alice', 'GET', `${install}/permissions?channelId=${GUILD_CHANNEL}`);
+    assert.deepEqual([rights.body.state, rights.body.effectivePermissions, rights.body.channelName], ['current', 2 ** 10 + 2 ** 11, 'общий']);
+    assert.equal((await journal())[0].action, 'bot.messages');
+    await call('alice', 'POST', `${path}/moderation`, { action: 'ban', expectedRevision: 1, reason: 'спам' });
+    const listed = await call('alice', 'GET', `${path}/installations`);
+    assert.deepEqual(listed.body.items.map((item) => [item.id, item.guildName, item.active, item.revokedAt !== null]), [[place.id, 'Мастерская', false, true]]);
+    assert.equal((await call('alice', 'GET', `${install}/permissions?channelId=${GUILD_CHANNEL}`)).body.state, 'disabled');
+    const activity = await call('alice', 'GET', `${path}/activity?kind=actions`);
+    assert.deepEqual(activity.body.items.map((item) => item.action), ['moderation.ban', 'moderation.messages_viewed', 'installation.created']);
+    assert.deepEqual((await call('alice', 'GET', `${path}/activity?kind=roles`)).body.items, []);
   });
 
   test('a banned account gets no session by any door: password, a code asked before the ban, a saved account', async () => {

@@ -8,6 +8,7 @@ import { send } from '../http.js';
 import { journal, operatorRoute } from '../adminDesk.js';
 import { botAppsOf, installCountOf, keepCatalogHonest, revokeToken } from '../botApps.js';
 import { botPlatformOf } from '../botPlatform.js';
+import { ACTIVITY_KEPT, keepRevokedInstall, recordBotActivity } from '../botDesk.js';
 
 const PAGE = 25;
 const KEPT_DECISIONS = 32;
@@ -15,8 +16,14 @@ const REASON_MAX = 500;
 const STATUSES = new Set(['all', 'active', 'banned', 'deleted']);
 
 /** A route of the desk: an operator whose bot platform is on. */
-const botDeskRoute = (method, pattern, handle) =>
+export const botDeskRoute = (method, pattern, handle) =>
   operatorRoute(method, pattern, (context) => (context.me.bots === true ? handle(context) : send(context.res, 403, { error: 'bot_forbidden' })));
+
+/** One page of `rows` from the cursor the previous page gave (an offset). */
+export function pageFrom(rows, url, size) {
+  const start = Math.max(0, Number(url.searchParams.get('cursor')) || 0);
+  return { page: rows.slice(start, start + size), nextCursor: start + size < rows.length ? String(start + size) : null };
+}
 
 const statusOf = (app) => app.status ?? 'active';
 const revisionOf = (app) => app.revision ?? 1;
@@ -46,17 +53,18 @@ const cardOf = (state, app) => ({
   commands: (app.commands?.items ?? []).map((definition) => ({ name: definition.name, definition })),
   decisions: app.decisions ?? [],
   catalogDecisions: app.catalogDecisions ?? [],
-  activityRetention: 128,
+  activityRetention: ACTIVITY_KEPT,
   moderationRetention: KEPT_DECISIONS,
   policyRefusalRetention: KEPT_DECISIONS,
   voiceClosure: 'unconnected',
 });
 
-/** Takes every installation of the application out of its servers; how many there were. */
+/** Takes every installation of the application out of its servers, keeping a record; how many there were. */
 function revokeInstallations(state, app) {
   let revoked = 0;
   for (const [guildId, list] of botPlatformOf(state).installs) {
     const kept = list.filter((item) => item.applicationId !== app.id);
+    for (const install of list) if (install.applicationId === app.id) keepRevokedInstall(state, install, guildId);
     revoked += list.length - kept.length;
     botPlatformOf(state).installs.set(guildId, kept);
   }
@@ -75,14 +83,14 @@ export const adminBotPatterns = [
     const rows = [...botAppsOf(state).values()]
       .filter((app) => (status === 'all' || statusOf(app) === status) && (!applicationId || app.id === applicationId) && (!ownerId || app.ownerId === ownerId))
       .sort((a, b) => b.createdAt.localeCompare(a.createdAt) || b.id.localeCompare(a.id));
-    const start = Math.max(0, Number(url.searchParams.get('cursor')) || 0);
-    const page = rows.slice(start, start + PAGE);
-    return send(res, 200, { items: page.map((app) => adminView(state, app)), nextCursor: start + PAGE < rows.length ? String(start + PAGE) : null });
+    const { page, nextCursor } = pageFrom(rows, url, PAGE);
+    return send(res, 200, { items: page.map((app) => adminView(state, app)), nextCursor });
   }),
   botDeskRoute('GET', /^\/api\/admin\/bots\/([^/]+)$/, ({ state, res, me, params }) => {
     const app = botAppsOf(state).get(params[0]);
     if (!app) return send(res, 404, { error: 'bot_not_found' });
     journal(state, me.steamId64, 'bot.inspect', 'bot', app.id);
+    recordBotActivity(state, app.id, me.steamId64, 'moderation.inspected');
     return send(res, 200, cardOf(state, app));
   }),
   botDeskRoute('POST', /^\/api\/admin\/bots\/([^/]+)\/moderation$/, ({ state, res, me, body, params }) => {
@@ -107,6 +115,7 @@ export const adminBotPatterns = [
     });
     app.decisions = keepDecision(app.decisions, { id: randomUUID(), applicationId: app.id, actorId: me.steamId64, action: body.action, reason, revision: app.revision, createdAt: now });
     journal(state, me.steamId64, `bot.${body.action}`, 'bot', app.id, { reason });
+    recordBotActivity(state, app.id, me.steamId64, `moderation.${body.action}`);
     return send(res, 200, { applicationId: app.id, revision: app.revision, status: app.status, tokenActive: false, revokedInstallations: revoked, voiceClosure: 'unconnected' });
   }),
   botDeskRoute('POST', /^\/api\/admin\/bots\/([^/]+)\/catalog$/, ({ state, res, me, body, params }) => {
@@ -124,6 +133,7 @@ export const adminBotPatterns = [
     const action = blocked !== undefined ? (blocked ? 'blocked' : 'restored') : official ? 'official' : 'unofficial';
     app.catalogDecisions = keepDecision(app.catalogDecisions, { id: randomUUID(), applicationId: app.id, actorId: me.steamId64, action, reason, createdAt: now });
     journal(state, me.steamId64, `bot.catalog.${action}`, 'bot', app.id, { reason });
+    recordBotActivity(state, app.id, me.steamId64, `catalog.${action}`);
     return send(res, 200, { applicationId: app.id, blocked: app.catalogBlockedAt !== null, official: app.official === true });
   }),
 ];

@@ -14,14 +14,14 @@ const VALUE_MAX = 2147483647;
 const REASON_MIN = 3;
 const REASON_MAX = 300;
 
-function ceilingsOf(state) {
+export function ceilingsOf(state) {
   const desk = deskOf(state);
   desk.ceilings ??= { values: new Map(), history: [], serial: 0, previews: new Map() };
   return desk.ceilings;
 }
 
 const slot = (key, level) => `${key}|${level}`;
-const inForce = (ceilings, key, level) => ceilings.values.get(slot(key, level)) ?? policy.вКоде(key, level);
+export const inForce = (ceilings, key, level) => ceilings.values.get(slot(key, level)) ?? policy.вКоде(key, level);
 const revisionOf = (ceilings) => createHash('sha256').update(JSON.stringify([...ceilings.values].sort())).digest('hex');
 const fingerprint = createHash('sha256').update(JSON.stringify(policy.ПОТОЛКИ)).digest('hex');
 

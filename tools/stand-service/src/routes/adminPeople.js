@@ -6,6 +6,7 @@ import { randomBytes } from 'node:crypto';
 import { send } from '../http.js';
 import { isFounder, isOperator, journal, operatorRoute } from '../adminDesk.js';
 import { ЗВАНИЯ } from '../../web-shared/wire/people.js';
+import { storedUpload } from './uploads.js';
 
 const PAGE = 50;
 const RESET_LINK_LIFE_MS = 30 * 60_000;
@@ -177,6 +178,52 @@ const ACTIONS = {
   },
 };
 
+const STRIP_PARTS = new Set(['avatar', 'banner', 'bio', 'name', 'username']);
+const LOOK_BAN_DAYS = new Set([1, 3, 7, 30]);
+const LOGIN = /^[a-z][a-z0-9_]{2,31}$/;
+
+/** A free "quorinuser" name with a number, for a name or login taken off without a replacement. */
+function placeholderName(state, key) {
+  const taken = new Set([...state.accounts.values()].map((account) => account[key]));
+  let n = state.accounts.size;
+  while (taken.has(`quorinuser${n}`)) n += 1;
+  return `quorinuser${n}`;
+}
+
+/** The strip request checked whole: the refusal's {status, error}, or what to do. */
+function readStrip(state, me, target, body) {
+  const parts = Array.isArray(body.снять) ? body.снять : null;
+  const reason = typeof body.причина === 'string' ? body.причина.trim() : '';
+  const days = body.запретДней ?? 0;
+  const login = target.provider === undefined || target.provider === 'local' ? (target.username ?? null) : null;
+  if (!parts || new Set(parts).size !== parts.length || !parts.every((part) => STRIP_PARTS.has(part)) || (parts.includes('username') && login === null)) return { status: 400, error: 'invalid' };
+  if (reason.length < 2 || reason.length > 200 || (days !== 0 && !LOOK_BAN_DAYS.has(days)) || (parts.length === 0 && days === 0)) return { status: 400, error: 'invalid' };
+  const name = body.имя === undefined ? null : typeof body.имя === 'string' && parts.includes('name') && body.имя.trim().length >= 1 && body.имя.trim().length <= 32 ? body.имя.trim() : undefined;
+  const newLogin = body.логин === undefined ? null : typeof body.логин === 'string' && parts.includes('username') && LOGIN.test(body.логин) ? body.логин : undefined;
+  const upload = body.аватар === undefined ? null : parts.includes('avatar') ? (storedUpload(state, body.аватар) ?? undefined) : undefined;
+  if (name === undefined || newLogin === undefined || upload === undefined || (upload && upload.owner !== me.steamId64)) return { status: 400, error: 'invalid' };
+  if (newLogin !== null && [...state.accounts.values()].some((account) => account !== target && account.username === newLogin)) return { status: 409, error: 'username-taken' };
+  return { parts, reason, days, name, login: newLogin, avatar: upload ? body.аватар : null };
+}
+
+/** Takes the parts off; the ones the person actually had, and the names put in their place. */
+function strip(state, target, asked) {
+  const had = { avatar: !!target.avatar, banner: !!target.banner, bio: !!(target.bio || target.pronouns), name: true, username: !!target.username };
+  const answer = { снято: asked.parts.filter((part) => had[part] || (part === 'avatar' && asked.avatar)) };
+  for (const part of asked.parts) {
+    if (part === 'avatar') target.avatar = asked.avatar;
+    if (part === 'banner') target.banner = null;
+    if (part === 'bio') Object.assign(target, { bio: '', pronouns: '' });
+    if (part === 'name') answer.имя = target.name = asked.name ?? placeholderName(state, 'name');
+    if (part === 'username') answer.логин = target.username = asked.login ?? placeholderName(state, 'username');
+  }
+  if (asked.days > 0) {
+    target.lookBanUntil = new Date(Date.now() + asked.days * DAY_MS).toISOString();
+    answer.наказание = { дней: asked.days };
+  }
+  return answer;
+}
+
 export const adminPeoplePatterns = [
   operatorRoute('GET', /^\/api\/admin\/users$/, ({ state, res, url }) => {
     const q = (url.searchParams.get('q') ?? '').trim().toLowerCase();
@@ -205,6 +252,16 @@ export const adminPeoplePatterns = [
       return send(res, 200, { ok: true, badge: target.badge, badgeUntil: target.badgeUntil ?? null });
     }),
   ),
+  operatorRoute('POST', /^\/api\/admin\/users\/([^/]+)\/strip-identity$/, ({ state, res, me, body, params }) => {
+    const target = state.accounts.get(params[0]);
+    if (!target || target.deletedAt) return send(res, 404, { error: 'gone' });
+    const asked = refusalOf(me, target, 'strip-identity') ?? readStrip(state, me, target, body);
+    if (asked.error) return send(res, asked.status, { error: asked.error });
+    const answer = strip(state, target, asked);
+    state.save();
+    journal(state, me.steamId64, 'user.strip_identity', 'user', target.steamId64, { parts: asked.parts, reason: asked.reason, banDays: asked.days });
+    return send(res, 200, answer);
+  }),
   operatorRoute('GET', /^\/api\/admin\/users\/([^/]+)\/calls$/, ({ state, res, params }) => {
     const account = state.accounts.get(params[0]);
     return account ? send(res, 200, callsOf(account)) : send(res, 404, { error: 'gone' });

@@ -8,6 +8,7 @@ import { randomUUID } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { botAppsOf, catalogEntry, installCountOf } from '../botApps.js';
 import { botPlatformOf } from '../botPlatform.js';
+import { recordBotActivity } from '../botDesk.js';
 import { can, channelMask, EVERYONE_ROLE_ID, guildMask, handsOutRole, holdsInGuild, PERM, rankIn } from '../guildRights.js';
 import { developer } from './botApps.js';
 
@@ -110,10 +111,12 @@ async function placeOrChange(state, req, res, cookies, params, changing) {
   if (typeof grant === 'string') return send(res, grant === 'bot_forbidden' ? 403 : 400, { error: grant });
   if (current) {
     Object.assign(current, grant, { installationVersion: current.installationVersion + 1 });
+    recordBotActivity(state, app.id, session.steamId64, 'installation.updated', { guildId, targetId: current.installationId });
     return send(res, 200, placed(current, guildId));
   }
   const install = { applicationId: app.id, serviceId: app.serviceId, installationId: randomUUID(), name: app.name, description: app.description, icon: app.icon, installationVersion: 1, tokenVersion: app.tokenVersion, ...grant, installedBy: session.steamId64, installedAt: new Date().toISOString() };
   botPlatformOf(state).installs.set(guildId, [...list, install]);
+  recordBotActivity(state, app.id, session.steamId64, 'installation.created', { guildId, targetId: install.installationId });
   send(res, 201, placed(install, guildId));
 }
 
@@ -151,8 +154,10 @@ export const botInstallPatterns = [
     const guildId = decodeURIComponent(params[0]);
     if (!managedGuild(state, res, guildId, session.steamId64)) return;
     const list = installsIn(state, guildId);
-    if (!list.some((item) => item.applicationId === params[1])) return send(res, 404, { error: 'bot_not_found' });
+    const gone = list.find((item) => item.applicationId === params[1]);
+    if (!gone) return send(res, 404, { error: 'bot_not_found' });
     botPlatformOf(state).installs.set(guildId, list.filter((item) => item.applicationId !== params[1]));
+    recordBotActivity(state, gone.applicationId, session.steamId64, 'installation.removed', { guildId, targetId: gone.installationId });
     res.writeHead(204, { 'cache-control': 'no-store' });
     res.end();
   }),

@@ -11,6 +11,7 @@ export { useMemberSearch } from './search/memberSearch';
 export { HEADER_BYTES, isAnimated, isJpeg, isPng, isWebp, sizeFromHeader } from './images/imageHeader';
 export { BotPortalError, botErrorText, botError, botPath, botPortalData, botPortalRequest } from './bots/botPlatform';
 export { BotTag } from './bots/BotTag';
+export { BotBodyReview } from './cards/BotBodyReview';
 export { runCodec } from './images/imageCodec';
 export { BACKGROUNDS, paintBackground, type BackgroundId } from './images/backgrounds';
 export { useAvatarPalette } from './images/useAvatarPalette';

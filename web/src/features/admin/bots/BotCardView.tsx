@@ -1,12 +1,16 @@
-// One bot application as the desk sees it: facts, the decision block, its commands and the kept
-// decisions. One decision runs at a time; one whose result is not confirmed blocks the block until
-// the card is read again.
+// One bot application as the desk sees it: facts, the decision block, its installations,
+// commands, actions, deliveries and kept decisions. One decision runs at a time; one whose result
+// is not confirmed blocks the block until the card is read again. Every decision and every
+// refresh reads the sections afresh.
 import { useEffect, useRef, useState } from 'react';
 import { ConfirmDialog, promptDialog } from '../../../kit/confirm';
 import { склонение } from '../../../shared/text';
 import { BotPortalError, botErrorText, botPortalData } from '../../chat';
 import { FigureList } from '../FigureList';
+import { Activity } from './Activity';
 import { BotReadStates } from './BotReadStates';
+import { Deliveries } from './Deliveries';
+import { Installations } from './Installations';
 import { CATALOG_LABEL, DECISION_LABEL, OPTION_TYPE_LABEL, STATUS_LABEL, botDate, catalogFact } from './botWords';
 import { botCardSchema, catalogResultSchema, moderationResultSchema, type AdminBot, type BotCard } from './botsWire';
 import { useBotRead } from './useBotRead';
@@ -106,9 +110,8 @@ function Decisions({ card }: { card: BotCard }) {
   );
 }
 
-function DecisionBlock({ bot, loading, unconfirmed, onDone }: { bot: AdminBot; loading: boolean; unconfirmed: boolean; onDone: (unconfirmed: boolean) => void }) {
+function DecisionBlock({ bot, loading, unconfirmed, running, setRunning, onDone }: { bot: AdminBot; loading: boolean; unconfirmed: boolean; running: boolean; setRunning: (running: boolean) => void; onDone: (unconfirmed: boolean) => void }) {
   const [reason, setReason] = useState('');
-  const [running, setRunning] = useState(false);
   const [line, setLine] = useState<{ text: string; bad: boolean } | null>(null);
   const guard = useRef<AbortController | null>(null);
   // Leaving the card abandons the decision on its way.
@@ -177,14 +180,21 @@ export function BotCardView({ id }: { id: string }) {
   const read = useBotRead(appPath(id), botCardSchema);
   // Set by a decision whose result is unknown; only reading the card again settles it.
   const [unconfirmed, setUnconfirmed] = useState(false);
+  const [sections, setSections] = useState(0);
+  // A decision on its way holds the refresh too, so that the card is not read half-way through it.
+  const [running, setRunning] = useState(false);
+  const reread = () => {
+    read.refresh();
+    setSections((n) => n + 1);
+  };
   const refresh = () => {
     setUnconfirmed(false);
-    read.refresh();
+    reread();
   };
   return (
     <div className="admin-card-view">
       <div className="admin-actions">
-        <button type="button" className="admin-button" disabled={read.busy} onClick={refresh}>
+        <button type="button" className="admin-button" disabled={read.busy || running} onClick={refresh}>
           Обновить карточку и журнал
         </button>
       </div>
@@ -218,10 +228,15 @@ export function BotCardView({ id }: { id: string }) {
               />
               <p className="admin-muted">Поведение оценивается по сообщениям и действиям. Код, внутренние инструкции и действия бота за пределами площадки здесь не видны.</p>
               {bot.status !== 'deleted' ? (
-                <DecisionBlock bot={bot} loading={read.busy} unconfirmed={unconfirmed} onDone={(unknown) => (unknown ? setUnconfirmed(true) : read.refresh())} />
+                <DecisionBlock bot={bot} loading={read.busy} unconfirmed={unconfirmed} running={running} setRunning={setRunning} onDone={(unknown) => (unknown ? setUnconfirmed(true) : reread())} />
               ) : null}
-              <Commands card={card} />
-              <Decisions card={card} />
+              <div key={sections} className="admin-bot-sections">
+                <Installations appPath={appPath(id)} botName={bot.name} />
+                <Commands card={card} />
+                <Activity appPath={appPath(id)} retention={card.activityRetention} />
+                <Deliveries appPath={appPath(id)} />
+                <Decisions card={card} />
+              </div>
             </>
           );
         }}

@@ -5,7 +5,7 @@ import { BotCardView } from './BotCardView';
 import { BotReadStates } from './BotReadStates';
 import { STATUS_LABEL } from './botWords';
 import { botListSchema } from './botsWire';
-import { useBotRead } from './useBotRead';
+import { Pager, usePagedBotRead } from './usePagedBotRead';
 
 const STATUSES = [
   ['all', 'Все'],
@@ -16,51 +16,40 @@ const STATUSES = [
 type Query = { by: 'applicationId' | 'ownerId'; id: string; status: (typeof STATUSES)[number][0] };
 
 function List({ query, onOpen }: { query: Query; onOpen: (id: string) => void }) {
-  const [cursors, setCursors] = useState<string[]>([]);
-  const cursor = cursors.at(-1);
-  const params = new URLSearchParams({ status: query.status, ...(query.id ? { [query.by]: query.id } : {}), ...(cursor ? { cursor } : {}) });
-  const read = useBotRead(`/api/admin/bots?${params}`, botListSchema);
+  const params = new URLSearchParams({ status: query.status, ...(query.id ? { [query.by]: query.id } : {}) });
+  const read = usePagedBotRead(`/api/admin/bots?${params}`, botListSchema);
   return (
-    <BotReadStates read={read}>
-      {(page) => (
-        <>
-          {page.items.length === 0 ? <p className="admin-muted">По этому отбору ботов нет.</p> : null}
-          <ul className="admin-rows">
-            {page.items.map((bot) => (
-              <li key={bot.id} className="admin-row">
-                <span className="admin-row-main">
-                  <strong>
-                    {bot.name} <span className="admin-tag">{bot.kind === 'webhook' ? 'ВЕБХУК' : 'БОТ'}</span>
-                  </strong>
-                  <span className="admin-muted">
-                    {STATUS_LABEL[bot.status]} · {bot.tokenActive ? 'Токен действует' : 'Токен отключён'}
+    <>
+      <BotReadStates read={read}>
+        {(page) => (
+          <>
+            {page.items.length === 0 ? <p className="admin-muted">По этому отбору ботов нет.</p> : null}
+            <ul className="admin-rows">
+              {page.items.map((bot) => (
+                <li key={bot.id} className="admin-row">
+                  <span className="admin-row-main">
+                    <strong>
+                      {bot.name} <span className="admin-tag">{bot.kind === 'webhook' ? 'ВЕБХУК' : 'БОТ'}</span>
+                    </strong>
+                    <span className="admin-muted">
+                      {STATUS_LABEL[bot.status]} · {bot.tokenActive ? 'Токен действует' : 'Токен отключён'}
+                    </span>
+                    <span className="admin-muted">
+                      Разработчик: {bot.ownerName ?? 'Нет имени'} · {bot.ownerId}
+                    </span>
+                    <span className="admin-muted">{bot.id}</span>
                   </span>
-                  <span className="admin-muted">
-                    Разработчик: {bot.ownerName ?? 'Нет имени'} · {bot.ownerId}
-                  </span>
-                  <span className="admin-muted">{bot.id}</span>
-                </span>
-                <button type="button" className="admin-button" onClick={() => onOpen(bot.id)}>
-                  Проверить {bot.name}
-                </button>
-              </li>
-            ))}
-          </ul>
-          <div className="admin-actions">
-            {cursors.length > 0 ? (
-              <button type="button" className="admin-button" onClick={() => setCursors([])}>
-                В начало списка
-              </button>
-            ) : null}
-            {page.nextCursor !== null ? (
-              <button type="button" className="admin-button" onClick={() => setCursors((list) => [...list, page.nextCursor as string])}>
-                Следующая страница
-              </button>
-            ) : null}
-          </div>
-        </>
-      )}
-    </BotReadStates>
+                  <button type="button" className="admin-button" onClick={() => onOpen(bot.id)}>
+                    Проверить {bot.name}
+                  </button>
+                </li>
+              ))}
+            </ul>
+          </>
+        )}
+      </BotReadStates>
+      <Pager read={read} />
+    </>
   );
 }
 

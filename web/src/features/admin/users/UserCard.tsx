@@ -15,6 +15,8 @@ import { clientVersionLabel } from '../versions/versionLabel';
 import { userAction } from './userActions';
 import { dateTimeText } from './userWords';
 import { BadgesStrip } from './BadgesStrip';
+import { PersonalCeilings } from './PersonalCeilings';
+import { StripIdentity } from './StripIdentity';
 import { UserCalls } from './UserCalls';
 import { WornLooks } from './WornLooks';
 
@@ -46,7 +48,9 @@ function facts(user: UserDetail): [string, string][] {
   ];
 }
 
-function Actions({ user, busy, run }: { user: UserDetail; busy: boolean; run: (action: string, body: Record<string, unknown>, confirm?: () => Promise<boolean>, after?: (answer: unknown) => void) => void }) {
+type Run = (action: string, body: Record<string, unknown>, confirm?: () => Promise<boolean>, after?: () => void) => void;
+
+function Actions({ user, busy, run, hold, onStrip }: { user: UserDetail; busy: boolean; run: Run; hold: (work: () => Promise<void>) => void; onStrip: () => void }) {
   const [link, setLink] = useState<string | null>(null);
   const resetLink = async () => {
     const outcome = await запрос(`/api/admin/users/${encodeURIComponent(user.steamId64)}/reset-link`, { method: 'POST' }, { retry: false });
@@ -54,7 +58,10 @@ function Actions({ user, busy, run }: { user: UserDetail; busy: boolean; run: (a
     if (typeof body?.url !== 'string') return consoleToast(`reset-${Date.now()}`, 'Админка', 'Ссылку выдать не удалось.', 'сброс пароля');
     const url = new URL(body.url, location.origin).toString();
     setLink(url);
-    const copied = await navigator.clipboard?.writeText(url).then(() => true, () => false);
+    const copied = await navigator.clipboard?.writeText(url).then(
+      () => true,
+      () => false,
+    );
     if (copied) consoleToast(`reset-${Date.now()}`, 'Админка', 'Ссылка скопирована.', 'сброс пароля');
   };
   return (
@@ -66,7 +73,7 @@ function Actions({ user, busy, run }: { user: UserDetail; busy: boolean; run: (a
         Отключить сессии
       </button>
       {user.provider === 'local' ? (
-        <button type="button" className="admin-button" disabled={busy} onClick={() => void resetLink()}>
+        <button type="button" className="admin-button" disabled={busy} onClick={() => hold(resetLink)}>
           Ссылка на сброс пароля
         </button>
       ) : null}
@@ -96,6 +103,9 @@ function Actions({ user, busy, run }: { user: UserDetail; busy: boolean; run: (a
           Забанить
         </button>
       )}
+      <button type="button" className="admin-button" disabled={busy} onClick={onStrip}>
+        Снять оформление
+      </button>
       {link ? (
         <p className="admin-note">
           <code>{link}</code> Действует 30 минут. Передайте лично — это вход в аккаунт.
@@ -105,7 +115,7 @@ function Actions({ user, busy, run }: { user: UserDetail; busy: boolean; run: (a
   );
 }
 
-function QuotaReset({ user, busy, run }: { user: UserDetail; busy: boolean; run: Parameters<typeof Actions>[0]['run'] }) {
+function QuotaReset({ user, busy, run, onReset }: { user: UserDetail; busy: boolean; run: Run; onReset: () => void }) {
   return (
     <button
       type="button"
@@ -116,7 +126,7 @@ function QuotaReset({ user, busy, run }: { user: UserDetail; busy: boolean; run:
           'upload-quota/reset',
           {},
           () => ConfirmDialog({ title: `Сбросить суточную квоту загрузок ${user.name}?`, message: 'Человек снова сможет загружать файлы в пределах своей суточной квоты. Уже загруженные файлы останутся. Действие будет записано в журнал.', confirmLabel: 'Сбросить квоту' }),
-          () => consoleToast(`quota-${Date.now()}`, 'Админка', 'Суточная квота загрузок сброшена. Файлы сохранены.'),
+          onReset,
         )
       }
     >
@@ -125,7 +135,7 @@ function QuotaReset({ user, busy, run }: { user: UserDetail; busy: boolean; run:
   );
 }
 
-function Deletion({ user, busy, run }: { user: UserDetail; busy: boolean; run: Parameters<typeof Actions>[0]['run'] }) {
+function Deletion({ user, busy, run }: { user: UserDetail; busy: boolean; run: Run }) {
   if (user.deletedAt) return <p className="admin-note">Аккаунт стёрт {dateTimeText(user.deletedAt)}. Остались только его сообщения.</p>;
   if (user.deleteAfter) {
     return (
@@ -173,31 +183,49 @@ function Deletion({ user, busy, run }: { user: UserDetail; busy: boolean; run: P
   );
 }
 
-export function UserCard({ id, onChanged, onOpenStanding }: { id: string; onChanged: () => void; onOpenStanding: () => void }) {
+export function UserCard({ id, onChanged, onOpenStanding, onClose }: { id: string; onChanged: () => void; onOpenStanding: () => void; onClose: () => void }) {
   const me = useSession((state) => state.user?.steamId64 ?? null);
   const card = useConsoleRead(`/api/admin/users/${encodeURIComponent(id)}`, userDetailSchema, (outcome) => goneText(outcome, 'человека'));
   const [busy, setBusy] = useState(false);
-  const run = (action: string, body: Record<string, unknown>, confirm?: () => Promise<boolean>, after?: (answer: unknown) => void) => {
+  const [stripping, setStripping] = useState(false);
+  const [limits, setLimits] = useState(false);
+  // The quota notice stays until the card closes.
+  const [quotaReset, setQuotaReset] = useState(false);
+  // One action at a time: every button of the card waits while one runs.
+  const hold = (work: () => Promise<void>) => {
     if (busy) return;
     setBusy(true);
-    void (async () => {
-      try {
-        if (confirm && !(await confirm())) return;
-        const done = await userAction(id, action, body);
-        card.reload();
-        if (done) {
-          after?.(null);
-          onChanged();
-        }
-      } finally {
-        setBusy(false);
-      }
-    })();
+    void work().finally(() => setBusy(false));
   };
+  const run: Run = (action, body, confirm, after) =>
+    hold(async () => {
+      if (confirm && !(await confirm())) return;
+      const done = await userAction(id, action, body);
+      card.reload();
+      if (done) {
+        after?.();
+        onChanged();
+      }
+    });
 
   const user = card.data;
   if (!user) return <CardMissing read={card} />;
   const own = user.steamId64 === me;
+  const quota = (
+    <div className="admin-actions">
+      <QuotaReset user={user} busy={busy} run={run} onReset={() => setQuotaReset(true)} />
+      {quotaReset ? <p className="admin-note">Суточная квота загрузок сброшена. Файлы сохранены.</p> : null}
+    </div>
+  );
+  const ceilings = limits ? (
+    <PersonalCeilings id={user.steamId64} onClose={() => setLimits(false)} />
+  ) : (
+    <div className="admin-actions">
+      <button type="button" className="admin-button" onClick={() => setLimits(true)}>
+        Лимиты
+      </button>
+    </div>
+  );
   const badges = (
     <BadgesStrip
       id={user.steamId64}
@@ -250,10 +278,9 @@ export function UserCard({ id, onChanged, onOpenStanding }: { id: string; onChan
       {user.protected && own ? (
         <>
           <p className="admin-note">Это вы — основатель: бан, админство и сеансы к себе не применяются, а подписку, звание и лимиты выдать себе можно.</p>
+          {ceilings}
           {badges}
-          <div className="admin-actions">
-            <QuotaReset user={user} busy={busy} run={run} />
-          </div>
+          {quota}
         </>
       ) : user.protected ? (
         <p className="admin-note">Защищённый администратор — действия недоступны.</p>
@@ -261,14 +288,28 @@ export function UserCard({ id, onChanged, onOpenStanding }: { id: string; onChan
         <p className="admin-note">Это ваш аккаунт. Бан, изменение своего админства, закрытие сеансов и выдача себе недоступны оператору. Используйте собственные настройки аккаунта.</p>
       ) : (
         <>
-          <Actions user={user} busy={busy} run={run} />
+          <Actions user={user} busy={busy} run={run} hold={hold} onStrip={() => setStripping(true)} />
+          {stripping ? (
+            <StripIdentity
+              user={user}
+              onClose={() => setStripping(false)}
+              onDone={() => {
+                card.reload();
+                onChanged();
+              }}
+            />
+          ) : null}
+          {ceilings}
           {badges}
-          <div className="admin-actions">
-            <QuotaReset user={user} busy={busy} run={run} />
-          </div>
+          {quota}
           <Deletion user={user} busy={busy} run={run} />
         </>
       )}
+      <div className="admin-actions">
+        <button type="button" className="admin-button" onClick={onClose}>
+          Закрыть
+        </button>
+      </div>
     </div>
   );
 }

@@ -8,6 +8,7 @@ export function UserCardModal({ id, onClose, onOpenStanding }: { id: string; onC
       <UserCard
         id={id}
         onChanged={() => undefined}
+        onClose={onClose}
         onOpenStanding={() => {
           onClose();
           onOpenStanding(id);

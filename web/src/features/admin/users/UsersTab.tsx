@@ -141,6 +141,7 @@ export function UsersTab({ onChanged, onOpenStanding }: { onChanged: () => void;
           <UserCard
             id={open.steamId64}
             onChanged={changed}
+            onClose={() => setOpen(null)}
             onOpenStanding={() => {
               setOpen(null);
               onOpenStanding(open.steamId64);
