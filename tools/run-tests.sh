@@ -22,9 +22,10 @@ web_workers=$((cores - native_cores > 2 ? cores - native_cores : 2))
 # Its tests mostly wait on rooms, pages and peers (two at a time kept two cores a third busy), so it
 # runs two at a time even where it is given one core.
 native_jobs=2
-# A journey worker is a whole Chromium: half the cores, at most four, as their configuration takes.
-# (Two on two cores measured no faster than one: the browsers fill both cores.)
-journey_workers=$((cores / 2 > 4 ? 4 : cores / 2 > 1 ? cores / 2 : 1))
+# A journey worker is a whole Chromium: half the cores, at least two and at most four, as their
+# configuration takes. (One browser keeps two cores about 70 % busy: six files took 285 s with one
+# and 228 s with two.)
+journey_workers=$((cores / 2 > 4 ? 4 : cores / 2 > 2 ? cores / 2 : 2))
 # Where the journeys leave the web side two cores or more, its other suites run beside them.
 beside_workers=$((web_workers - journey_workers))
 

@@ -14,8 +14,9 @@ export default defineConfig({
     // A poll waits for a state the page reaches on its own time; a loaded machine needs more than a second.
     expect: { poll: { timeout: 15_000 } },
     // Every file has its own stand-in and browser profile. A worker is a whole Chromium: half the
-    // cores, at most four, leave room for the native tests that run beside them.
+    // cores, at most four, leave room for the native tests that run beside them; at least two, since
+    // one browser leaves two cores about a third idle while its pages wait.
     fileParallelism: true,
-    maxWorkers: Math.max(1, Math.min(4, Math.floor(availableParallelism() / 2))),
+    maxWorkers: Math.min(4, Math.max(2, Math.floor(availableParallelism() / 2))),
   },
 });

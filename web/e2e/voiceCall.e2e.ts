@@ -7,7 +7,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, it, onTestFinished } from 'vitest';
 import { signedInWithRoom } from './callStand';
-import { control, useHarness } from './harness';
+import { control, standRecord, useHarness } from './harness';
+import type { VoiceReport } from '../src/shared/wire/voiceReport';
 import { pcmWav } from '../../tools/sfx/pcmWav.mjs';
 import { roomAdmin as askRoom, roomParticipant, startStandRoom, type RoomTrack, type StandRoom } from './standRoom';
 
@@ -83,6 +84,12 @@ const callState = () =>
 const toggleMute = () => h.page.evaluate(() => (window as unknown as { __quoval: VoiceHandle }).__quoval.voice.useVoice.getState().toggleMute());
 const leave = () => h.page.evaluate(() => (window as unknown as { __quoval: VoiceHandle }).__quoval.voice.useVoice.getState().leave({ by: 'button' }));
 
+/** A statistics poll has measured the room tone's jitter buffer: the path detail names it. */
+const statisticsHeardTone = () =>
+  expect
+    .poll(() => h.page.evaluate((tone) => new RegExp(`^буфер, ${tone}: \\d+ мс`, 'm').test(String((window as unknown as { __quoval: VoiceHandle }).__quoval.voice.useVoice.getState().pathDetail ?? '')), TONE_ID), { timeout: 30_000, interval: 1000 })
+    .toBe(true);
+
 /** The call over the whole window that a join opens. */
 const overlay = () => h.page.locator('.dc-overlay');
 
@@ -126,8 +133,9 @@ const lounge = () => h.page.getByRole('navigation', { name: /Каналы сер
 beforeEach(() => signedInWithRoom(h, room));
 
 describe('a call on the page engine', () => {
-  it('joins with a click, is heard at 440 Hz, plays the room 1 kHz, survives a reload and leaves within its limit', async () => {
+  it('joins with a click, is heard at 440 Hz, plays the room 1 kHz, survives a reload and leaves within its limit, each call sending its report', async () => {
     const { page } = h;
+    await control(h.service, 'voice-diag-clear', {});
     await page.goto(`${h.service.origin}/channels/${GUILD}/${GENERAL}`);
     await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
     const seen: boolean[] = [];
@@ -149,12 +157,14 @@ describe('a call on the page engine', () => {
     await expect.poll(async () => (await playedHz(TONE_ID)) ?? 0, { timeout: 20_000, interval: 1000 }).toBeGreaterThan(900);
     expect(Math.abs(((await playedHz(TONE_ID)) ?? 0) - 1000)).toBeLessThan(50);
     await lounge().locator(`[data-voice-member="${ALICE}"]`).waitFor({ timeout: 20_000 });
+    await statisticsHeardTone();
 
     await page.reload();
     await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
     await expect.poll(async () => (await callState()).connected, { timeout: 30_000 }).toBe(true);
     await expect.poll(async () => (await ourMicrophone())?.receiving ?? false, { timeout: 20_000, interval: 500 }).toBe(true);
     await page.locator(`audio[data-identity="${TONE_ID}"]`).waitFor({ state: 'attached', timeout: 20_000 });
+    await statisticsHeardTone();
 
     const leftInMs = await page.evaluate(async () => {
       const started = performance.now();
@@ -166,6 +176,29 @@ describe('a call on the page engine', () => {
     expect(await page.evaluate(() => sessionStorage.getItem('quoval_voice'))).toBeNull();
     expect(await page.locator('audio[data-identity]').count()).toBe(0);
     await expect.poll(ourMicrophone, { timeout: 10_000, interval: 500 }).toBeNull();
+
+    // The reload ended the first call's report and the leave the second's: each call is under
+    // 3 minutes, so one final report apiece, checked by the stand-in's schema and body limit.
+    const kept = () => standRecord<{ by: string; bytes: number; report: VoiceReport }[]>(h.service, 'voice-diag');
+    await expect.poll(async () => (await kept()).length, { timeout: 10_000, interval: 500 }).toBe(2);
+    const [reloaded, left] = await kept();
+    expect([reloaded.report, left.report].map(({ seq, fin, why, by }) => ({ seq, fin, why, by }))).toEqual([
+      { seq: 0, fin: true, why: 'page', by: undefined },
+      { seq: 0, fin: true, why: 'leave', by: 'button' },
+    ]);
+    expect(reloaded.report.call).not.toBe(left.report.call);
+    for (const { by, bytes, report } of [reloaded, left]) {
+      expect(by).toBe(ALICE);
+      expect(bytes).toBeLessThanOrEqual(8192);
+      // The engine's statistics fed the bank: polls of the room tone's buffer with round trips.
+      expect(report.net).toMatchObject({ polls: expect.any(Number), bufMedMs: expect.any(Number), rttMedMs: expect.any(Number), streamsMax: 1, качествоЗначка: expect.any(String) });
+      expect(report.net?.polls).toBeGreaterThan(0);
+      expect(report.shell).toBe('web');
+      expect(report.engine).toBe('chromium');
+      // The microphone's echo stage ran and its summaries reached the bank.
+      expect(report.aec?.sessions).toBeGreaterThanOrEqual(1);
+      expect((report.aec?.stageBlocks ?? 0) + (report.aec?.passBlocks ?? 0)).toBeGreaterThan(0);
+    }
   });
 
   it('a microphone the room stops forwarding is re-subscribed after three silent polls and plays again once packets flow', async () => {
@@ -276,6 +309,7 @@ describe('a call on the page engine', () => {
     expect((await ourMicrophone())?.dtx).toBe(false);
     await leave();
     await h.page.evaluate(() => localStorage.setItem('quoval_audio_ec', '0'));
+    await control(h.service, 'voice-diag-clear', {});
     await joinLounge();
     await expect.poll(published, { timeout: 20_000, interval: 500 }).toBe(true);
     expect((await ourMicrophone())?.dtx).toBe(true);
@@ -283,6 +317,12 @@ describe('a call on the page engine', () => {
     await expect.poll(async () => (await ourMicrophone())?.receiving ?? false, { timeout: 20_000, interval: 500 }).toBe(true);
     expect(await callState()).toMatchObject({ connected: true, channelId: LOUNGE });
     await leave();
+    // Without echo cancellation there is no echo stage, so its report has no echo object.
+    const reports = () => standRecord<{ report: VoiceReport }[]>(h.service, 'voice-diag');
+    await expect.poll(async () => (await reports()).length, { timeout: 10_000, interval: 500 }).toBe(1);
+    const [{ report }] = await reports();
+    expect(report).toMatchObject({ seq: 0, fin: true, why: 'leave', by: 'button', ec: 'off' });
+    expect(report).not.toHaveProperty('aec');
   });
 
   it('echo cancellation turned on during a DTX call publishes the microphone again without DTX, still heard, and the meter hears the user', async () => {
@@ -364,6 +404,46 @@ describe('the call around the page', () => {
     await h.page.locator('.mc-mini').waitFor();
     expect(await h.page.evaluate(() => document.documentElement.getAttribute('data-callbar'))).toBe('mini');
     await inBothThemes('call-dock-mini');
+  });
+
+  it('in a phone-size window the dock holds to talk: the room hears only the held button, hiding the page lets go, and deafened the button is off and nothing is sent', async () => {
+    await wideForPictures();
+    await h.page.goto(h.service.origin);
+    await h.page.evaluate(() => localStorage.setItem('quoval_input_mode', 'ptt'));
+    await joinLounge({ keepOpen: true });
+    await h.page.setViewportSize({ width: 390, height: 780 });
+    const dock = h.page.locator('.mc-dock');
+    await dock.waitFor();
+    const hold = dock.getByRole('button', { name: 'Говорить (удерживайте)' });
+    // The closed gate sends silence: the room hears the 440 Hz microphone only while the button is held.
+    const heard = async () => (await published()) && Math.abs(((await ourMicrophone())?.dominantHz ?? 0) - 440) < 40;
+    await expect.poll(async () => (await ourMicrophone()) !== null, { timeout: 20_000, interval: 250 }).toBe(true);
+    expect(await heard()).toBe(false);
+
+    await hold.hover();
+    await h.page.mouse.down();
+    await expect.poll(heard, { timeout: 20_000, interval: 250 }).toBe(true);
+    expect(await hold.textContent()).toBe('Говорите');
+    // The page goes to the background with the finger still down: the button lets go.
+    await h.page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+      delete (document as { visibilityState?: string }).visibilityState;
+    });
+    await expect.poll(heard, { timeout: 20_000, interval: 250 }).toBe(false);
+    expect(await hold.textContent()).toBe('Говорить');
+    await h.page.mouse.up();
+
+    await dock.locator('.mc-controls').getByRole('button', { name: 'Выключить звук' }).click();
+    await expect.poll(() => hold.isDisabled()).toBe(true);
+    await hold.hover();
+    await h.page.mouse.down();
+    // Held for three seconds while deafened, the microphone stays shut.
+    await h.page.waitForTimeout(3000);
+    expect(await heard()).toBe(false);
+    await h.page.mouse.up();
+    await inBothThemes('call-dock-ptt');
+    await leave();
   });
 
   it('the own row speaks and mutes live, the voice bar explains its switches with a live meter, and the quick menu meters the real microphone', async () => {

@@ -74,6 +74,7 @@ import { blockPatterns } from './routes/blocks.js';
 import { staffConsolePatterns, staffConsoleRoutes } from './routes/staffConsole.js';
 import { soundboardPatterns } from './routes/soundboard.js';
 import { voiceDiagRoutes } from './routes/voiceDiag.js';
+import { profileLookPatterns } from './routes/profileLooks.js';
 
 const ROUTES = { ...healthRoutes, ...downloadRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes, expressionSeedRoutes, gifServiceControlRoutes);
@@ -115,7 +116,7 @@ Object.assign(ROUTES, steamFriendRoutes);
 PATTERNS.push(...botPlatformPatterns, ...standingPatterns, ...accountPatterns);
 Object.assign(ROUTES, standingRoutes, accountRoutes, vorlaLinkRoutes);
 PATTERNS.unshift(...banPatterns); Object.assign(ROUTES, banSeedRoutes, guildInviteSeedRoutes, joinRequestSeedRoutes, guildRaidSeedRoutes);
-PATTERNS.unshift(...membersTablePatterns); Object.assign(ROUTES, membersTableSeedRoutes);
+PATTERNS.unshift(...membersTablePatterns, ...profileLookPatterns); Object.assign(ROUTES, membersTableSeedRoutes);
 PATTERNS.unshift(...overridePatterns);
 PATTERNS.unshift(...profilePatterns, ...blockPatterns);
 PATTERNS.unshift(...guildOverviewPatterns);

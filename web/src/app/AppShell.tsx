@@ -50,6 +50,7 @@ import { isDesktopShell } from '../services/bridge/nativeBridge';
 import { SwitcherHost } from '../features/frame/switcher/SwitcherHost';
 import { ChannelSettingsHost } from '../features/frame/ChannelSettingsHost';
 import { ProfileCardHost } from '../features/frame/ProfileCardHost';
+import { ProfileEditorHost } from '../features/profile';
 import { CustomStatusHost } from '../features/frame/CustomStatusHost';
 import { openChannelSettings } from '../window/channelSettingsOpen';
 import { useCallOverlayExpanded } from '../window/callOverlayExpanded';
@@ -437,6 +438,7 @@ export default function AppShell() {
       <SwitcherHost />
       <ChannelSettingsHost />
       <ProfileCardHost />
+      <ProfileEditorHost />
       <CustomStatusHost />
       <GuildWindowsHost />
       <ConversationDialogs />

@@ -52,8 +52,8 @@ export const { GuildWebhooksPage } = lazyChunks('вебхуки', () => import('
 export const { SoundboardSettings } = lazyChunks('звуки-сервера', notBuilt('SoundboardSettings'), ['SoundboardSettings']);
 registerChunk('пересылка', () => import('../features/chat/lazy/ForwardModal'));
 registerChunk('реакции', () => import('../features/chat/lazy/ReactionsModal'));
-export const { ProfileEditorDialog, ProfileEditorPlaceholder } = lazyChunks('рамка-редактора-профиля', notBuilt('ProfileEditorDialog', 'ProfileEditorPlaceholder'), ['ProfileEditorDialog', 'ProfileEditorPlaceholder']);
-export const { ProfileEditor } = lazyChunks('редактор-профиля', notBuilt('ProfileEditor'), ['ProfileEditor']);
+export const { ProfileEditorDialog, ProfileEditorPlaceholder } = lazyChunks('рамка-редактора-профиля', () => import('../features/profile/editor/ProfileEditorDialog'), ['ProfileEditorDialog', 'ProfileEditorPlaceholder']);
+export const { ProfileEditor } = lazyChunks('редактор-профиля', () => import('../features/profile/editor/AccountEditor'), ['ProfileEditor']);
 registerChunk('карточка', () => import('../features/profile/card/ProfileCard'));
 export const { GuildProfileDialog } = lazyChunks('профиль-сервера', () => import('../features/guildCard'), ['GuildProfileDialog']);
 export const { GuildTagChooser } = lazyChunks('выбор-тега', () => import('../features/guildCard'), ['GuildTagChooser']);

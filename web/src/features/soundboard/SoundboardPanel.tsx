@@ -1,6 +1,6 @@
 // "Звуковая панель": every sound the user may play in the call, in sections, with a search, the
 // panel's volume, favourites, keyboard moves between tiles and auditioning for oneself.
-import { MagnifyingGlass, SpeakerHigh, Star, X } from '@phosphor-icons/react';
+import { MagnifyingGlass, SpeakerHigh, X } from '@phosphor-icons/react';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { useShallow } from 'zustand/react/shallow';
@@ -15,7 +15,7 @@ import { panelSections, toggledFavourite, type Tile } from './panelSections';
 import { COOLDOWN_MS, cooldownText, playFromPanel, PREVIEW_FAILED_TEXT } from './panelPlay';
 import { serverDeafened, soundboardVolume } from './soundboardLink';
 import { soundPlayer } from './soundPlayer';
-import { nextTile } from './tileNavigation';
+import { moveFocusBetweenTiles, SoundTile } from './SoundTile';
 import { useSoundSets, закрыть, загрузитьМои, загрузитьНабор, type PanelAnchor } from './soundSets';
 import './soundboard.css';
 
@@ -50,27 +50,6 @@ function useCountdown(until: number): number {
     return () => clearInterval(timer);
   }, [until]);
   return Math.max(0, until - now);
-}
-
-function SoundTile({ tile, favourite, onPlay, onKey }: { tile: Tile; favourite: boolean; onPlay: (tile: Tile) => void; onKey: (event: KeyboardEvent<HTMLButtonElement>, tile: Tile) => void }) {
-  return (
-    <button
-      type="button"
-      className="sb-tile"
-      data-sound-key={tile.key}
-      data-locked={tile.lockReason ? '' : undefined}
-      aria-disabled={tile.lockReason ? true : undefined}
-      title={tile.lockReason ?? tile.name}
-      onClick={() => onPlay(tile)}
-      onKeyDown={(event) => onKey(event, tile)}
-    >
-      <span className="sb-tile-emoji" aria-hidden>
-        {tile.emoji || <SpeakerHigh size={18} />}
-      </span>
-      <span className="sb-tile-name">{tile.name}</span>
-      {favourite ? <Star className="sb-tile-star" size={12} weight="fill" aria-label="В избранном" /> : null}
-    </button>
-  );
 }
 
 export function SoundboardPanel({ opened }: { opened: PanelAnchor }) {
@@ -153,12 +132,7 @@ export function SoundboardPanel({ opened }: { opened: PanelAnchor }) {
       toggleFavourite(tile);
       return;
     }
-    const tiles = [...(box.current?.querySelectorAll<HTMLButtonElement>('.sb-tile') ?? [])];
-    const from = tiles.indexOf(event.currentTarget);
-    const target = nextTile(tiles.map((element) => ({ x: element.offsetLeft, y: element.offsetTop })), from, event.key);
-    if (target === from || target < 0) return;
-    event.preventDefault();
-    tiles[target]?.focus();
+    moveFocusBetweenTiles(event, box.current);
   };
 
   const saveVolume = (value: number) => save({ soundboardVolume: Math.round(value * 100) / 100 });
@@ -193,7 +167,7 @@ export function SoundboardPanel({ opened }: { opened: PanelAnchor }) {
             <h3 className="sb-section-title">{section.title}</h3>
             <div className="sb-grid">
               {section.tiles.map((tile) => (
-                <SoundTile key={`${section.id}|${tile.key}`} tile={tile} favourite={section.id !== 'favourites' && favourites.includes(tile.key)} onPlay={(item) => void play(item)} onKey={onKey} />
+                <SoundTile key={`${section.id}|${tile.key}`} tile={tile} favourite={section.id !== 'favourites' && favourites.includes(tile.key)} onPress={(item) => void play(item)} onKey={onKey} />
               ))}
               {mayAdd && section.id === `g:${guildId}` ? (
                 <button type="button" className="sb-tile sb-add" onClick={() => window.dispatchEvent(new CustomEvent('quoval:guild-settings', { detail: { guildId, section: 'soundboard' } }))}>

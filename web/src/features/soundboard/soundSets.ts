@@ -46,6 +46,8 @@ const again = new Set<string>();
 const MINE = '\u0000mine';
 
 const setOf = (guildId: string): SoundSet => useSoundSets.getState().наборы[guildId] ?? emptySet();
+/** Loaded less than a minute ago and not marked stale since. */
+export const isFresh = (loaded: { при: number }, now = Date.now()): boolean => loaded.при > 0 && now - loaded.при < SET_FRESH_MS;
 function patchSet(guildId: string, patch: Partial<SoundSet>): void {
   useSoundSets.setState((state) => ({ наборы: { ...state.наборы, [guildId]: { ...(state.наборы[guildId] ?? emptySet()), ...patch } } }));
 }
@@ -76,7 +78,7 @@ export async function загрузитьНабор(guildId: string, force = fals
     if (force || follow) again.add(guildId);
     return;
   }
-  if (!force && current.при > 0 && Date.now() - current.при < SET_FRESH_MS) return;
+  if (!force && isFresh(current)) return;
   const at = generation;
   const version = current.версия;
   patchSet(guildId, { грузится: true });
@@ -119,7 +121,7 @@ export async function загрузитьМои(force = false, owner = captureSes
     if (force || follow) again.add(MINE);
     return;
   }
-  if (!force && current.при > 0 && Date.now() - current.при < SET_FRESH_MS) return;
+  if (!force && isFresh(current)) return;
   const at = generation;
   const version = current.версия;
   patchMine({ грузится: true });

@@ -90,10 +90,12 @@ describe('a jittery microphone', () => {
 describe('a swollen jitter buffer', () => {
   const moving = (bufferMs: number, index: number) => ({ bufferMs, packets: 100 + index });
 
-  it('is rebuilt once the delay stands 250 ms over its recent floor, with the numbers in the log', () => {
-    const heals = new ReceiveHeals();
-    expect(polls(heals, [40, 40, 40, 40, 400].map(moving))).toEqual([8000]);
+  it('is rebuilt once the delay stands 250 ms over its recent floor, with the numbers in the log and one reset told', () => {
+    const reset = vi.fn();
+    const heals = new ReceiveHeals(reset);
+    expect(polls(heals, [40, 40, 40, 40, 400, 400].map(moving))).toEqual([8000]);
     expect(warn).toHaveBeenLastCalledWith('[голос] буфер anna завален: 400 мс при недавних 40 мс — приём пересобран');
+    expect(reset).toHaveBeenCalledTimes(1);
   });
 
   it.each([

@@ -65,6 +65,9 @@ export class ReceiveHeals {
   private readonly receivers = new Map<string, ReceiverState>();
   private readonly people = new Map<string, PersonState>();
 
+  /** `onBufferReset`: told of every swollen buffer rebuilt, for the call's report. */
+  constructor(private readonly onBufferReset: () => void = () => undefined) {}
+
   /** One poll: answers the identities to heal now. */
   observe(receives: readonly MicReceive[], now: number): Set<string> {
     const heal = new Set<string>();
@@ -164,6 +167,7 @@ export class ReceiveHeals {
     person.lastResetAt = now;
     person.judging = true;
     console.warn(`[голос] буфер ${receive.identity} завален: ${Math.round(delay)} мс при недавних ${Math.round(floor)} мс — приём пересобран`);
+    this.onBufferReset();
     return true;
   }
 

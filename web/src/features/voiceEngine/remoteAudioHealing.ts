@@ -4,6 +4,7 @@
 import { type RemoteParticipant, type RemoteTrackPublication, type Room, Track } from 'livekit-client';
 import { legOf } from '../../shared/wire/voice';
 import type { Receive } from './callStats';
+import { callDiag } from './diagnostics/pageHooks';
 import { DeadHeals } from './deadHeals';
 import { freshestSource, LatenessWatch } from './deliveryLateness';
 import { PlayoutTargets } from './playoutTargets';
@@ -41,7 +42,7 @@ const RESUBSCRIBED_SOURCES = new Set<Track.Source>([Track.Source.Microphone, Tra
 export class RemoteAudioHealing {
   private readonly tails = new RemoteMuteTails();
   private readonly dead = new DeadHeals();
-  private readonly heals = new ReceiveHeals();
+  private readonly heals = new ReceiveHeals(() => callDiag.сбросЗавала());
   private readonly playout = new PlayoutTargets();
   private readonly lateness = new LatenessWatch();
   private readonly resubscriber: Resubscriber;

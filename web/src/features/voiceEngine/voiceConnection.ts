@@ -26,7 +26,7 @@ import type { AudioConstraintsWish, AudioLegTokenSource, ConnectOptions, DropFac
 import { isDesktopShell, shellCommands } from '../../services/bridge/nativeBridge';
 import { AudioConstraintChanges } from './audioConstraints';
 import { BufferReadouts, noBufferReadout } from './bufferReadouts';
-import { StatsReader } from './callStats';
+import { StatsReader, type StatsPass } from './callStats';
 import { LevelMeters } from './levelMeters';
 import { MicChain } from './micChain';
 import { EchoGuard } from './echo/echoGuard';
@@ -73,6 +73,7 @@ import { followPersonVolumes, settings } from './engineSettings';
 import { TransmitGate } from './transmitGate';
 import { useSession } from '../../services/session/useSession';
 import { callDiag, diagEndOf, installDiagPageHooks } from './diagnostics/pageHooks';
+import { receivePollOf, type PollFacts } from './diagnostics/receivePoll';
 import type { DiagMeta } from './diagnostics/callDiag';
 import { РЕЖИМЫ_ЭХА } from '../../shared/wire/voiceReport';
 
@@ -1319,6 +1320,7 @@ export class VoiceConnection implements VoiceRoom {
         ...buffers,
         concealPct: concealment === null ? null : Math.round(concealment * 1000) / 10,
       };
+      this.feedDiagnostics(pass, { bufferMs, needMs, concealment }, now);
     } catch (error) {
       console.warn('[голос] статистика звонка не прочиталась:', error);
     } finally {
@@ -1371,20 +1373,46 @@ export class VoiceConnection implements VoiceRoom {
     return this.meters.isSpeaking(leg) || this.room.remoteParticipants.get(leg)?.isSpeaking === true;
   }
 
-  /** Whose received microphone track this is: the person's name when it differs from the identity, else the identity. */
-  private speakerName(trackId: string): string | null {
+  /** Who sends the received microphone track. */
+  private micSenderOf(trackId: string): RemoteParticipant | null {
     for (const participant of this.room.remoteParticipants.values()) {
-      if (participant.getTrackPublication(Track.Source.Microphone)?.track?.mediaStreamTrack.id !== trackId) continue;
-      const base = baseIdentity(participant.identity);
-      return participant.name && participant.name !== participant.identity ? participant.name : base;
+      if (participant.getTrackPublication(Track.Source.Microphone)?.track?.mediaStreamTrack.id === trackId) return participant;
     }
     return null;
+  }
+
+  /** Whose received microphone track this is: the person's name when it differs from the identity, else the identity. */
+  private speakerName(trackId: string): string | null {
+    const participant = this.micSenderOf(trackId);
+    if (!participant) return null;
+    return participant.name && participant.name !== participant.identity ? participant.name : baseIdentity(participant.identity);
   }
 
   /** свежийRR of our microphone's sender now. */
   private freshSendReport(now: number) {
     const sender = this.micTrack?.sender?.track ?? null;
     return this.sendReports.fresh(now, { trackId: sender?.id ?? null, trackLive: sender?.readyState === 'live', connectionAlive: [...this.pcs].some(pcAlive), muted: this.lastGate.deliberateMute });
+  }
+
+  /** The poll's figures for the call's diagnostics report: the round trip, the receive and our sending. */
+  private feedDiagnostics(pass: StatsPass, shown: Pick<PollFacts, 'bufferMs' | 'needMs' | 'concealment'>, now: number): void {
+    if (this.read.rtt !== null) callDiag.задержкаМс(this.read.rtt);
+    const sdk = QUALITY[this.room.localParticipant.connectionQuality] ?? 'unknown';
+    const icon = this.значокЗвонка(sdk, now);
+    callDiag.опросПриёма(
+      receivePollOf({
+        ...shown,
+        receives: pass.receives,
+        transport: pass.transport,
+        send: this.freshSendReport(now),
+        icon: { качествоLiveKit: sdk, качествоЗначка: icon.quality, причинаЗначка: icon.причинаКачества },
+        hidden: document.hidden,
+        identityOf: (trackId) => {
+          const sender = this.micSenderOf(trackId);
+          return sender ? baseIdentity(sender.identity) : null;
+        },
+      }),
+    );
   }
 
   /** The quality icon and its reason: a lasting receive impairment first, else the score of our figures. */
@@ -1417,7 +1445,6 @@ export class VoiceConnection implements VoiceRoom {
     });
   }
 
-  /** Which microphone path and which of our suppressors really run, whoever carries the sound. */
   /** What the diagnostics report says of the microphone chain. */
   private diagMeta(): DiagMeta {
     const { micPath, шумодавСейчас } = this.micReadouts();

@@ -2,6 +2,7 @@
 // the Web Audio graph, behind the same face as the graph processors. It keeps the gate threshold
 // adaptive, remembers the own gain, and watches the worker's reports for stalls, losses and overload.
 
+import { callDiag } from '../diagnostics/pageHooks';
 import { GateTracker, gateCloseDb, startGateDb } from '../../../../df/gateThreshold';
 import { ownAgcForTrack, agcMemoryKey, readAgcMemory, writeAgcMemory } from './agcMemory';
 import { captureDenoised, captureMismatches } from './captureChecks';
@@ -207,6 +208,11 @@ export class BoxMicProcessor implements RestartTarget {
   private onStats(s: WorkerStats): void {
     const probe = this.options.проба === true;
     if (s.aec) this.эхоСводка = s.aec;
+    // A probe measures the device, not the call: the call's report hears nothing of it.
+    if (!probe) {
+      if (s.aec) callDiag.сводкаСтупени(this, s.aec);
+      callDiag.дрожьМикрофона(s.судимыхКадров, s.опоздали20мс, s.опоздали40мс);
+    }
     if (this.агу && s.agcMemoryDb !== null) {
       this.агу.db = s.agcMemoryDb;
       if (!probe) writeAgcMemory(this.агу.key, s.agcMemoryDb, Date.now());

@@ -12,6 +12,7 @@ import { usePersonLevel } from '../../../../store/session';
 import { Section, Switch } from '../parts';
 import { saveSetting, useSettings } from '../settingSave';
 import { createEntranceChoices, type EntranceChoice } from './entranceChoices';
+import { EntrancePicker, useSoundSets, загрузитьМои, type EntranceSaveResult } from '../../../soundboard';
 
 const SAVE_AFTER_MS = 250;
 const CAPABILITY = 'свой звук входа в голосовой';
@@ -62,10 +63,10 @@ function Volume() {
   );
 }
 
-function soundName(choice: EntranceChoice | undefined): string {
+function soundName(choice: EntranceChoice | undefined, guildSounds: readonly { id: string; guildId: string; name: string }[]): string {
   if (!choice) return 'Без звука';
   if (choice.sourceGuildId === null) return BUILTIN_SOUNDS.find((sound) => sound.id === choice.soundId)?.имя ?? 'Недоступный звук';
-  return 'Недоступный звук';
+  return guildSounds.find((sound) => sound.id === choice.soundId && sound.guildId === choice.sourceGuildId)?.name ?? 'Недоступный звук';
 }
 
 const choiceId = (choice: EntranceChoice | undefined) => (choice ? (choice.sourceGuildId === null ? choice.soundId : `${choice.sourceGuildId}:${choice.soundId}`) : '');
@@ -82,6 +83,8 @@ function Entrance() {
   const scope = picked !== '' && !guilds.some((guild) => guild.id === picked) ? '' : picked;
   useEffect(() => {
     void entrance.read();
+    // A server sound's name comes from the user's server sounds.
+    void загрузитьМои();
     const online = () => {
       if (entrance.store.getState().readFailure !== null) void entrance.read();
     };
@@ -89,10 +92,17 @@ function Entrance() {
     return () => window.removeEventListener('online', online);
   }, [entrance]);
 
+  const guildSounds = useSoundSets((sets) => sets.мои.sounds);
+  const [picking, setPicking] = useState(false);
   const current = state.choices?.find((choice) => choice.scope === scope);
   const locked = state.busy !== null || state.choices === null || state.unknown;
   const pick = (id: string) => void entrance.write(scope, id, capable);
-  const ownGuildSound = current && current.sourceGuildId !== null ? [{ value: choiceId(current), label: soundName(current) }] : [];
+  const saveFromPicker = async (id: string): Promise<EntranceSaveResult> => {
+    if (!(await entrance.write(scope, id, capable))) return 'недоступно';
+    const after = entrance.store.getState();
+    return !after.unknown && after.writeFailure === null ? 'сохранено' : 'не подтверждено';
+  };
+  const targetName = scope === '' ? 'Все серверы' : (guilds.find((guild) => guild.id === scope)?.name ?? 'Сервер');
   return (
     <>
       <p className="set-choice-label">Звуки присоединения</p>
@@ -108,14 +118,10 @@ function Entrance() {
       </div>
       <p className="set-choice-label">Выбрать звук</p>
       {capable ? (
-        <div data-настройка="Выбрать звук">
-          <SelectBox
-            label="Выбрать звук"
-            value={choiceId(current)}
-            disabled={locked}
-            options={[{ value: '', label: 'Без звука' }, ...ownGuildSound, ...BUILTIN_SOUNDS.map((sound) => ({ value: sound.id, label: sound.имя }))]}
-            onChange={pick}
-          />
+        <div data-настройка="Выбрать звук" className="set-buttons">
+          <button type="button" className="button" disabled={locked} onClick={() => setPicking(true)}>
+            {soundName(current, guildSounds)}
+          </button>
         </div>
       ) : (
         <div className="set-card">
@@ -129,6 +135,7 @@ function Entrance() {
           ) : null}
         </div>
       )}
+      {picking && capable && scope === picked ? <EntrancePicker target={targetName} initialKey={choiceId(current)} onSave={saveFromPicker} onClose={() => setPicking(false)} /> : null}
       {state.busy !== null ? <p className="set-hint">Проверяем выбор…</p> : null}
       {state.unknown ? (
         <div className="set-status" role="status">

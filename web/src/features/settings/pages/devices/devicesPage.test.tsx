@@ -2,7 +2,8 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { listenToHost } from '../../../../services/bridge/phoneHost';
 import { permissionText } from '../../../../services/refusals/captureRefusalTexts';
-import { rest, setupRestStub } from '../../../../store/core/restStubForTests';
+import { ME, rest, setupRestStub } from '../../../../store/core/restStubForTests';
+import { useSession } from '../../../../services/session/useSession';
 import { useVoice } from '../../../../store/voice';
 import { previewEvent } from '../../../sounds';
 import DevicesPage from './DevicesPage';
@@ -251,6 +252,24 @@ describe('sounds and the soundboard', () => {
     unmount();
     await act(() => vi.advanceTimersByTimeAsync(3000));
     expect(rest.fetches.filter((fetch) => JSON.stringify(fetch.body ?? '').includes('soundboardVolume')).map((fetch) => fetch.body)).toEqual([expect.objectContaining({ soundboardVolume: 0.35 })]);
+  });
+
+  it('a subscriber picks an entrance sound in the picker, and the saved sound names the button', async () => {
+    useSession.setState({ user: { steamId64: ME, name: 'Алиса', avatar: null, status: 'online', settings: {}, level: 'подписка', levelUntil: null } as never });
+    rest.answer = (url) => (url === '/api/soundboard/entrance' ? { status: 200, body: { choices: [], next: null } } : url.startsWith('/api/soundboard/mine') ? { status: 200, body: { sounds: [], next: null } } : { status: 200, body: { ok: true } });
+    await show();
+    await settle();
+    rest.answer = (url) => (url.startsWith('/api/soundboard/mine') ? { status: 200, body: { sounds: [], next: null } } : { status: 200, body: { ok: true } });
+    fireEvent.click(within(document.querySelector('[data-настройка="Выбрать звук"]') as HTMLElement).getByRole('button', { name: 'Без звука' }));
+    await settle();
+    const picker = screen.getByRole('dialog', { name: 'Выберите звук входа' });
+    fireEvent.click(within(picker).getByRole('radio', { name: /Гудок/ }));
+    await settle();
+    fireEvent.click(within(picker).getByRole('button', { name: 'Сохранить' }));
+    await settle();
+    expect(rest.fetches.find((fetch) => fetch.method === 'PUT')?.body).toEqual({ guildId: null, soundId: 'b:horn', sourceGuildId: null });
+    expect(screen.queryByRole('dialog', { name: 'Выберите звук входа' })).toBeNull();
+    within(document.querySelector('[data-настройка="Выбрать звук"]') as HTMLElement).getByRole('button', { name: 'Гудок' });
   });
 
   it('a user without the capability who set an entrance sound can still remove it', async () => {

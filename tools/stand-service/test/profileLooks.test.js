@@ -1,0 +1,71 @@
+// The account's own looks and its look on a server: each refused without its right, a withdrawn item
+// refused unless already worn, the nickname kept apart from the look.
+import assert from 'node:assert/strict';
+import { after, before, beforeEach, test } from 'node:test';
+import { ALICE, BORIS, callAs, standWithGuild } from './client.js';
+import { deskOf } from '../src/adminDesk.js';
+
+const suite = {};
+before(async () => Object.assign(suite, await standWithGuild()));
+after(() => suite.stand.close());
+beforeEach(() => {
+  const { stand } = suite;
+  for (const id of [ALICE.steamId64, BORIS.steamId64]) {
+    const account = stand.state.accounts.get(id);
+    for (const field of ['level', 'levelUntil', 'frame', 'nameplate', 'nameStyle']) delete account[field];
+  }
+  stand.state.accounts.get(ALICE.steamId64).level = 'подписка';
+  const guild = stand.state.guilds.get('g1');
+  delete guild.looks;
+  delete guild.timeouts;
+  deskOf(stand.state).shelf = [];
+});
+
+const call = async (who, method, path, body) => {
+  const response = await callAs(suite.stand, suite.cookies[who], method, path, body);
+  return { status: response.status, body: await response.json() };
+};
+
+test('a frame is worn only when it exists, the level opens it and it is still on the shelf', async () => {
+  assert.deepEqual(await call('boris', 'PUT', '/api/me/frame', { frame: 'эфир' }), { status: 403, body: { error: 'frame-locked' } });
+  assert.deepEqual(await call('alice', 'PUT', '/api/me/frame', { frame: 'нет-такой' }), { status: 400, body: { error: 'unknown-frame' } });
+  assert.deepEqual(await call('alice', 'PUT', '/api/me/frame', { frame: 'эфир' }), { status: 200, body: { frame: 'эфир' } });
+  deskOf(suite.stand.state).shelf = [{ вид: 'frame', вещь: 'эфир' }, { вид: 'frame', вещь: 'спектр' }];
+  assert.equal((await call('alice', 'PUT', '/api/me/frame', { frame: 'эфир' })).status, 200, 'what is worn may stay');
+  assert.deepEqual(await call('alice', 'PUT', '/api/me/frame', { frame: 'спектр' }), { status: 403, body: { error: 'item-off-shelf' } });
+  assert.deepEqual((await call('boris', 'GET', '/api/cosmetics/shelf')).body, { снято: [{ вид: 'frame', вещь: 'эфир' }, { вид: 'frame', вещь: 'спектр' }] });
+  assert.deepEqual(await call('alice', 'PUT', '/api/me/frame', { frame: null }), { status: 200, body: { frame: null } });
+  assert.equal((await call('alice', 'PUT', '/api/me/nameplate', { nameplate: ['x'] })).status, 400);
+});
+
+test('a server look needs the level and each decoration its flag; going back is always allowed', async () => {
+  const path = '/api/guilds/g1/members/me/look';
+  const boris = await call('boris', 'GET', path);
+  assert.equal(boris.status, 200);
+  assert.deepEqual(boris.body.can, { look: false, frame: false, nameplate: false, nameStyle: false, decor: false, nickname: true });
+  assert.deepEqual(await call('boris', 'PATCH', path, { bio: 'привет' }), { status: 403, body: { error: 'guild-look-locked' } });
+  assert.equal((await call('boris', 'PATCH', path, { bio: null })).status, 200);
+  const saved = await call('alice', 'PATCH', path, { bio: '<img src=x onerror=alert(1)>', frame: '' });
+  assert.equal(saved.status, 200);
+  assert.equal(saved.body.look.bio, '<img src=x onerror=alert(1)>');
+  assert.equal(saved.body.look.frame, '');
+  assert.equal(saved.body.look.pronouns, null);
+  suite.stand.state.guilds.get('g1').timeouts = { [ALICE.steamId64]: new Date(Date.now() + 60_000).toISOString() };
+  assert.deepEqual(await call('alice', 'PATCH', path, { bio: 'ещё' }), { status: 403, body: { error: 'timed-out' } });
+  const back = await call('alice', 'PATCH', path, { bio: null, frame: null });
+  assert.deepEqual(back.body.look, Object.fromEntries(Object.keys(back.body.look).map((field) => [field, null])));
+  assert.deepEqual(await call('kira', 'GET', path), { status: 404, body: { error: 'not-a-member' } });
+  assert.equal((await call('alice', 'PATCH', path, { name: 'x' })).status, 400);
+});
+
+test('shared cards come in batches of one to four within a budget of forty reads a minute', async () => {
+  const page = await call('boris', 'POST', '/api/users/profile-previews', { ids: [ALICE.steamId64, '76561198999999999'] });
+  assert.equal(page.status, 200);
+  assert.deepEqual(page.body.cards.map((card) => card.state), ['full', 'unavailable']);
+  assert.equal(page.body.cards[0].user.steamId64, ALICE.steamId64);
+  assert.equal((await call('boris', 'POST', '/api/users/profile-previews', { ids: [] })).status, 400);
+  for (let read = 2; read < 40; read += 1) await call('boris', 'POST', '/api/users/profile-previews', { ids: [ALICE.steamId64] });
+  const refused = await call('boris', 'POST', '/api/users/profile-previews', { ids: [ALICE.steamId64] });
+  assert.equal(refused.status, 429);
+  assert.ok(refused.body.retryAfterMs > 0 && refused.body.retryAfterMs <= 60_000);
+});

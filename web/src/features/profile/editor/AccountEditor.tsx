@@ -1,0 +1,140 @@
+// The account profile editor: the styles column on the left, the live card on the right, and one
+// save that runs the plan's requests in order and keeps in the draft whatever did not go through.
+import { useMemo, useRef, useState } from 'react';
+import { UnsavedBar } from '../../../kit/UnsavedBar';
+import { useSession } from '../../../services/session/useSession';
+import type { SessionUser } from '../../../services/session/meRecord';
+import { уровеньСЛьготой } from '../../../shared/personLevel';
+import { saveSettings } from '../../../store';
+import { LookPicker } from '../shelf/LookPicker';
+import { firstFieldError, rebase, savedFields, savePlan, withField, type AccountDraft, type AccountField, type AccountFields } from './accountDraft';
+import { runSavePlan } from './accountSave';
+import { useProfileEditorChrome } from './editorChrome';
+import { setFrame, setNameplate, setNameStyle } from './lookRequests';
+import { PreviewCard } from './PreviewCard';
+
+const MOTIONS = [['', 'Нет'], ['turn', 'Вращение'], ['sway', 'Покачивание'], ['pulse', 'Пульс']] as const;
+
+export function ProfileEditor() {
+  const user = useSession((state) => state.user);
+  return user ? <AccountEditor key={user.steamId64} user={user} /> : null;
+}
+
+function AccountEditor({ user }: { user: SessionUser }) {
+  const saved = useMemo(() => savedFields(user), [user]);
+  const [draft, setDraft] = useState<AccountDraft>({});
+  const [tryOn, setTryOn] = useState<AccountDraft>({});
+  const [message, setMessage] = useState<string | null>(null);
+  const [saving, setSaving] = useState(false);
+  const [picker, setPicker] = useState<'frame' | 'nameplate' | null>(null);
+  const alive = useRef(true);
+  const dirty = Object.keys(draft).length > 0 || Object.keys(tryOn).length > 0;
+  const shake = useProfileEditorChrome({ canClose: !dirty });
+  const [openedAt] = useState(Date.now);
+  const level = уровеньСЛьготой(user.level, user.levelUntil, openedAt);
+  const local = user.provider === 'local';
+  const value = <F extends AccountField>(field: F): AccountFields[F] => (field in draft ? draft[field] : saved[field]) as AccountFields[F];
+  const shown = <F extends AccountField>(field: F): AccountFields[F] => (field in tryOn ? tryOn[field] : value(field)) as AccountFields[F];
+  const edit = <F extends AccountField>(field: F, next: AccountFields[F]) => {
+    setDraft((current) => withField(current, saved, field, next));
+    setMessage(null);
+  };
+
+  const save = async () => {
+    if (saving) return;
+    const error = firstFieldError(draft, local);
+    if (error) return setMessage(error);
+    setSaving(true);
+    const owner = user.steamId64;
+    const stillHere = () => alive.current && useSession.getState().user?.steamId64 === owner;
+    const messages = await runSavePlan(savePlan(draft, user), {
+      updateProfile: (body) => useSession.getState().updateProfile(body),
+      saveSettings: (patch) => saveSettings(patch, { сразу: true }),
+      setFrame,
+      setNameplate,
+      setNameStyle,
+      alive: stillHere,
+    });
+    if (messages === null) return;
+    setSaving(false);
+    const fresh = useSession.getState().user;
+    if (fresh) setDraft((current) => rebase(current, savedFields(fresh)));
+    setMessage(messages[0] ?? null);
+  };
+  const reset = () => {
+    setDraft({});
+    setTryOn({});
+    setMessage(null);
+  };
+
+  const face = { name: shown('имя') || user.name, seed: user.steamId64, avatar: shown('лицо'), frame: shown('рамка') };
+  return (
+    <div className="pe-layout" ref={(node) => void (alive.current = node !== null)}>
+      <div className="pe-styles">
+        <section>
+          <h4>Бейджик</h4>
+          <button type="button" className="button" onClick={() => setPicker('nameplate')}>Изменить бейджик</button>
+          {value('подложка') ? <button type="button" className="button subtle" onClick={() => edit('подложка', null)}>Снять бейджик</button> : null}
+        </section>
+        <section>
+          <h4>Аватар и украшение</h4>
+          <button type="button" className="button" onClick={() => setPicker('frame')}>Выбрать рамку аватара</button>
+          {value('рамка') ? <button type="button" className="button subtle" onClick={() => edit('рамка', null)}>Снять рамку</button> : null}
+        </section>
+        <section>
+          <h4>Анимация аватара</h4>
+          <div role="radiogroup" aria-label="Анимация аватара" className="pe-chips">
+            {MOTIONS.map(([key, label]) => (
+              <button key={key} type="button" role="radio" aria-checked={shown('движениеАватара') === key} className="pe-chip" onClick={() => (key === '' || level === 'подписка' ? edit('движениеАватара', key) : setTryOn((layer) => ({ ...layer, движениеАватара: key })))}>
+                {label}
+              </button>
+            ))}
+          </div>
+        </section>
+        <section>
+          <h4>Цвет баннера</h4>
+          <input aria-label="Цвет баннера" className="pe-inline" placeholder="#RRGGBB" maxLength={7} value={value('цветБаннера')} onChange={(event) => edit('цветБаннера', event.target.value)} />
+        </section>
+        <section>
+          <h4>Стиль отображаемого имени</h4>
+          {value('стильНика') ? <button type="button" className="button subtle" onClick={() => edit('стильНика', null)}>Снять: стиль имени</button> : <span className="pe-muted">Стиль не выбран</span>}
+        </section>
+      </div>
+      <div className="pe-side">
+        {Object.keys(tryOn).length > 0 ? (
+          <div className="pe-tryon" role="status">
+            Только вам · не сохраняется
+            <button type="button" className="button subtle" onClick={() => setTryOn({})}>Выйти из примерки</button>
+          </div>
+        ) : null}
+        <PreviewCard
+          look={{ ...face, nameplate: shown('подложка'), nameStyle: shown('стильНика'), bannerColor: shown('цветБаннера') || null, pronouns: shown('обращение'), bio: shown('осебе') }}
+          name={{ value: value('имя'), placeholder: 'Имя', max: 32, onChange: (next) => edit('имя', next), disabled: local ? undefined : 'Имя приходит из Steam и меняется там' }}
+          pronouns={{ value: value('обращение'), placeholder: 'Обращение', max: 40, onChange: (next) => edit('обращение', next) }}
+          bio={{ value: value('осебе'), placeholder: 'Расскажите о себе', max: 300, onChange: (next) => edit('осебе', next) }}
+        />
+        {local ? null : <p className="pe-muted">Имя приходит из Steam. Аватар можно поставить свой — вход через Steam его не заменит.</p>}
+      </div>
+      <UnsavedBar open={dirty} тревога={shake} сохраняется={saving} отказ={message} onReset={reset} onSave={() => void save()} вид="профиль" />
+      {!dirty && message ? <p className="pe-message" role="alert">{message}</p> : null}
+      {picker ? (
+        <LookPicker
+          вид={picker}
+          начало={value(picker === 'frame' ? 'рамка' : 'подложка')}
+          worn={saved[picker === 'frame' ? 'рамка' : 'подложка']}
+          face={face}
+          level={level}
+          onApply={(next) => {
+            edit(picker === 'frame' ? 'рамка' : 'подложка', next);
+            setPicker(null);
+          }}
+          onPreview={(next) => {
+            setTryOn((layer) => ({ ...layer, рамка: next }));
+            setPicker(null);
+          }}
+          onClose={() => setPicker(null)}
+        />
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,56 @@
+// The live card beside the editors: the look being edited, with the name, pronouns and bio written
+// in place. Every text is drawn as text.
+import { Avatar } from '../../../kit/Avatar';
+import { nameStyleAttributes } from '../../../kit/cosmeticLook';
+import { фонПодложки } from '../../../shared/looks';
+
+export interface PreviewLook {
+  name: string;
+  seed: string;
+  avatar: string | null;
+  frame: string | null;
+  nameplate: string | null;
+  nameStyle: string | null;
+  bannerColor: string | null;
+  pronouns: string;
+  bio: string;
+}
+
+interface Field {
+  value: string;
+  placeholder: string;
+  max: number;
+  onChange(value: string): void;
+  disabled?: string;
+}
+
+export function PreviewCard({ look, name, pronouns, bio }: { look: PreviewLook; name: Field; pronouns: Field; bio: Field }) {
+  const input = (label: string, field: Field, multiline = false) => {
+    const props = {
+      'aria-label': label,
+      value: field.value,
+      placeholder: field.placeholder,
+      maxLength: field.max,
+      disabled: field.disabled !== undefined,
+      title: field.disabled,
+      onChange: (event: { target: { value: string } }) => field.onChange(event.target.value),
+    };
+    return multiline ? <textarea className="pe-inline pe-bio" rows={3} {...props} /> : <input className="pe-inline" {...props} />;
+  };
+  return (
+    <section className="pe-card" aria-label="Так профиль видят другие">
+      <div className="pe-banner" style={{ background: look.bannerColor ?? undefined }} />
+      <div className="pe-face">
+        <Avatar name={look.name} seed={look.seed} src={look.avatar} size={80} рамка={look.frame} />
+      </div>
+      <div className="pe-card-body">
+        <div className="pe-name-row" style={look.nameplate ? { background: фонПодложки(look.nameplate) ?? undefined } : undefined}>
+          <strong {...nameStyleAttributes(look.nameStyle)}>{look.name}</strong>
+        </div>
+        {input('Отображаемое имя', name)}
+        {input('Обращение', pronouns)}
+        {input('О себе', bio, true)}
+      </div>
+    </section>
+  );
+}
