@@ -6,6 +6,13 @@ import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
 
+// The desktop shell runs the page in Chromium 102, which has neither.
+const OLD_CHROMIUM_GAPS = [
+  { object: 'AbortSignal', property: 'timeout', message: 'Chromium 102 lacks it: use requestWithin or a timer.' },
+  { object: 'AbortSignal', property: 'any', message: 'Chromium 102 lacks it: use сложитьСигналы.' },
+];
+const STORE_OWNS_KEYS = 'The voice store reads and writes the stored settings: take them from store/voice.';
+
 export default defineConfig(
   // The web client's shared modules as the stand-in's setup compiles them: checked at their source.
   { ignores: ['tools/stand-service/web-shared/'] },
@@ -17,11 +24,20 @@ export default defineConfig(
     languageOptions: { globals: globals.browser },
     rules: {
       'react-hooks/exhaustive-deps': 'error',
-      // The desktop shell runs the page in Chromium 102, which has neither.
+      'no-restricted-properties': ['error', ...OLD_CHROMIUM_GAPS],
+    },
+  },
+  {
+    // The voice engine is handed its settings and memories by the voice store, the keys' one owner.
+    files: ['web/src/features/voiceEngine/**/*.{ts,tsx}'],
+    ignores: ['web/src/features/voiceEngine/**/*.test.{ts,tsx}'],
+    rules: {
+      'no-restricted-globals': ['error', { name: 'localStorage', message: STORE_OWNS_KEYS }],
       'no-restricted-properties': [
         'error',
-        { object: 'AbortSignal', property: 'timeout', message: 'Chromium 102 lacks it: use requestWithin or a timer.' },
-        { object: 'AbortSignal', property: 'any', message: 'Chromium 102 lacks it: use сложитьСигналы.' },
+        ...OLD_CHROMIUM_GAPS,
+        { object: 'window', property: 'localStorage', message: STORE_OWNS_KEYS },
+        { object: 'globalThis', property: 'localStorage', message: STORE_OWNS_KEYS },
       ],
     },
   },

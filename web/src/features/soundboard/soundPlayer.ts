@@ -1,6 +1,6 @@
 // The page's local soundboard playback: one audio context with a master gain routed to the sound
 // output, prepared (downloaded or rendered, decoded, measured) sounds kept in a cache, and voices.
-import { STORAGE_KEYS } from '../../shared/storageKeys';
+import { storedDevice } from '../../store/voice';
 import { isBuiltinSoundId, SOUND_URL_RE } from '../../shared/vocabularies';
 import { outputOverride, routeOutput } from '../sounds';
 import { renderBuiltin } from './builtinSynthesis';
@@ -40,7 +40,7 @@ export interface PlayerEnvironment {
 
 function storedOutput(): string {
   try {
-    const device = outputOverride() ?? localStorage.getItem(STORAGE_KEYS.outputDevice) ?? '';
+    const device = outputOverride() ?? storedDevice('output') ?? '';
     return device === 'default' ? '' : device;
   } catch {
     return '';

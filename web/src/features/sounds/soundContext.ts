@@ -3,7 +3,7 @@ import { FIRST_GROUP, soundUrl, type SoundName } from './catalogue';
 import { routeOutput, type OutputRouting, type SinkTarget } from './routeOutput';
 import { soundsEnabled } from './switches';
 import { readOwnFile } from '../../services/bridge/ownFile';
-import { STORAGE_KEYS } from '../../shared/storageKeys';
+import { storedDevice } from '../../store/voice';
 
 export interface SoundContext {
   context: AudioContext;
@@ -99,14 +99,6 @@ let lastRouting: OutputRouting | 'не спрашивали' = 'не спраш�
 let routings: Promise<unknown> = Promise.resolve();
 let runs = 0;
 
-function storedDevice(): string {
-  try {
-    return localStorage.getItem(STORAGE_KEYS.outputDevice) ?? '';
-  } catch {
-    return '';
-  }
-}
-
 /** Routes the sound context to the override, else the stored device; one routing at a time. */
 export function applySoundOutput(): Promise<OutputRouting> | null {
   const made = current;
@@ -114,7 +106,7 @@ export function applySoundOutput(): Promise<OutputRouting> | null {
   const run = ++runs;
   const routed = routings.then(async (): Promise<OutputRouting> => {
     if (!isCurrentContext(made)) return 'не доехал';
-    const device = override ?? storedDevice();
+    const device = override ?? storedDevice('output') ?? '';
     // The engine's typings do not list the context's sink yet.
     const result = await routeOutput(made.context as unknown as SinkTarget, device === 'default' ? '' : device);
     return isCurrentContext(made) ? result : 'не доехал';

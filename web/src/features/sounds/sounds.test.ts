@@ -3,6 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 // The announcements' channel alone, without loading the whole calls domain.
 vi.mock('../../store/calls', async () => ({ soundAnnouncements: (await import('../../store/calls/soundAnnouncements')).soundAnnouncements }));
+// The stored output alone, without loading the whole voice domain.
+vi.mock('../../store/voice', async () => ({ storedDevice: (await import('../../store/voice/storedSettings')).storedDevice }));
 
 type Sounds = typeof import('./calls') & typeof import('./ring') & typeof import('./player') & typeof import('./soundContext');
 

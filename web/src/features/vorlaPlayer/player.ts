@@ -2,6 +2,7 @@
 // answers cannot overtake, skips past tracks that will not play, and recovery of a broken stream.
 import { create } from 'zustand';
 import * as media from '../../store/media';
+import { storedDevice } from '../../store/voice';
 import { useSession } from '../../services/session/useSession';
 import { hasVorlaBinding, useVorlaSession } from '../../services/vorla/vorlaSession';
 import { vorlaConfig } from '../../services/vorla/vorlaConfig';
@@ -10,7 +11,6 @@ import { routeOutput } from '../sounds';
 import { setVorlaPresence } from './presence';
 import { silentWavUrl } from './silentWav';
 import { classifyVorlaError, fetchShareTracks, requestPlayback, type QueueItem, type VorlaFailure } from './vorlaCalls';
-import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 export type VorlaStatus = 'idle' | 'loading' | 'playing' | 'paused' | 'error';
 
@@ -212,7 +212,7 @@ async function start(position = 0, automatic = false): Promise<void> {
   elementFailed = false;
   el.src = answer.url;
   applyVolume();
-  void routeOutput(el as unknown as Parameters<typeof routeOutput>[0], localStorage.getItem(STORAGE_KEYS.outputDevice) ?? '');
+  void routeOutput(el as unknown as Parameters<typeof routeOutput>[0], storedDevice('output') ?? '');
   if (position > 0) el.addEventListener('loadedmetadata', () => at === generation && (el.currentTime = position), { once: true });
   try {
     await el.play();

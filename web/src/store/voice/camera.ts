@@ -8,7 +8,7 @@ import { cameraEngine, type CameraRoomFace } from './cameraSeam';
 import { currentRoom, voiceSeq } from './currentRoom';
 import { errorName, forbidden } from './mediaErrors';
 import { saveSetting, setCamDevice as storeCamDevice } from './settings';
-import { readText } from './storedSettings';
+import { askWanted } from './storedSettings';
 import { setVoice, voice } from './voiceCell';
 import type { VoiceRoom } from './roomSeam';
 
@@ -19,7 +19,6 @@ const FORBIDDEN = 'В этом канале включать камеру нел
 const WAITING = 'cam-input-waiting';
 const CANCELLED = 'КамераОтменена';
 const BACKGROUND_FAILED = 'ФонНеВстал';
-const PREVIEW_OFF = '0';
 
 interface Token {
   room: VoiceRoom;
@@ -35,7 +34,7 @@ const cameraWentOff = () => void stopCamera();
 const isCurrent = (mine: Token) => token === mine && currentRoom() === mine.room && voiceSeq() === mine.seq;
 const tell = (id: string, text: string, extra = {}) => serviceToast(id, TITLE, text, extra);
 const cameraOf = (room: VoiceRoom | null): CameraRoomFace | null => (room ? (cameraEngine()?.of(room) ?? null) : null);
-const previewWanted = () => readText(STORAGE_KEYS.camPreview) !== PREVIEW_OFF;
+const previewWanted = () => askWanted('cameraPreview');
 const sameCall = (mine: Token) => currentRoom() === mine.room && voiceSeq() === mine.seq;
 
 function notYet(): string | null {

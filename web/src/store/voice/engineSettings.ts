@@ -3,6 +3,7 @@
 // refused but the settings screen shows, is what the call follows.
 import { readDeviceText } from '../../services/cache/voiceDeviceStores';
 import { STORAGE_KEYS } from '../../shared/storageKeys';
+import { storedDevice } from './storedSettings';
 
 /** Stored texts as the user left them: null is never set. */
 export interface VoiceEngineSettings {
@@ -59,10 +60,10 @@ function readPersonVolumes(): Map<string, number> {
 
 export const voiceEngineSettings: VoiceEngineSettings = {
   get inputDevice() {
-    return readDeviceText(STORAGE_KEYS.inputDevice);
+    return storedDevice('input');
   },
   get outputDevice() {
-    return readDeviceText(STORAGE_KEYS.outputDevice);
+    return storedDevice('output');
   },
   get echoCancellation() {
     return readDeviceText(STORAGE_KEYS.audioEc);

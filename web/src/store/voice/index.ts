@@ -33,7 +33,7 @@ export { ownJoinProof } from './entryCue';
 export { checkHeadphones, engineTools, provideEngineTools, type DeepFilterModel, type DeepFilterModelState, type EngineTools, type MicTestChain, type MicTestChainInput } from './engineTools';
 export { engineMemories, type EngineMemory } from './engineMemories';
 export { followPersonVolumes, voiceEngineSettings, type VoiceEngineSettings } from './engineSettings';
-export { inputProfileOf, readStoredSettings, screenQualityOf, type Denoiser, type InputProfile, type KeyBinding, type ScreenQuality } from './storedSettings';
+export { askWanted, inputProfileOf, readStoredSettings, rememberAsk, screenQualityOf, storageKeepsAsks, storedDevice, type VoiceAsk, type Denoiser, type InputProfile, type KeyBinding, type ScreenQuality } from './storedSettings';
 export { provideCallQuestions, type CallQuestions } from './callQuestions';
 export { местоКанала, подписьРазговора, switchConfirmed } from './join';
 export { AUDIO_LEG_FAULTY, SESSION_MOVED } from './legTokens';

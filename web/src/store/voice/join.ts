@@ -36,10 +36,9 @@ import { rememberPageGrant, sessionFields } from './regionalCall';
 import { handlersFor } from './roomHandlers';
 import { loadVoiceRoom, RoomUnavailable, type SessionIdentity } from './roomSeam';
 import { callFields, type CallKind } from './state';
-import { readText, writeText } from './storedSettings';
+import { askWanted, rememberAsk, writeText } from './storedSettings';
 import { setVoice, voice } from './voiceCell';
 import { SFU_URL_KEY } from './warmSfu';
-import { STORAGE_KEYS } from '../../shared/storageKeys';
 
 
 export interface JoinOptions {
@@ -56,7 +55,6 @@ const CONNECT_LIMIT_MS = 30_000;
 const SIGNAL_RETRY_MS = 1500;
 const TITLE = 'Голосовой канал';
 const RESTORE_FAILED = 'Не удалось восстановить звонок — вернём при появлении сети';
-const SWITCH_ASK_KEY = STORAGE_KEYS.callSwitchAsk;
 const VOICE_USED_KEY = 'quoval:голос-был';
 const DM_GONE = 'Этот звонок уже недоступен.';
 
@@ -86,7 +84,7 @@ export function подписьРазговора(channelId: string, name: string
 export async function switchConfirmed(channelId: string, channelName: string, kind: CallKind): Promise<boolean> {
   const now = voice();
   const ask = callQuestions();
-  if (!ask || !now.channelId || now.channelId === channelId || readText(SWITCH_ASK_KEY) === '0') return true;
+  if (!ask || !now.channelId || now.channelId === channelId || !askWanted('switchCall')) return true;
   if (местоКанала(now.channelId) === местоКанала(channelId)) return true;
   const target = kind === 'channel' ? подписьРазговора(channelId, channelName) : channelName;
   const from = now.channelName ? (now.kind === 'channel' ? подписьРазговора(now.channelId, now.channelName) : now.channelName) : null;
@@ -94,7 +92,7 @@ export async function switchConfirmed(channelId: string, channelName: string, ki
   const owner = captureSessionOwner();
   const seq = voiceSeq();
   const { go, askAgain } = await ask.switchCall(message);
-  if (!askAgain) writeText(SWITCH_ASK_KEY, '0');
+  if (!askAgain) rememberAsk('switchCall', false);
   return go && owner() && seq === voiceSeq();
 }
 

@@ -44,6 +44,24 @@ export function writeText(key: string, value: string | null): boolean {
   }
 }
 
+/** The microphone or output the user chose, as stored: null when none or storage cannot be read. */
+export const storedDevice = (kind: 'input' | 'output'): string | null => readText(kind === 'input' ? STORAGE_KEYS.inputDevice : STORAGE_KEYS.outputDevice);
+
+const ASKS = { switchCall: STORAGE_KEYS.callSwitchAsk, cameraPreview: STORAGE_KEYS.camPreview } as const;
+export type VoiceAsk = keyof typeof ASKS;
+
+/** Whether the page asks first ("0" is the user's "don't ask again"). */
+export const askWanted = (ask: VoiceAsk): boolean => readText(ASKS[ask]) !== '0';
+
+/** Keeps whether to ask first; false when storage refused. */
+export const rememberAsk = (ask: VoiceAsk, on: boolean): boolean => writeText(ASKS[ask], on ? '1' : '0');
+
+/** Whether this device's storage keeps what it is given across restarts. */
+export function storageKeepsAsks(): boolean {
+  const probe = `${ASKS.cameraPreview}_probe`;
+  return writeText(probe, '1') && writeText(probe, null);
+}
+
 const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
 
 export function clampReleaseDelay(ms: number): number {

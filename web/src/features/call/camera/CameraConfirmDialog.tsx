@@ -3,26 +3,12 @@
 import './camera.css';
 import { useEffect, useRef, useState } from 'react';
 import { Modal } from '../../../kit/Modal';
-import { STORAGE_KEYS } from '../../../shared/storageKeys';
-import { backgroundText, useVoice } from '../../../store/voice';
+import { backgroundText, rememberAsk, storageKeepsAsks, useVoice } from '../../../store/voice';
 import { openSettings } from '../../../store/view';
 import { BackgroundPicker } from './BackgroundPicker';
 import { useConfirmPreview } from './useConfirmPreview';
 
-const PREVIEW_KEY = STORAGE_KEYS.camPreview;
 const NOT_REMEMBERED = 'Этот браузер не даёт нам это запомнить — после перезапуска спросим снова.';
-
-/** Whether the page's storage keeps what it is given across restarts. */
-function storagePersists(): boolean {
-  try {
-    const probe = `${PREVIEW_KEY}_probe`;
-    localStorage.setItem(probe, '1');
-    localStorage.removeItem(probe);
-    return true;
-  } catch {
-    return false;
-  }
-}
 
 function useCameras(ready: boolean): MediaDeviceInfo[] {
   const [cameras, setCameras] = useState<MediaDeviceInfo[]>([]);
@@ -54,13 +40,8 @@ export function CameraConfirmDialog() {
   const { confirmCam, cancelCam, setCamDevice } = useVoice.getState();
   const show = () => {
     if (!readyNow) return;
-    if (dontAsk) {
-      try {
-        localStorage.setItem(PREVIEW_KEY, '0');
-      } catch {
-        // Asked again next time, as the note under the box says.
-      }
-    }
+    // A refused write asks again next time, as the note under the box says.
+    if (dontAsk) rememberAsk('cameraPreview', false);
     confirmCam();
   };
   const caption = preview.failure ? 'Предпросмотр не готов. Устраните причину и повторите.' : readyNow ? 'Пока вы не нажали «Показать», камера в комнату не идёт.' : preparing ? 'Готовим фон…' : 'Включаем камеру…';
@@ -70,7 +51,7 @@ export function CameraConfirmDialog() {
       <label className="camc-again">
         <input type="checkbox" checked={dontAsk} onChange={(event) => setDontAsk(event.target.checked)} /> Больше не спрашивать
       </label>
-      {dontAsk && !storagePersists() ? <p className="camc-note">{NOT_REMEMBERED}</p> : null}
+      {dontAsk && !storageKeepsAsks() ? <p className="camc-note">{NOT_REMEMBERED}</p> : null}
       <span className="camc-actions">
         <button type="button" className="button" onClick={cancelCam}>
           Отмена

@@ -9,12 +9,11 @@ import { chooseFormat, type VoiceResult } from './voiceRecorder';
 import { VoiceNoteSession, type SessionEnd } from './VoiceNoteSession';
 import { saveBlob } from '../download/download';
 import './voice.css';
-import { STORAGE_KEYS } from '../../../shared/storageKeys';
+import { storedDevice } from '../../../store/voice';
 
 const HINT_MS = 3200;
 const CALL_HINT = 'Во время звонка голосовое не записать — микрофон занят разговором';
 const NO_RECORDER = 'Этот браузер не умеет записывать звук';
-const INPUT_DEVICE_KEY = STORAGE_KEYS.inputDevice;
 
 interface Active {
   ключ: number;
@@ -148,7 +147,7 @@ export function RecordButton({ заперто, звонокИдёт, onАкти�
           жест={active.жест}
           палец={active.палец}
           контекст={active.контекст}
-          deviceId={localStorage.getItem(INPUT_DEVICE_KEY)}
+          deviceId={storedDevice('input')}
           звонокИдёт={звонокИдёт}
           актуальна={() => active.владелец() && !заперто}
           onОтправить={(result) => active.владелец() && onОтправить(result, active.владелец)}

@@ -9,7 +9,7 @@ import type { Gesture } from './recordGesture';
 import { startRecording, type MicReason, type Recording, type StopOutcome, type StopReason, type VoiceResult } from './voiceRecorder';
 import { VoiceLevels } from './VoiceLevels';
 import './voice.css';
-import { STORAGE_KEYS } from '../../../shared/storageKeys';
+import { storedDevice } from '../../../store/voice';
 
 export const HOLD_HINT = 'Удерживайте, чтобы записать, и отпустите, чтобы отправить';
 
@@ -44,12 +44,8 @@ export interface VoiceNoteSessionProps {
 
 /** The output the voice settings chose on this device; the system default needs no switching. */
 function storedOutputDevice(): string | null {
-  try {
-    const id = localStorage.getItem(STORAGE_KEYS.outputDevice);
-    return id && id !== 'default' ? id : null;
-  } catch {
-    return null;
-  }
+  const id = storedDevice('output');
+  return id && id !== 'default' ? id : null;
 }
 
 function Preview({ result }: { result: VoiceResult }) {

@@ -7,8 +7,8 @@ import { pushLayer } from '../../../kit/layers';
 import { dropdownPlacement, type Rect } from '../../../kit/placement';
 import { useMeasuredHeight } from '../../../kit/useMeasuredHeight';
 import { isDesktopShell } from '../../../services/bridge/nativeBridge';
-import { inputProfileOf, useVoice, type InputProfile } from '../../../store/voice';
-import { chosenDevice, listDevices, NO_DEVICES, shownDevice, STORED_DEVICE, type AudioKind, type ListedDevice } from './audioDevices';
+import { inputProfileOf, storedDevice, useVoice, type InputProfile } from '../../../store/voice';
+import { chosenDevice, listDevices, NO_DEVICES, shownDevice, type AudioKind, type ListedDevice } from './audioDevices';
 import { SensitivityMeter } from './SensitivityMeter';
 import './quickAudioMenu.css';
 
@@ -31,14 +31,6 @@ const PROFILES: [InputProfile, string][] = [
   ['студия', 'Студия'],
   ['свой', 'Пользовательский'],
 ];
-
-const readStored = (key: string): string | null => {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-};
 
 /** This computer's devices of one kind, listed again when they change; asking opens the list. */
 function useDevices(kind: AudioKind): { devices: ListedDevice[]; asking: boolean; ask(): void } {
@@ -96,11 +88,11 @@ export function QuickAudioMenu({ kind, anchor, trigger, onClose, onOpenSettings,
   const { devices, asking, ask } = useDevices(kind);
   const outputs = useDevices('output');
   const [call] = useState(() => callContextOf(trigger));
-  const chosenOutput = chosenDevice(outputs.devices, readStored(STORED_DEVICE.output));
+  const chosenOutput = chosenDevice(outputs.devices, storedDevice('output'));
   const [flyout, setFlyout] = useState<OpenFlyout | null>(null);
   const [leaving, setLeaving] = useState(false);
   const height = useMeasuredHeight(box);
-  const chosen = chosenDevice(devices, readStored(STORED_DEVICE[kind]));
+  const chosen = chosenDevice(devices, storedDevice(kind));
   const place = dropdownPlacement(anchor, height, { width: window.innerWidth, height: window.innerHeight }, GAP, 240, 320);
 
   const close = useCallback(() => {

@@ -1,6 +1,5 @@
 // The microphones and outputs the quick audio menu lists: their names, which one is chosen, and what
 // the menu shows as the current one.
-import { STORAGE_KEYS } from '../../../shared/storageKeys';
 export type AudioKind = 'input' | 'output';
 
 export interface ListedDevice {
@@ -9,7 +8,6 @@ export interface ListedDevice {
 }
 
 const NUMBERED: Record<AudioKind, string> = { input: 'Микрофон', output: 'Динамики' };
-export const STORED_DEVICE: Record<AudioKind, string> = { input: STORAGE_KEYS.inputDevice, output: STORAGE_KEYS.outputDevice };
 
 /** A device without a label is named by its place in the list, from 1. */
 export function listDevices(kind: AudioKind, devices: readonly Pick<MediaDeviceInfo, 'deviceId' | 'kind' | 'label'>[]): ListedDevice[] {

@@ -1,7 +1,6 @@
 // "Камера": the preview the user starts, the preview-before-camera switch and the camera list.
 import { useEffect, useRef } from 'react';
 import { isDesktopShell } from '../../../../services/bridge/nativeBridge';
-import { STORAGE_KEYS } from '../../../../shared/storageKeys';
 import { permissionText, type PermissionState } from '../../../../services/refusals/captureRefusalTexts';
 import { usePermissionState } from '../../../../kit/usePermissionState';
 import { useVoice } from '../../../../store/voice';
@@ -11,7 +10,6 @@ import { DeviceFlag } from './DeviceFlag';
 import { DeviceSelect, shownDevice } from './DeviceSelect';
 import { useCameraPreview } from './cameraPreview';
 
-const PREVIEW_KEY = STORAGE_KEYS.camPreview;
 const LIGHT = 'Чёткость решает свет: в темноте камера шумит, и шум съедает почти всё качество.';
 
 const previewFailureText = (error: string): string =>
@@ -62,7 +60,7 @@ export function CameraBlock({ devices }: { devices: MediaDeviceInfo[] }) {
   return (
     <Section title="Камера">
       <Preview deviceId={value} />
-      <DeviceFlag storageKey={PREVIEW_KEY} label="Показывать предпросмотр перед включением" desc="Перед включением камеры вы увидите себя и подтвердите." />
+      <DeviceFlag ask="cameraPreview" label="Показывать предпросмотр перед включением" desc="Перед включением камеры вы увидите себя и подтвердите." />
       <DeviceSelect label="Камера" devices={cameras} value={value} empty={empty} onChange={voice.setCamDevice} />
       <p className="set-hint">{`${note(cameras.length, permission, anyListed)} ${LIGHT}`}</p>
       {voice.camOn ? <p className="set-hint">Камера сейчас включена в разговоре. Проверка возьмёт устройство отдельно и при высокой нагрузке может облегчить маску в звонке, чтобы не рвать звук.</p> : null}

@@ -1,22 +1,17 @@
-// A switch kept on this device under its own key ("1"/"0"); a refused write leaves it as it was.
+// A switch of whether the page asks first, kept on this device; a refused write leaves it as it was.
 import { useState } from 'react';
+import { askWanted, rememberAsk, type VoiceAsk } from '../../../../store/voice';
 import { Switch } from '../parts';
-import { readDeviceKey } from './audioDevices';
 
-export function DeviceFlag({ storageKey, label, desc }: { storageKey: string; label: string; desc: string }) {
-  const [on, setOn] = useState(() => readDeviceKey(storageKey) !== '0');
+export function DeviceFlag({ ask, label, desc }: { ask: VoiceAsk; label: string; desc: string }) {
+  const [on, setOn] = useState(() => askWanted(ask));
   return (
     <Switch
       label={label}
       desc={desc}
       on={on}
       onToggle={(next) => {
-        try {
-          localStorage.setItem(storageKey, next ? '1' : '0');
-        } catch {
-          return;
-        }
-        setOn(next);
+        if (rememberAsk(ask, next)) setOn(next);
       }}
     />
   );

@@ -1,9 +1,9 @@
 // The voice and video page: microphone and speaker with their tests, the input controls, camera,
 // interface sounds, the soundboard and, last, the processing block.
 import { useState } from 'react';
-import { useVoice } from '../../../../store/voice';
+import { storedDevice, useVoice } from '../../../../store/voice';
 import { AdvancedBlock } from './AdvancedBlock';
-import { readDeviceKey, useAudioDevices } from './audioDevices';
+import { useAudioDevices } from './audioDevices';
 import { CameraBlock } from './CameraBlock';
 import { VideoBackgroundSection } from './VideoBackgroundSection';
 import { ADVANCED_ID, InputBlock } from './InputBlock';
@@ -15,12 +15,11 @@ import { SoundsBlock } from './SoundsBlock';
 import { SpeakerBlock } from './SpeakerBlock';
 import { Section } from '../parts';
 import './devicesPage.css';
-import { STORAGE_KEYS } from '../../../../shared/storageKeys';
 
 export default function DevicesPage() {
   const list = useAudioDevices();
   const setInputDevice = useVoice((state) => state.setInputDevice);
-  const [mic, setMic] = useState(() => readDeviceKey(STORAGE_KEYS.inputDevice));
+  const [mic, setMic] = useState(() => storedDevice('input') ?? '');
   const namesKnown = list.devices.some((device) => device.label !== '');
   return (
     <div className="set-page">

@@ -8,10 +8,8 @@ import { useLatency } from './useLatency';
 import { PushToTalk } from './PushToTalk';
 import { DeviceFlag } from './DeviceFlag';
 import { SHELL_PATH_HINT } from './texts';
-import { STORAGE_KEYS } from '../../../../shared/storageKeys';
 
 export const ADVANCED_ID = 'voice-advanced';
-const SWITCH_ASK_KEY = STORAGE_KEYS.callSwitchAsk;
 
 const PROFILES: { value: InputProfile; label: string; desc: string }[] = [
   { value: 'стандарт', label: 'Стандартный', desc: 'Браузерное шумоподавление, гейт и автоусиление — как у всех по умолчанию.' },
@@ -103,7 +101,7 @@ export function InputBlock() {
       <Section title="Режим рации">
         <PushToTalk />
         <DeviceFlag
-          storageKey={SWITCH_ASK_KEY}
+          ask="switchCall"
           label="Спрашивать перед сменой разговора"
           desc="Переход на другой сервер, в личку или группу из идущего разговора — сначала вопрос. Каналы одного сервера — без вопроса. Действует на этом устройстве."
         />

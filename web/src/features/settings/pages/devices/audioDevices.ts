@@ -98,13 +98,5 @@ export function labelled(devices: readonly MediaDeviceInfo[], kind: 'audioinput'
   return ofKind.map((device, index) => ({ id: device.deviceId, name: device.label || `${numbered} ${index + 1}` }));
 }
 
-export function readDeviceKey(key: string): string {
-  try {
-    return localStorage.getItem(key) ?? '';
-  } catch {
-    return '';
-  }
-}
-
 /** Why the list shows no labelled microphones. */
 export const listMessage = (list: AudioDeviceList): string => list.message ?? (list.permission === 'denied' ? permissionText('microphone', 'denied') : NO_LABELLED_MICS);

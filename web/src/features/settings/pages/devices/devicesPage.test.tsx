@@ -209,6 +209,27 @@ describe('input profiles and processing', () => {
   });
 });
 
+describe('the asks before a step', () => {
+  it.each([
+    ['Спрашивать перед сменой разговора', 'quoval_call_switch_ask'],
+    ['Показывать предпросмотр перед включением', 'quoval_cam_preview'],
+  ])('"%s" off keeps "0" under %s and the switch reads it back; a refused write leaves it on', async (name, key) => {
+    const ask = () => screen.getByRole('switch', { name });
+    const refuse = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('full', 'QuotaExceededError');
+    });
+    await show();
+    fireEvent.click(ask());
+    expect([ask().getAttribute('aria-checked'), localStorage.getItem(key)]).toEqual(['true', null]);
+    refuse.mockRestore();
+    fireEvent.click(ask());
+    expect([ask().getAttribute('aria-checked'), localStorage.getItem(key)]).toEqual(['false', '0']);
+    cleanup();
+    await show();
+    expect(ask().getAttribute('aria-checked')).toBe('false');
+  });
+});
+
 describe('sounds and the soundboard', () => {
   it('"Вход в голосовой канал" off stores "0"; on again removes the key and plays the sound once', async () => {
     await show();
