@@ -210,7 +210,8 @@ describe('the camera in a call between two pages', () => {
     await section.scrollIntoViewIfNeeded();
     await themeShots(h.page, 'camera-settings-picker-narrow');
     await h.page.setViewportSize({ width: 1280, height: 800 });
-    expect(await ownTrackIsMasked()).toBe(true);
+    // A new background puts a new processor on the camera: the masked track follows once it runs.
+    await expect.poll(ownTrackIsMasked, { timeout: 20_000 }).toBe(true);
     expect(await h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camOn)).toBe(true);
     await expect.poll(() => ownFrames(h.page), { timeout: 20_000 }).toBeGreaterThan(5);
     await expect.poll(() => receivedWidth(boris), { timeout: 30_000 }).toBeGreaterThan(0);
@@ -218,7 +219,7 @@ describe('the camera in a call between two pages', () => {
     await section.getByRole('radio', { name: 'Ночной город' }).click();
     await expect.poll(() => h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camBackground)).toEqual({ вид: 'фото', id: 'tokyo' });
     await expect.poll(() => ownFrames(h.page), { timeout: 20_000 }).toBeGreaterThan(5);
-    expect(await ownTrackIsMasked()).toBe(true);
+    await expect.poll(ownTrackIsMasked, { timeout: 20_000 }).toBe(true);
     expect(await h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camOn)).toBe(true);
     await themeShots(h.page, 'camera-settings-scene');
     await h.page.keyboard.press('Escape');

@@ -1,5 +1,6 @@
 // A lived-in account for `make run` and the frame's browser tests: a few servers with channels and
-// talk, a few people, direct messages, a thread and a service notice. Alice belongs to all of it;
+// talk, a few people, direct messages, a thread and a service notice. Alice belongs to all of it but
+// the two servers listed in the directory;
 // the data is laid over the stand's state, never in place of the accounts tests sign in with.
 import { botPlatformOf } from './botPlatform.js';
 import { directConversationId } from './routes/directs.js';
@@ -63,6 +64,38 @@ export const LIVED_IN_GUILDS = [
     members: [ALICE, '76561198000000005', '76561198000000006'],
     categories: [],
     channels: [channel('910000000000000003', '912000000000000021', 'партии', 0)],
+  },
+];
+
+const listedProfile = (description, traits, bannerColor) => ({ description, traits, bannerColor, banner: null, animatedBanner: null, inviteSplash: null, private: false, revision: 1, pictures: new Map() });
+
+/** Servers Alice is not in that show in the directory, one of them with rules and a question to answer. */
+export const LIVED_IN_LISTED = [
+  {
+    id: '910000000000000004',
+    name: 'Шахматный клуб',
+    ownerId: '76561198000000003',
+    members: ['76561198000000003', '76561198000000004', '76561198000000007'],
+    categories: [],
+    roles: [{ id: '914000000000000001', guildId: '910000000000000004', name: 'Блиц', color: '#d9a441', position: 1, permissions: 0 }],
+    channels: [channel('910000000000000004', '912000000000000031', 'партии', 0), channel('910000000000000004', '912000000000000032', 'задачи', 1)],
+    joinSettings: {
+      mode: 'invite',
+      discoverable: true,
+      rules: ['Уважайте соперника', 'Без подсказок во время партии'],
+      onboarding: [{ id: 'pace', prompt: 'Как вы любите играть?', multi: false, required: true, options: [{ id: 'blitz', label: 'Блиц', roleIds: ['914000000000000001'] }, { id: 'classic', label: 'Классика', roleIds: [] }] }],
+    },
+    publicProfile: listedProfile('Играем по вечерам, разбираем партии и решаем задачи.', ['шахматы', 'турниры', 'задачи'], '#3d6b4f'),
+  },
+  {
+    id: '910000000000000005',
+    name: 'Походы выходного дня',
+    ownerId: '76561198000000005',
+    members: ['76561198000000005', '76561198000000006'],
+    categories: [],
+    channels: [channel('910000000000000005', '912000000000000041', 'маршруты', 0)],
+    joinSettings: { mode: 'invite', discoverable: true, rules: [], onboarding: [] },
+    publicProfile: listedProfile('Маршруты на день и на выходные, попутчики и снаряжение.', ['походы', 'природа'], '#5a7fb5'),
   },
 ];
 
@@ -140,7 +173,7 @@ export function seedLivedIn(state) {
   botPlatformOf(state).installs.set(LIVED_IN_GUILDS[0].id, [{ ...WEATHER_INSTALL, installedBy: ALICE, installedAt: new Date(Date.now() - 30 * 86_400_000).toISOString() }]);
   for (const [steamId64, look] of Object.entries(LIVED_IN_LOOKS)) Object.assign(state.accounts.get(steamId64) ?? {}, look);
   // A copy of its own each time, so that changes to channels and categories end with the next seed.
-  for (const guild of structuredClone(LIVED_IN_GUILDS)) state.guilds.set(guild.id, { ...guild, online: guild.members.length, members: new Set(guild.members) });
+  for (const guild of structuredClone([...LIVED_IN_GUILDS, ...LIVED_IN_LISTED])) state.guilds.set(guild.id, { ...guild, online: guild.members.length, members: new Set(guild.members) });
   for (const other of [BORIS, '76561198000000003', '76561198000000005']) state.conversations.set(directConversationId(ALICE, other), new Set([ALICE, other]));
   const base = Date.now() - TALK.length * 60_000;
   TALK.forEach(([channelId, authorId, content], index) => {

@@ -26,6 +26,16 @@ describe('the lived-in account', () => {
     assert.equal(thread.thread.name, 'Поход в субботу');
   });
 
+  test('the directory lists two servers she is not in, and joining one greets her with its rules and question', async () => {
+    const page = await (await get('/api/discovery')).json();
+    assert.deepEqual(page.servers.map((server) => server.name).sort(), ['Походы выходного дня', 'Шахматный клуб']);
+    const post = (path, body) => fetch(`${stand.origin}${path}`, { method: 'POST', headers: { cookie, 'content-type': 'application/json' }, body: JSON.stringify(body) });
+    assert.deepEqual((await (await post('/api/guilds/910000000000000004/join', {})).json()).welcome, { rules: true, onboarding: true });
+    const form = await (await get('/api/guilds/910000000000000004/join-form')).json();
+    assert.deepEqual(form.rules, ['Уважайте соперника', 'Без подсказок во время партии']);
+    assert.equal(form.onboarding[0].prompt, 'Как вы любите играть?');
+  });
+
   test('her lived-in direct conversations are the ones opening them answers, and they can be called', async () => {
     const post = (path, body) => fetch(`${stand.origin}${path}`, { method: 'POST', headers: { cookie, 'content-type': 'application/json' }, body: JSON.stringify(body) });
     const boot = await (await get('/api/me/bootstrap')).json();
