@@ -1,4 +1,3 @@
-import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
@@ -8,36 +7,12 @@ import { dfFiles } from './dfFiles';
 import { rnnoiseAssets } from './rnnoiseAssets';
 import { mediapipeAssets } from './mediapipeAssets';
 import { publicSite } from './publicSite';
+import { buildDefines } from './buildDefines';
 
 // The native build passes its own output folder; by hand the pages land in ../build/web.
 const outDir = process.env.QUORIN_WEB_OUT ?? resolve(__dirname, '../build/web');
 
-// The service's web host and CDN host, in probing order. A local stand-in is named at build time:
-// QUORIN_SERVICE_ORIGINS=http://127.0.0.1:47180
-const serviceOrigins = (process.env.QUORIN_SERVICE_ORIGINS ?? 'https://quoval.ru,https://cdn.quoval.ru')
-  .split(',')
-  .map((origin) => origin.trim().replace(/\/+$/, ''))
-  .filter((origin) => origin !== '');
-
-// The build's version and number, which the page reports to the service as its own.
-const version = (JSON.parse(readFileSync(resolve(import.meta.dirname, 'package.json'), 'utf8')) as { version: string }).version;
-const buildId = readFileSync(resolve(import.meta.dirname, 'public/build-id.txt'), 'utf8').trim();
-
-// The public site's canonical origin, contact address and search verification key; loopback defaults.
-const verification = process.env.QUORIN_SITE_VERIFICATION ?? null;
-if (verification !== null && !/^[0-9a-f]{32}$/.test(verification)) throw new Error('QUORIN_SITE_VERIFICATION: 32 lower-case hex digits');
-const site = {
-  origin: (process.env.QUORIN_SITE_ORIGIN ?? 'http://localhost').replace(/\/+$/, ''),
-  contact: process.env.QUORIN_SITE_CONTACT ?? 'support@localhost',
-  verification,
-};
-
-const define = {
-  __QUORIN_SERVICE_ORIGINS__: JSON.stringify(serviceOrigins),
-  __QUORIN_VERSION__: JSON.stringify(version),
-  __QUORIN_BUILD_ID__: JSON.stringify(buildId),
-  __QUORIN_SITE__: JSON.stringify(site),
-};
+const define = buildDefines();
 
 const iconBundle = { enabled: true, include: ['@phosphor-icons/react'], exclude: ['react'] };
 

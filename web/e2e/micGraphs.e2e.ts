@@ -8,6 +8,7 @@ import { join, resolve } from 'node:path';
 import { build } from 'vite';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { pcmWav } from '../../tools/sfx/pcmWav.mjs';
+import { buildDefines } from '../buildDefines';
 import { rnnoiseAssets } from '../rnnoiseAssets';
 import { useHarness } from './harness';
 
@@ -30,6 +31,9 @@ beforeAll(async () => {
     root: resolve(import.meta.dirname, '..'),
     logLevel: 'silent',
     plugins: [rnnoiseAssets()],
+    // The voice engine's settings come through the store: its service client reads the build's
+    // names, and its libraries ask for the mode, which only an application build fills in.
+    define: { ...buildDefines(), 'process.env.NODE_ENV': JSON.stringify('production') },
     build: {
       outDir: bundle,
       emptyOutDir: true,
