@@ -25,7 +25,15 @@ export default defineConfig(
     rules: {
       'react-hooks/exhaustive-deps': 'error',
       'no-restricted-properties': ['error', ...OLD_CHROMIUM_GAPS],
+      'no-restricted-syntax': [
+        'error',
+        { selector: "Property[key.name='imageOrientation'][value.value='from-image']", message: "Chromium 102 refuses it: use orientedBitmap." },
+      ],
     },
+  },
+  {
+    files: ['web/src/shared/pictureBitmap.ts', 'web/src/shared/pictureBitmap.test.ts'],
+    rules: { 'no-restricted-syntax': 'off' },
   },
   {
     // The voice engine is handed its settings and memories by the voice store, the keys' one owner.

@@ -2,6 +2,7 @@
 // picture, turn it into a small background WebP, paint a built-in background or scene, draw a poster.
 import { BACKGROUNDS, paintBackground, type BackgroundId } from './backgrounds';
 import { isPhotoId, paintPhoto } from './photoScenes';
+import { orientedBitmap } from '../../../shared/pictureBitmap';
 
 export const OUTPUT_WIDTH = 1280;
 export const OUTPUT_HEIGHT = 720;
@@ -25,7 +26,7 @@ export interface Surface {
 export type SurfaceMaker = ((width: number, height: number) => Surface) | null;
 
 export async function decodePicture(file: Blob): Promise<ImageBitmap> {
-  const bitmap = await createImageBitmap(file, { imageOrientation: 'from-image' });
+  const bitmap = await orientedBitmap(file);
   if (!bitmap.width || !bitmap.height || bitmap.width * bitmap.height * 4 > DECODE_LIMIT) {
     bitmap.close();
     throw new Error(TOO_LARGE);

@@ -7,6 +7,7 @@ import type { MaskQuality } from '../maskTimings';
 import { MASK_TUNING, modelGeometry, type ModelGeometry } from './maskSettings';
 import { BOX, COEFFICIENTS, COMPOSITE, EDGE, GAUSS, MOMENTS, TEMPORAL, VERTEX, WEIGHTED } from './maskShaders';
 import type { PersonSegmenter } from './personSegmenter';
+import { orientedBitmap } from '../../../../shared/pictureBitmap';
 
 export const CONTEXT_LOST = 'WebGL context lost';
 export const GL_FAILED = 'WebGL mask pipeline failed';
@@ -207,7 +208,7 @@ export class MaskPipeline {
       if (!response.ok) throw new Error(`Background image load: ${response.status}`);
       source = await response.blob();
     }
-    return createImageBitmap(source, { imageOrientation: 'from-image' });
+    return orientedBitmap(source);
   }
 
   private ensureTargets(quality: MaskQuality): void {
