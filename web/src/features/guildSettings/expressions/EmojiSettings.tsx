@@ -10,6 +10,7 @@ import { EMOJI_NAME, proposedEmojiName, typedEmojiName } from './expressionNames
 import { mayChange } from './expressionRights';
 import { usePageRights, useSessionKey } from './usePageRights';
 import './expressions.css';
+import { EmptyList, ReadFailure } from './ListStates';
 
 const DEFAULT_PLACES = 50;
 const NO_EMOJI: readonly ListedEmoji[] = [];
@@ -177,18 +178,12 @@ function Page({ guildId }: { guildId: string }) {
         </div>
       )}
       {reading === 'failed' && !list && (
-        <div className="ex-failure" role="alert">
-          <p>Набор не загрузился — это не «эмодзи нет».</p>
-          <button type="button" className="ex-plain" onClick={retry}>
-            Повторить
-          </button>
-        </div>
+        <ReadFailure text="Набор не загрузился — это не «эмодзи нет»." onRetry={retry} />
       )}
       {list && emoji.length === 0 && (
-        <div className="ex-empty">
-          <strong>Эмодзи нет</strong>
+        <EmptyList title="Эмодзи нет">
           <p>Начните вечеринку, загрузив эмодзи.</p>
-        </div>
+        </EmptyList>
       )}
       {live.length > 0 && (
         <>

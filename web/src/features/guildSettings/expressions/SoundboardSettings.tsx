@@ -12,6 +12,7 @@ import { SoundDialog, type PickerEmoji } from './SoundDialog';
 import { deleteSound } from './soundRequests';
 import { usePageRights, useSessionKey } from './usePageRights';
 import './expressions.css';
+import { EmptyList, ReadFailure } from './ListStates';
 
 const DEFAULT_PLACES = 8;
 const TOAST = 'Звуковая панель';
@@ -156,19 +157,13 @@ function Page({ guildId }: { guildId: string }) {
       )}
       {loading && <p className="ex-note">Загружаем звуки сервера…</p>}
       {failed && (
-        <div className="ex-failure" role="alert">
-          <p>{текстНеЗагрузилось(set.отказ!)}</p>
-          <button type="button" className="ex-plain" onClick={() => void loadSoundSet(guildId, true)}>
-            Повторить
-          </button>
-        </div>
+        <ReadFailure text={текстНеЗагрузилось(set.отказ!)} onRetry={() => void loadSoundSet(guildId, true)} />
       )}
       {known && sounds.length === 0 && (
-        <div className="ex-empty">
-          <strong>Нет звуков</strong>
+        <EmptyList title="Нет звуков">
           <p>Загрузите звук, чтобы начать тусу.</p>
           {rights.mayAdd && uploadButton}
-        </div>
+        </EmptyList>
       )}
       {live.length > 0 && (
         <>

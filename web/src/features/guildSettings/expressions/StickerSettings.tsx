@@ -16,6 +16,7 @@ import { StickerCard, fieldProblem, type CardFile, type StickerFields } from './
 import { STICKER_TYPES, takeStickerFiles } from './stickerBatch';
 import { useSessionKey } from './usePageRights';
 import './expressions.css';
+import { EmptyList, ReadFailure } from './ListStates';
 
 export interface StickerSettingsProps {
   guildId: string;
@@ -364,18 +365,12 @@ function Page({ guildId, myId, myPerms }: StickerSettingsProps) {
       {reading === 'нет-доступа' && <p className="ex-failure">Стикеры этого сервера вам недоступны.</p>}
       {reading === 'не-пришло' && library && <p className="ex-note ex-warn">Не удалось обновить стикеры. Показана прежняя библиотека.</p>}
       {reading === 'не-пришло' && !library && (
-        <div className="ex-failure" role="alert">
-          <p>Стикеры не загрузились — это не «стикеров нет».</p>
-          <button type="button" className="ex-plain" onClick={retry}>
-            Повторить
-          </button>
-        </div>
+        <ReadFailure text="Стикеры не загрузились — это не «стикеров нет»." onRetry={retry} />
       )}
       {library && stickers.length === 0 && (
-        <div className="ex-empty">
-          <strong>Стикеров нет</strong>
+        <EmptyList title="Стикеров нет">
           <p>{rights.mayAdd ? 'Загрузите первый — его сразу увидят все в выборе стикеров.' : 'Заводить стикеры может тот, у кого есть право «Заводить эмодзи».'}</p>
-        </div>
+        </EmptyList>
       )}
       {live.length > 0 && (
         <>
