@@ -26,6 +26,8 @@ function list(id: string, name: string, members: number, fields: Record<string, 
 
 it('finds a server, passes its welcome, and creates one from a template', async () => {
   await seededSignedIn(h);
+  // The directory holds this journey's servers alone: the lived-in ones leave it.
+  for (const [id, guild] of guilds()) if ((guild.joinSettings as { discoverable?: boolean } | undefined)?.discoverable) guilds().delete(id);
   list('915000000000000001', 'Шахматный клуб', 48, {
     publicProfile: profile('Блиц по средам <img src=x onerror=alert(1)>', ['Шахматы', 'Турниры'], '#2f6f5e'),
     roles: [{ id: 'r-blitz', guildId: '915000000000000001', name: 'Блиц', color: null, position: 1, permissions: 0 }],
