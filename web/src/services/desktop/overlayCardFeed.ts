@@ -38,9 +38,17 @@ const cut = (text: string, limit: number): string => (text.length <= limit ? tex
 
 export const useOverlayCardFeed = create<{ cards: OverlayFeedCard[]; count: number }>(() => ({ cards: [], count: 0 }));
 
+// The ring first, then the messages in the order given, at most three; one pass, since a burst of
+// direct messages files a card for each of them.
+function ordered(next: readonly OverlayFeedCard[]): OverlayFeedCard[] {
+  const calls: OverlayFeedCard[] = [];
+  const messages: OverlayFeedCard[] = [];
+  for (const card of next) (card.kind === 'call' ? calls : messages).push(card);
+  return calls.concat(messages).slice(0, FEED_LIMIT);
+}
+
 function setCards(next: OverlayFeedCard[]): void {
-  const ordered = [...next.filter((card) => card.kind === 'call'), ...next.filter((card) => card.kind !== 'call')];
-  useOverlayCardFeed.setState({ cards: ordered.slice(0, FEED_LIMIT) });
+  useOverlayCardFeed.setState({ cards: ordered(next) });
 }
 
 /** A direct message's card, newest first; counted when the main window has no focus. */
@@ -58,12 +66,8 @@ export function notice(message: DmNotice, focused: boolean): void {
     place: cut(message.place, NAME_LIMIT),
     text,
   };
-  // One pass and one write: a burst of direct messages notices each of them.
   const { cards, count } = useOverlayCardFeed.getState();
-  const calls: OverlayFeedCard[] = [];
-  const messages = [card];
-  for (const held of cards) if (held.id !== card.id) (held.kind === 'call' ? calls : messages).push(held);
-  useOverlayCardFeed.setState({ cards: calls.concat(messages).slice(0, FEED_LIMIT), count: focused ? count : Math.min(COUNT_LIMIT, count + 1) });
+  useOverlayCardFeed.setState({ cards: ordered([card, ...cards.filter((held) => held.id !== card.id)]), count: focused ? count : Math.min(COUNT_LIMIT, count + 1) });
 }
 
 export function forget(messageIds: readonly string[]): void {
