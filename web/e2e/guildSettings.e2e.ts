@@ -147,7 +147,8 @@ describe('the server settings window', () => {
       });
     expect(await unloadWaits()).toBe(true);
     await dialog().getByRole('button', { name: 'Сброс' }).click();
-    expect(await unloadWaits()).toBe(false);
+    // The reset reaches the guard with the next render, not with the click.
+    await expect.poll(unloadWaits).toBe(false);
   });
 
   it('lets two managers edit one role: the other’s new colour comes back as a conflict and the rebase keeps this one’s switch', async () => {
