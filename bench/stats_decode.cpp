@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <future>
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 #include <string>
 #include <thread>
 

@@ -3,7 +3,7 @@
 // packages.
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 namespace quorin::config {
 

@@ -1,6 +1,6 @@
 #include "room/peer_transport.h"
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 #include <regex>
 
 #include "rtc_binding/session_description.h"

@@ -16,7 +16,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 #include "livekit.pb.h"
 #include "room/event_stream.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 namespace quorin::rtc_binding::native::stats_request {
 

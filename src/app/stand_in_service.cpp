@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 #include "config/app_commands.h"
 #include "config/url.h"

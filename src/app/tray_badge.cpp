@@ -1,6 +1,6 @@
 #include "src/app/tray_badge.h"
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 #include "base/utf8.h"
 

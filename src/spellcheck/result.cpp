@@ -1,6 +1,6 @@
 #include "src/spellcheck/result.h"
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 namespace quorin::spellcheck {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 #include "platform/shell/updater/updater.h"
 #include "tests/managed_update/https_server.h"

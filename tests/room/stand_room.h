@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 #include <optional>
 #include <stdexcept>
 #include <string>

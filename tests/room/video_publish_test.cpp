@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <mutex>
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 #include <sstream>
 #include <thread>
 

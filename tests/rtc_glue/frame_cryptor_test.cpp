@@ -2,7 +2,7 @@
 // browser SDK makes, and the cryptor transformers on frames handed over as libwebrtc would.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 #include "rtc_glue/src/e2ee_format.h"
 #include "rtc_glue/src/frame_cryptor.h"

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 #include "rtc_binding/stats_request.h"
 

@@ -1,6 +1,6 @@
 #include "platform/shell/updater/manifest.h"
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 #include "config/url.h"
 #include "platform/shell/updater/minisign.h"

@@ -1,6 +1,6 @@
 #include "src/lib/login/adapter.h"
 
-#include <nlohmann/json.hpp>
+#include "base/json.h"
 
 namespace quorin::login {
 
