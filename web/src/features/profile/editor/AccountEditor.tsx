@@ -7,11 +7,13 @@ import type { SessionUser } from '../../../services/session/meRecord';
 import { уровеньСЛьготой } from '../../../shared/personLevel';
 import { saveSettings } from '../../../store';
 import { LookPicker } from '../shelf/LookPicker';
-import { firstFieldError, rebase, savedFields, savePlan, withField, type AccountDraft, type AccountField, type AccountFields } from './accountDraft';
+import { firstFieldError, rebase, savedFields, savePlan, steamPicture, withField, type AccountDraft, type AccountField, type AccountFields } from './accountDraft';
 import { runSavePlan } from './accountSave';
 import { useProfileEditorChrome } from './editorChrome';
 import { setFrame, setNameplate, setNameStyle } from './lookRequests';
+import { AvatarZone, BannerZone } from './PictureZones';
 import { PreviewCard } from './PreviewCard';
+import { usePictureJobs } from './usePictureJobs';
 
 const MOTIONS = [['', 'Нет'], ['turn', 'Вращение'], ['sway', 'Покачивание'], ['pulse', 'Пульс']] as const;
 
@@ -40,6 +42,13 @@ function AccountEditor({ user }: { user: SessionUser }) {
     setMessage(null);
   };
 
+  const pictures = usePictureJobs(
+    (target) => (target === 'лицо' ? value('лицо') : value('баннер')),
+    (target, url) => (target === 'лицо' ? edit('лицо', url) : edit('баннер', url)),
+  );
+  const steam = local ? null : steamPicture(user);
+  const avatarRemoval = local ? (value('лицо') ? 'Убрать аватар' : null) : value('лицо') !== steam ? 'Вернуть аватар Steam' : null;
+
   const save = async () => {
     if (saving) return;
     const error = firstFieldError(draft, local);
@@ -62,6 +71,7 @@ function AccountEditor({ user }: { user: SessionUser }) {
     setMessage(messages[0] ?? null);
   };
   const reset = () => {
+    pictures.cancelAll();
     setDraft({});
     setTryOn({});
     setMessage(null);
@@ -78,6 +88,7 @@ function AccountEditor({ user }: { user: SessionUser }) {
         </section>
         <section>
           <h4>Аватар и украшение</h4>
+          <AvatarZone face={face} busy={pictures.busy !== null} onFile={(file) => pictures.choose('лицо', file)} remove={avatarRemoval} onRemove={() => edit('лицо', local ? null : steam)} />
           <button type="button" className="button" onClick={() => setPicker('frame')}>Выбрать рамку аватара</button>
           {value('рамка') ? <button type="button" className="button subtle" onClick={() => edit('рамка', null)}>Снять рамку</button> : null}
         </section>
@@ -94,7 +105,13 @@ function AccountEditor({ user }: { user: SessionUser }) {
         <section>
           <h4>Цвет баннера</h4>
           <input aria-label="Цвет баннера" className="pe-inline" placeholder="#RRGGBB" maxLength={7} value={value('цветБаннера')} onChange={(event) => edit('цветБаннера', event.target.value)} />
+          {value('цветБаннера') ? <button type="button" className="button subtle" onClick={() => edit('цветБаннера', '')}>Убрать цвет</button> : null}
         </section>
+        <section>
+          <h4>Баннер профиля</h4>
+          <BannerZone banner={shown('баннер')} colour={shown('цветБаннера')} busy={pictures.busy !== null} onFile={(file) => pictures.choose('баннер', file)} remove={value('баннер') ? 'Убрать картинку' : null} onRemove={() => edit('баннер', '')} />
+        </section>
+        {pictures.message ? <p className="pe-message" role="alert">{pictures.message}</p> : null}
         <section>
           <h4>Стиль отображаемого имени</h4>
           {value('стильНика') ? <button type="button" className="button subtle" onClick={() => edit('стильНика', null)}>Снять: стиль имени</button> : <span className="pe-muted">Стиль не выбран</span>}
@@ -108,7 +125,7 @@ function AccountEditor({ user }: { user: SessionUser }) {
           </div>
         ) : null}
         <PreviewCard
-          look={{ ...face, nameplate: shown('подложка'), nameStyle: shown('стильНика'), bannerColor: shown('цветБаннера') || null, pronouns: shown('обращение'), bio: shown('осебе') }}
+          look={{ ...face, nameplate: shown('подложка'), nameStyle: shown('стильНика'), bannerColor: shown('цветБаннера') || null, banner: shown('баннер') || null, pronouns: shown('обращение'), bio: shown('осебе') }}
           name={{ value: value('имя'), placeholder: 'Имя', max: 32, onChange: (next) => edit('имя', next), disabled: local ? undefined : 'Имя приходит из Steam и меняется там' }}
           pronouns={{ value: value('обращение'), placeholder: 'Обращение', max: 40, onChange: (next) => edit('обращение', next) }}
           bio={{ value: value('осебе'), placeholder: 'Расскажите о себе', max: 300, onChange: (next) => edit('осебе', next) }}
@@ -117,6 +134,7 @@ function AccountEditor({ user }: { user: SessionUser }) {
       </div>
       <UnsavedBar open={dirty} тревога={shake} сохраняется={saving} отказ={message} onReset={reset} onSave={() => void save()} вид="профиль" />
       {!dirty && message ? <p className="pe-message" role="alert">{message}</p> : null}
+      {pictures.cropper}
       {picker ? (
         <LookPicker
           вид={picker}

@@ -1,6 +1,7 @@
 // The live card beside the editors: the look being edited, with the name, pronouns and bio written
 // in place. Every text is drawn as text.
 import { Avatar } from '../../../kit/Avatar';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 import { nameStyleAttributes } from '../../../kit/cosmeticLook';
 import { фонПодложки } from '../../../shared/looks';
 
@@ -12,6 +13,7 @@ export interface PreviewLook {
   nameplate: string | null;
   nameStyle: string | null;
   bannerColor: string | null;
+  banner: string | null;
   pronouns: string;
   bio: string;
 }
@@ -39,9 +41,11 @@ export function PreviewCard({ look, name, pronouns, bio }: { look: PreviewLook; 
   };
   return (
     <section className="pe-card" aria-label="Так профиль видят другие">
-      <div className="pe-banner" style={{ background: look.bannerColor ?? undefined }} />
+      <div className="pe-banner" style={{ background: look.bannerColor ?? undefined }}>
+        {look.banner ? <img src={resolveApiUrlMaybe(look.banner)} alt="" draggable={false} /> : null}
+      </div>
       <div className="pe-face">
-        <Avatar name={look.name} seed={look.seed} src={look.avatar} size={80} рамка={look.frame} />
+        <Avatar name={look.name} seed={look.seed} src={resolveApiUrlMaybe(look.avatar)} size={80} рамка={look.frame} />
       </div>
       <div className="pe-card-body">
         <div className="pe-name-row" style={look.nameplate ? { background: фонПодложки(look.nameplate) ?? undefined } : undefined}>

@@ -3,7 +3,8 @@
 // that still saves the nickname without the look right, going back to the account look in one
 // request, and the shelf read again when a save meets a withdrawn item.
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { registerChunk } from '../../../kit/chunks';
 import { endEachTestSignedOut, signInForTests } from '../../../services/session/signedInForTests';
 import { useSession } from '../../../services/session/useSession';
 import { useApp } from '../../../store';
@@ -14,14 +15,17 @@ import { ProfileEditor } from './AccountEditor';
 type Route = (body: unknown) => { status: number; body: unknown };
 let routes: Record<string, Route>;
 let sent: { key: string; body: unknown }[];
+let addresses: string[];
 
 beforeEach(() => {
   sent = [];
+  addresses = [];
   routes = {};
   vi.stubGlobal('fetch', async (url: string, init: RequestInit = {}) => {
     const key = `${init.method ?? 'GET'} ${new URL(url, 'http://stand').pathname}`;
     const body = typeof init.body === 'string' ? JSON.parse(init.body) : undefined;
     sent.push({ key, body });
+    addresses.push(url);
     const answer = routes[key]?.(body) ?? { status: 404, body: { error: 'not-found' } };
     return new Response(JSON.stringify(answer.body), { status: answer.status, headers: { 'content-type': 'application/json' } });
   });
@@ -84,6 +88,84 @@ describe('the account editor', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Выбрать рамку аватара' }));
     expect(screen.queryByRole('button', { name: 'Спектр' })).toBeNull();
     expect(screen.getByRole('button', { name: 'Эфир' })).toBeTruthy();
+  });
+});
+
+// The framing dialog hands back the chosen file as its crop.
+function FakeCropper({ file, title, onCropped }: { file: File; title: string; onCropped: (file: File, rect: unknown, cropped: File) => void }) {
+  return <button type="button" onClick={() => onCropped(file, {}, file)}>{`Обрезать: ${title}`}</button>;
+}
+beforeAll(() => registerChunk('обрезка', async () => ({ AvatarCropper: FakeCropper })));
+
+const HEX = '0123456789abcdef0123456789abcdef';
+const png = () => new File([new Uint8Array([0x89, 0x50, 0x4e, 0x47])], 'я.png', { type: 'image/png' });
+const LOST = 'Связь оборвалась. Результат не подтверждён — обновите список.';
+
+describe('the account pictures', () => {
+  const chooseAvatar = async () => {
+    fireEvent.click(screen.getByRole('button', { name: 'Загрузить аватар' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Загрузить изображение' }));
+    fireEvent.change(screen.getByLabelText('Файл аватара'), { target: { files: [png()] } });
+    fireEvent.click(await screen.findByRole('button', { name: 'Обрезать: Аватар' }));
+  };
+
+  it.each([
+    ['a stored picture', { status: 200, body: { url: `/uploads/${HEX}.webp`, width: 512, height: 512 } }, null],
+    ['a file record', { status: 200, body: { url: `/uploads/${HEX}.webp`, kind: 'file' } }, LOST],
+    ['an address of another form', { status: 200, body: { url: `/uploads/${HEX}.png` } }, LOST],
+    ['an outside address', { status: 200, body: { url: `https://elsewhere.example/${HEX}.webp` } }, LOST],
+    ['a server error', { status: 502, body: {} }, LOST],
+    ['a refusal of the picture', { status: 400, body: { error: 'not-image' } }, 'Это не картинка. Подойдут PNG, JPEG, GIF и WebP.'],
+  ])('takes %s for the avatar only when it is a stored picture', async (_case, answer, text) => {
+    signIn();
+    routes['POST /api/upload'] = () => answer;
+    routes['PATCH /api/me/profile'] = (body) => ({ status: 200, body: { name: 'Аня', ...(body as object) } });
+    render(<ProfileEditor />);
+    await chooseAvatar();
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Загрузить аватар' })).toHaveProperty('disabled', false));
+    expect(addresses.find((address) => address.includes('/api/upload'))).toContain('для=лицо');
+    if (text) {
+      screen.getByText(text);
+      expect(screen.queryByRole('button', { name: 'Сохранить' })).toBeNull();
+      return;
+    }
+    save();
+    await waitFor(() => expect(useSession.getState().user?.avatar).toBe(`/uploads/${HEX}.webp`));
+    expect(sent.find((request) => request.key === 'PATCH /api/me/profile')?.body).toEqual({ avatar: `/uploads/${HEX}.webp` });
+  });
+
+  it('frames the banner three to one and uploads it as a showcase picture', async () => {
+    signIn();
+    routes['POST /api/upload'] = () => ({ status: 200, body: { url: `/uploads/${HEX}.webp` } });
+    routes['PATCH /api/me/settings'] = (body) => ({ status: 200, body });
+    render(<ProfileEditor />);
+    fireEvent.change(screen.getByLabelText('Файл баннера'), { target: { files: [png()] } });
+    fireEvent.click(await screen.findByRole('button', { name: 'Обрезать: Баннер' }));
+    await screen.findByRole('button', { name: 'Убрать картинку' });
+    expect(addresses.find((address) => address.includes('/api/upload'))).toContain('для=витрина');
+    save();
+    await waitFor(() => expect(sent.find((request) => request.key === 'PATCH /api/me/settings')?.body).toEqual({ banner: `/uploads/${HEX}.webp` }));
+  });
+
+  it('drops an upload that finishes after the avatar was changed meanwhile', async () => {
+    signIn({ provider: 'steam', avatar: `/uploads/${HEX}.webp`, avatarSteam: 'https://steam.example/a.jpg' });
+    let answer!: (value: Response) => void;
+    vi.stubGlobal('fetch', () => new Promise<Response>((resolve) => (answer = resolve)));
+    render(<ProfileEditor />);
+    await chooseAvatar();
+    fireEvent.click(screen.getByRole('button', { name: 'Вернуть аватар Steam' }));
+    await act(async () => answer(new Response(JSON.stringify({ url: `/uploads/${'f'.repeat(32)}.webp` }), { status: 200 })));
+    // The Steam picture chosen meanwhile stays the draft; saving it sends no own picture.
+    expect(screen.queryByRole('button', { name: 'Вернуть аватар Steam' })).toBeNull();
+    expect(screen.getByRole('button', { name: 'Загрузить аватар' })).toHaveProperty('disabled', false);
+  });
+
+  it('refuses a file that is not a picture kind before framing it', () => {
+    signIn();
+    render(<ProfileEditor />);
+    fireEvent.change(screen.getByLabelText('Файл баннера'), { target: { files: [new File(['<svg/>'], 'a.png', { type: 'image/svg+xml' })] } });
+    screen.getByText('Подойдёт картинка PNG, JPEG, WebP или GIF.');
+    expect(screen.queryByRole('button', { name: /^Обрезать/ })).toBeNull();
   });
 });
 
