@@ -19,6 +19,7 @@ import { STICKER_TYPES, takeStickerFiles } from './stickerBatch';
 import { useSessionKey } from './usePageRights';
 import './expressions.css';
 import { EmptyList, ReadFailure } from './ListStates';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 export interface StickerSettingsProps {
   guildId: string;
