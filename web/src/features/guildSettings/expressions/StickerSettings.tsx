@@ -5,7 +5,6 @@ import { useEffect, useRef, useState, type DragEvent } from 'react';
 import { ConfirmDialog } from '../../../kit/confirm';
 import { notice } from '../../../kit/notice';
 import { Toggle } from '../../../kit/Toggle';
-import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 import { captureSessionOwner } from '../../../services/session/useSession';
 import { потолок, УРОВНИ_СЕРВЕРА } from '../../../shared/ceilings';
 import { parseImageTransform } from '../../../shared/messages';
@@ -320,7 +319,7 @@ function Page({ guildId, myId, myPerms }: StickerSettingsProps) {
       key={sticker.id}
       sticker={sticker}
       mayEdit={mayChange(rights, myId, sticker.createdBy)}
-      onEdit={() => setEditing({ sticker, fields: fieldsOf(sticker), card: { preview: resolveApiUrlMaybe(sticker.url), fileName: sticker.name, state: 'ready', error: null } })}
+      onEdit={() => setEditing({ sticker, fields: fieldsOf(sticker), card: { preview: sticker.url, fileName: sticker.name, state: 'ready', error: null } })}
       onDelete={() => remove(sticker)}
     />
   );

@@ -39,7 +39,7 @@ export function AvatarZone({ busy, onFile, remove, onRemove, face }: Zone & { fa
   const drop = useImageDrop(onFile, !busy);
   return (
     <div className="pe-picture-zone" {...drop.свойства}>
-      <Avatar name={face.name} seed={face.seed} src={resolveApiUrlMaybe(face.avatar)} size={56} рамка={face.frame} />
+      <Avatar name={face.name} seed={face.seed} src={face.avatar} size={56} рамка={face.frame} />
       <button type="button" className="button" disabled={busy} onClick={() => setChoosing(true)}>
         {busy ? 'Загружаем…' : 'Загрузить аватар'}
       </button>

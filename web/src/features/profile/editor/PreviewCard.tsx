@@ -60,7 +60,7 @@ export function PreviewCard({ look, name, pronouns, bio }: { look: PreviewLook; 
         {look.banner ? <img src={resolveApiUrlMaybe(look.banner)} alt="" draggable={false} /> : null}
       </div>
       <div className="pe-face">
-        <Avatar name={look.name} seed={look.seed} src={resolveApiUrlMaybe(look.avatar)} size={80} рамка={look.frame} />
+        <Avatar name={look.name} seed={look.seed} src={look.avatar} size={80} рамка={look.frame} />
       </div>
       <div className="pe-card-body">
         <div className="pe-name-row" style={look.nameplate ? { background: фонПодложки(look.nameplate) ?? undefined } : undefined}>

@@ -2,7 +2,6 @@
 // colours; the preview is a small card wearing the choice over the current look.
 import { useState } from 'react';
 import { Avatar } from '../../../kit/Avatar';
-import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 import { useSession } from '../../../services/session/useSession';
 import { КОЛЛЕКЦИИ, коллекция, разобратьТемуПрофиля, фонПрофиляДоступен, эффектПрофиляДоступен, рамкаПрофиляДоступна, СВОЁ_УКРАШЕНИЕ, type DecorKind } from '../../../shared/looks';
 import { EffectLayer } from '../card/EffectLayer';
@@ -86,7 +85,7 @@ export function CardDecorPicker(props: CardDecorPickerProps) {
         <div className="look-card-preview" style={decor.vars} {...decor.attrs}>
           {frame ? <FrameLayer collection={frame} /> : null}
           {effect ? <EffectLayer key={effect.ключ} collection={effect} card={null} /> : null}
-          <Avatar name={props.face.name} seed={props.face.seed} src={resolveApiUrlMaybe(props.face.avatar)} size={56} рамка={props.face.frame} />
+          <Avatar name={props.face.name} seed={props.face.seed} src={props.face.avatar} size={56} рамка={props.face.frame} />
           <strong>{props.face.name}</strong>
         </div>
         <About value={value} empty={kind.empty} />

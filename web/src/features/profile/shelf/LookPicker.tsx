@@ -2,7 +2,6 @@
 // frame, to try on in the editor), withdrawn ones left out unless worn.
 import { useState } from 'react';
 import { Avatar } from '../../../kit/Avatar';
-import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 import { РАМКИ, ПОДЛОЖКИ, рамкаДоступна, подложкаДоступна, фонПодложки } from '../../../shared/looks';
 import { offeredItems, type Offer } from './offered';
 import { PickerDialog } from './PickerDialog';
@@ -59,7 +58,7 @@ export function LookPicker({ вид, начало, worn, face, level, onApply, o
       tileLook={plate}
       preview={(shown) => (
         <span className="look-preview-row" style={plate(shown)}>
-          <Avatar name={face.name} seed={face.seed} src={resolveApiUrlMaybe(face.avatar)} size={32} рамка={вид === 'frame' ? shown : face.frame} />
+          <Avatar name={face.name} seed={face.seed} src={face.avatar} size={32} рамка={вид === 'frame' ? shown : face.frame} />
           <strong>{face.name}</strong>
         </span>
       )}

@@ -3,7 +3,6 @@
 import { useState, type CSSProperties } from 'react';
 import { Avatar } from '../../../kit/Avatar';
 import { Modal } from '../../../kit/Modal';
-import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 import { ПАЛИТРЫ_НИКА, ШРИФТЫ_НИКА, ЭФФЕКТЫ_НИКА, палитраНика, разобратьСтильНика, своиЦветаНика, стильНикаДоступен, записатьСтильНика, СВОЁ_УКРАШЕНИЕ, type NickStyle } from '../../../shared/looks';
 import { ColourButton } from './ColourButton';
 import type { Face } from './LookPicker';
@@ -60,7 +59,7 @@ export function NickStyleEditor({ начало, face, level, onApply, onPreview,
     <div className="look-nick-preview" data-tone={tone} aria-label={title}>
       <small>{title}</small>
       <span className="look-preview-row">
-        <Avatar name={face.name} seed={face.seed} src={resolveApiUrlMaybe(face.avatar)} size={32} рамка={face.frame} />
+        <Avatar name={face.name} seed={face.seed} src={face.avatar} size={32} рамка={face.frame} />
         <span>
           <strong style={paintedName(style.палитра, tone)}>{face.name}</strong>
           <small> В сети</small>
