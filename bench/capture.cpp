@@ -80,8 +80,9 @@ int main() {
     }
     double path_us = read_us;
     path_us += time_us([&] {
-      auto out = processor->convert(*frame);
-      screen_capture::deliver_frame(bridge, stats, {**out, k1080, 0, capture::PixelFormat::nv12});
+      auto message = screen_capture::frame_message(nv12.size());
+      (void)processor->convert_into(*frame, screen_capture::payload_of(message));
+      screen_capture::deliver_frame(bridge, stats, {std::move(message), k1080, 0, capture::PixelFormat::nv12});
     });
     whole.push_back(path_us);
     ours.push_back(

@@ -152,8 +152,9 @@ std::expected<Processor, std::string> Processor::create(ProcessorSupport support
   return Processor(source, target, format);
 }
 
-std::expected<const std::vector<std::uint8_t>*, std::string> Processor::convert(const Frame& frame) {
+Done Processor::convert_into(const Frame& frame, std::span<std::uint8_t> out) {
   if (frame.content != source_) return std::unexpected("кадр не того размера");
+  if (out.size() != payload_size(target_, format_)) return std::unexpected("выход не того размера");
   if (frame.pitch < source_.width * 4 || frame.pixels.size() < static_cast<std::size_t>(frame.pitch) * source_.height) {
     return std::unexpected("кадр короче своих строк");
   }
@@ -169,12 +170,17 @@ std::expected<const std::vector<std::uint8_t>*, std::string> Processor::convert(
     rows = scaled_.data();
     pitch = target_.width * 4;
   }
-  output_.resize(payload_size(target_, format_));
   if (format_ == PixelFormat::nv12) {
-    bgra_to_nv12_bt709(rows, pitch, target_, output_.data());
+    bgra_to_nv12_bt709(rows, pitch, target_, out.data());
   } else {
-    pack_rows(rows, pitch, target_, output_.data());
+    pack_rows(rows, pitch, target_, out.data());
   }
+  return {};
+}
+
+std::expected<const std::vector<std::uint8_t>*, std::string> Processor::convert(const Frame& frame) {
+  output_.resize(payload_size(target_, format_));
+  if (auto done = convert_into(frame, output_); !done) return std::unexpected(done.error());
   return &output_;
 }
 

@@ -25,7 +25,7 @@ Frame flat(Size size, Rgb c, std::uint32_t slack = 64) {
   Frame frame;
   frame.content = size;
   frame.pitch = size.width * 4 + slack;
-  frame.pixels.assign(static_cast<std::size_t>(frame.pitch) * size.height, 0xEE);  // the slack is junk
+  own_pixels(frame, static_cast<std::size_t>(frame.pitch) * size.height, 0xEE);  // the slack is junk
   for (std::uint32_t row = 0; row < size.height; ++row) {
     for (std::uint32_t x = 0; x < size.width; ++x) {
       auto* px = frame.pixels.data() + row * frame.pitch + 4 * x;
@@ -202,6 +202,8 @@ TEST(Processor, ScalesAndConvertsOrRefusesAsItsDeviceCan) {
   auto made = Processor::create(ProcessorSupport::nv12, {64, 36}, {32, 18}, PixelFormat::nv12);
   ASSERT_TRUE(made);
   EXPECT_FALSE(made->convert(flat({32, 18}, {0, 0, 0})).has_value()) << "a frame of another size";
+  std::vector<std::uint8_t> short_out(payload_size({32, 18}, PixelFormat::nv12) - 1);
+  EXPECT_FALSE(made->convert_into(flat({64, 36}, {0, 0, 0}), short_out).has_value()) << "an output too short";
 }
 
 TEST(Mips, ReduceByTheirFactor) {
