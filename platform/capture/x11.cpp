@@ -250,8 +250,9 @@ class X11Pool final : public FramePool {
     const bool read = scaled ? read_scaled(display, (*image)->get(), from, x, y, source, frame)
                              : read_whole(display, *image, from, x, y, frame);
     if (pixmap != 0) XFreePixmap(display, pixmap);
-    // The check syncs past the free, so a name refused meanwhile is not left to fail the next read.
-    if (!read || x_->failed_since()) {
+    // A window's check syncs past the free, so a name refused meanwhile is not left to fail the
+    // next read; a monitor's read waited for its reply, so its errors are in without a round trip.
+    if (!read || (pixmap != 0 ? x_->failed_since() : x_->failed_already())) {
       // Unmapped between the look and the read: the window shows nothing, as when it was minimised.
       if (!ref.is_monitor && unmapped(*x_, ref.handle)) return std::optional<Frame>{Frame{}};
       return std::unexpected("XShmGetImage отказал");
