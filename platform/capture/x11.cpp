@@ -25,7 +25,7 @@ namespace {
 
 using desktop::X11Display;
 constexpr auto kContentInterval = std::chrono::microseconds(16'667);
-constexpr std::uint32_t kPitchSlack = 64;  // frames keep rows wider than their pixels, as mapped memory does
+constexpr std::uint32_t kPitchSlack = 64;  // scaled frames keep rows wider than their pixels, as mapped memory does
 // The longest side the page and the native share take: a larger source is scaled down to it as
 // it is read, band by band, so its size costs neither memory nor time beyond that.
 constexpr std::uint32_t kLargestSide = 3840;
