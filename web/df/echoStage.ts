@@ -30,6 +30,8 @@ const RESAMPLE_PIECE = 4800;
 export interface EchoStageOptions {
   holdMax?: number;
   restore?: RestorerSettings;
+  /** The compiled echo filter; without it, or where it fails to instantiate, the TypeScript one runs. */
+  kernels?: WebAssembly.Module | null;
 }
 
 export interface EchoStageReport {
@@ -190,8 +192,13 @@ export class EchoStage {
   constructor(options: EchoStageOptions = {}) {
     const holdMax = options.holdMax ?? 960;
     this.holdMax = Math.max(0, Math.min(4800, Math.round(Number.isFinite(holdMax) ? holdMax : 960)));
-    this.restorer = new EchoRestorer(options.restore);
-    this.warmUp(options.restore);
+    this.restorer = new EchoRestorer(options.restore, options.kernels ?? null);
+    this.warmUp(options.restore, options.kernels ?? null);
+  }
+
+  /** Which echo filter runs: the compiled one or the TypeScript reference. */
+  get filterKind(): 'wasm' | 'ts' {
+    return this.restorer.filter.kind;
   }
 
   /** Samples of raw capture, at its own rate; `timestamp` in microseconds, `now` in milliseconds. */
@@ -697,11 +704,11 @@ export class EchoStage {
   }
 
   // First-time execution is paid here, not by the first real blocks.
-  private warmUp(settings: RestorerSettings | undefined): void {
+  private warmUp(settings: RestorerSettings | undefined, kernels: WebAssembly.Module | null): void {
     const a = pseudoNoise(LAG_WINDOW + 2 * DRIFT_RANGE, 7);
     this.lagFinder.measure(a.subarray(LAG_RANGE, LAG_RANGE + LAG_WINDOW), a.subarray(0, LAG_WINDOW + 2 * LAG_RANGE));
     this.driftFinder.measure(a.subarray(DRIFT_RANGE, DRIFT_RANGE + LAG_WINDOW), a);
-    const spare = new EchoRestorer(settings);
+    const spare = new EchoRestorer(settings, kernels);
     const out = new Float32Array(BLOCK);
     for (let k = 0; k < 6; k += 1) {
       spare.process(pseudoNoise(BLOCK, 11 + k), pseudoNoise(BLOCK, 21 + k), pseudoNoise(BLOCK, 31 + k), out);
