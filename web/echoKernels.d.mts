@@ -1,4 +1,4 @@
 import type { Plugin } from 'vite';
 
-export declare function echoKernelsWasm(): Buffer;
+export declare function echoKernelsWasm(): Buffer<ArrayBuffer>;
 export declare function echoKernels(): Plugin;

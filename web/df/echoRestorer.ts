@@ -6,7 +6,7 @@
 
 import { ECHO_BLOCK, KalmanEchoFilter, type EchoFilterSettings } from './kalmanEchoFilter.js';
 import { WasmEchoFilter, type EchoFilter } from './wasmEchoFilter.js';
-import { RealFft } from './realFft.js';
+import { realFft, type Fft } from './wasmRealFft.js';
 
 export const RESTORER_LATENCY = 240;
 const B = ECHO_BLOCK;
@@ -126,8 +126,8 @@ export class EchoRestorer {
   stats: RestorerStats = newStats();
   nearOut = 0;
   private readonly s: Required<RestorerSettings>;
-  private readonly fft = new RealFft(N);
-  private readonly synFft = new RealFft(B);
+  private readonly fft: Fft;
+  private readonly synFft: Fft;
   private readonly anaWin = sqrtHann(N);
   private readonly synWin = sqrtHann(B);
   private readonly ofBin: Int32Array;
@@ -216,13 +216,15 @@ export class EchoRestorer {
   private readonly bandPred: Float64Array;
   private readonly bandErr: Float64Array;
 
-  /** `kernels`: the compiled filter, used where it instantiates; the TypeScript one otherwise. */
+  /** `kernels`: the compiled filter and transforms, used where they instantiate; the TypeScript ones otherwise. */
   constructor(settings: RestorerSettings = {}, kernels: WebAssembly.Module | null = null) {
     this.s = {
       kappa: 8, noiseMargin: 4, beta: 0.25, maxUncertainty: 0.2, erleGate: true, erleOpen: 8, erleMinRatio: 4,
       nearMinBands: 1, nearMinShare: 0, nearFastAlpha: 0.6, nearFastMed: 0.4, partitions: 26, idle: true, ...settings,
     };
     this.filter = echoFilter({ partitions: this.s.partitions, idle: this.s.idle }, kernels);
+    this.fft = realFft(N, kernels);
+    this.synFft = realFft(B, kernels);
     const layout = bandLayout();
     this.ofBin = layout.ofBin;
     this.ofSynBin = layout.ofSynBin;

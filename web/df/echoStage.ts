@@ -30,7 +30,7 @@ const RESAMPLE_PIECE = 4800;
 export interface EchoStageOptions {
   holdMax?: number;
   restore?: RestorerSettings;
-  /** The compiled echo filter; without it, or where it fails to instantiate, the TypeScript one runs. */
+  /** The compiled echo filter and transforms; without it, or where it fails to instantiate, the TypeScript ones run. */
   kernels?: WebAssembly.Module | null;
 }
 
@@ -136,7 +136,7 @@ export class EchoStage {
   private readonly coarse = new Float64Array(COARSE);
   private coarseCount = 0;
   private coarsePos = 0;
-  private readonly lagFinder = new LagFinder(LAG_WINDOW, LAG_RANGE);
+  private readonly lagFinder: LagFinder;
   // Far side.
   private readonly farBuf = new Float32Array(RING_SIZE);
   private farMax: number | null = null;
@@ -153,7 +153,7 @@ export class EchoStage {
   private readonly farLine = new SampleRing();
   private lineStart: number | null = null;
   private lineAt: number | null = null;
-  private readonly driftFinder = new LagFinder(LAG_WINDOW, DRIFT_RANGE);
+  private readonly driftFinder: LagFinder;
   private driftEst = 0;
   private driftPoints: { t: number; d: number }[] = [];
   private driftLocked = false;
@@ -192,8 +192,11 @@ export class EchoStage {
   constructor(options: EchoStageOptions = {}) {
     const holdMax = options.holdMax ?? 960;
     this.holdMax = Math.max(0, Math.min(4800, Math.round(Number.isFinite(holdMax) ? holdMax : 960)));
-    this.restorer = new EchoRestorer(options.restore, options.kernels ?? null);
-    this.warmUp(options.restore, options.kernels ?? null);
+    const kernels = options.kernels ?? null;
+    this.lagFinder = new LagFinder(LAG_WINDOW, LAG_RANGE, kernels);
+    this.driftFinder = new LagFinder(LAG_WINDOW, DRIFT_RANGE, kernels);
+    this.restorer = new EchoRestorer(options.restore, kernels);
+    this.warmUp(options.restore, kernels);
   }
 
   /** Which echo filter runs: the compiled one or the TypeScript reference. */

@@ -48,7 +48,7 @@ function run(filter: EchoFilter, scene: { near: Float32Array; far: Float32Array 
     filter.process(scene.near.subarray(at, at + ECHO_BLOCK), scene.far.subarray(at, at + ECHO_BLOCK));
     e.set(filter.e, at);
     y.set(filter.y, at);
-    residual.push(filter.predictedResidual.reduce((a, b) => a + b, 0));
+    residual.push(Array.from(filter.predictedResidual).reduce((a, b) => a + b, 0));
   }
   return { e, y, residual, blocks: filter.blocks, copies: filter.copies, idleBlocks: filter.idleBlocks };
 }
