@@ -232,8 +232,9 @@ static void forward(const Plan *plan, const float *signal, float *re, float *im)
   }
   complexFft(plan, 1);
   for (int k = 0; k <= h; k += 1) {
-    int a = k % h;
-    int b = (h - k) % h;
+    // Bins 0 and n/2 both pair Z[0] with itself.
+    int a = k == h ? 0 : k;
+    int b = k == 0 ? 0 : h - k;
     float ar = zr[a], ai = zi[a], br = zr[b], bi = -zi[b];
     float er = (ar + br) * 0.5f, ei = (ai + bi) * 0.5f;
     float or = (ai - bi) * 0.5f, oi = -(ar - br) * 0.5f;
