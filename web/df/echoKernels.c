@@ -189,6 +189,30 @@ static inline float ld1(const float *p) { return *p; }
 static inline void st1(float *p, float v) { *p = v; }
 static inline float all1(float v) { return v; }
 
+// Four radix-4 butterflies of the first stage (span 1, no twiddles) at once: lanes are four
+// neighbouring groups, whose outputs lie four apart, so the results are transposed before storing.
+static inline void transposedStore(float *out, f4 a, f4 b, f4 c, f4 d) {
+  f4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5), t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+  f4 t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5), t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+  st(out, __builtin_shufflevector(t0, t2, 0, 1, 4, 5));
+  st(out + 4, __builtin_shufflevector(t0, t2, 2, 3, 6, 7));
+  st(out + 8, __builtin_shufflevector(t1, t3, 0, 1, 4, 5));
+  st(out + 12, __builtin_shufflevector(t1, t3, 2, 3, 6, 7));
+}
+
+static void firstRadix4(const float *ar, const float *ai, float *br, float *bi, int stride, float sign) {
+  f4 vs = all(sign);
+  for (int g = 0; g < stride; g += 4) {
+    f4 x0r = ld(ar + g), x1r = ld(ar + g + stride), x2r = ld(ar + g + 2 * stride), x3r = ld(ar + g + 3 * stride);
+    f4 x0i = ld(ai + g), x1i = ld(ai + g + stride), x2i = ld(ai + g + 2 * stride), x3i = ld(ai + g + 3 * stride);
+    f4 s0r = x0r + x2r, s0i = x0i + x2i, d0r = x0r - x2r, d0i = x0i - x2i;
+    f4 s1r = x1r + x3r, s1i = x1i + x3i;
+    f4 d1r = vs * (x1i - x3i), d1i = -vs * (x1r - x3r);
+    transposedStore(br + 4 * g, s0r + s1r, d0r + d1r, s0r - s1r, d0r - d1r);
+    transposedStore(bi + 4 * g, s0i + s1i, d0i + d1i, s0i - s1i, d0i - d1i);
+  }
+}
+
 // Stockham autosort over zr/zi, the result back in zr/zi.
 static void complexFft(const Plan *plan, float sign) {
   float *ar = plan->zr, *ai = plan->zi, *br = plan->tr, *bi = plan->ti;
@@ -199,7 +223,9 @@ static void complexFft(const Plan *plan, float sign) {
     int groups = stride / span;
     const float *tc = plan->stageCos[s];
     const float *ts = plan->stageSin[s];
-    if (span % 4 == 0) {
+    if (span == 1 && radix == 4 && stride % 4 == 0) {
+      firstRadix4(ar, ai, br, bi, stride, sign);
+    } else if (span % 4 == 0) {
       enum { WIDTH = 4 };
       BUTTERFLY(f4, ld, st, all)
     } else {

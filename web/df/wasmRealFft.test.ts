@@ -13,8 +13,9 @@ const worst = (a: ArrayLike<number>, b: ArrayLike<number>) => {
 };
 
 describe('the compiled real transform against the TypeScript one', () => {
-  // 6 and 30 take only the one-lane butterflies; 480, 960 and 16384 the four-lane ones as well.
-  it.each([6, 30, 480, 960, 16384])('agrees to Float32 rounding and inverts at %i points', (n) => {
+  // 6, 24 and 30 take only the one-lane butterflies; 480, 960 and 16384 the four-lane ones and
+  // the transposed first stage as well.
+  it.each([6, 24, 30, 480, 960, 16384])('agrees to Float32 rounding and inverts at %i points', (n) => {
     const x = noise(n, 0.3, n);
     const bins = n / 2 + 1;
     const spectra = [new Float64Array(bins), new Float64Array(bins), new Float64Array(bins), new Float64Array(bins)];
