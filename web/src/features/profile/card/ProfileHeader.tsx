@@ -6,6 +6,7 @@ import { Avatar } from '../../../kit/Avatar';
 import { BadgeChip } from '../../../kit/Badges';
 import { nameStyleAttributes } from '../../../kit/cosmeticLook';
 import type { PresenceStatus } from '../../../kit/presence';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 import { званияИзПоля } from '../../../shared/wire/people';
 import type { Profile } from './profileAnswer';
 import { ageBadge, limitedText } from './profileFacts';
@@ -26,7 +27,7 @@ export interface HeaderProps {
 export function ProfileHeader({ personId, profile, name, profileName, avatar, frame, presence, status, size, onOpenFull }: HeaderProps) {
   const [why, setWhy] = useState(false);
   const age = profile ? ageBadge(profile) : null;
-  const banner = profile?.banner ? { backgroundImage: `url("${profile.banner}")` } : profile?.bannerColor ? { background: profile.bannerColor } : undefined;
+  const banner = profile?.banner ? { backgroundImage: `url("${resolveApiUrlMaybe(profile.banner)}")` } : profile?.bannerColor ? { background: profile.bannerColor } : undefined;
   const face = <Avatar name={name} seed={personId} src={avatar} size={size} presence={presence} рамка={frame} />;
   const limited = profile?.limited ? limitedText(profile.limitedWhy) : null;
   return (

@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { Avatar } from '../../../kit/Avatar';
 import { nameStyleAttributes } from '../../../kit/cosmeticLook';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 import { склонение } from '../../../shared/text';
 import * as store from '../../../store';
 import type { ProfileShareCard } from '../../../shared/wire/profileShare';
@@ -64,7 +65,7 @@ export function SharedProfileCard({ id, pending }: { id: string; pending: boolea
     return (
       <div ref={attach} className="profile-share-card shared-card" data-profile-id={id}>
         <div className="shared-card-banner" style={{ background: appearance?.bannerColor ?? undefined }}>
-          {appearance?.banner ? <img src={appearance.banner} alt="" width={300} height={104} /> : null}
+          {appearance?.banner ? <img src={resolveApiUrlMaybe(appearance.banner)} alt="" width={300} height={104} /> : null}
         </div>
         <div className="shared-card-body">
           <span className="shared-card-face"><Avatar name={user.name} seed={id} src={user.avatar} size={80} рамка={user.frame} /></span>
