@@ -48,8 +48,10 @@ export default defineConfig({
     deps: { optimizer: { client: iconBundle, ssr: iconBundle } },
     // A worker thread starts in a fraction of a child process's time, and each file still has its own.
     pool: 'threads',
-    // The heaviest screens take seconds in jsdom when every core is busy; a timeout is for hangs.
+    // The heaviest screens take seconds in jsdom when every core is busy, and so does a hook that loads
+    // a module afresh; a timeout is for hangs.
     testTimeout: 20_000,
+    hookTimeout: 20_000,
     // Setting up jsdom costs more than most files' tests: pure logic runs in plain Node, and only
     // the screens' tests (.tsx) and the files that say `@vitest-environment jsdom` get a DOM.
     projects: [

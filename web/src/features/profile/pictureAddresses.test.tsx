@@ -2,7 +2,8 @@
 // its own paths are drawn at the service's address.
 import { render, waitFor } from '@testing-library/react';
 import type { ReactElement } from 'react';
-import { describe, expect, it, vi } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { SERVICE_ORIGINS } from '../../services/api/serviceOrigins';
 import type { SessionUser } from '../../services/session/meRecord';
 import { endEachTestSignedOut, signInForTests } from '../../services/session/signedInForTests';
 import { useSession } from '../../services/session/useSession';
@@ -11,10 +12,7 @@ import type { Profile } from './card/profileAnswer';
 import { MiniProfile } from './mini/MiniProfile';
 import { SharedProfileCard } from './sharedCards/SharedProfileCard';
 
-vi.mock('../../services/api/serviceOrigins', async (original) => ({
-  ...(await original<object>()),
-  resolveApiUrlMaybe: (value: unknown) => (typeof value === 'string' && value.startsWith('/') ? `https://service.test${value}` : value),
-}));
+declare const jsdom: { reconfigure(options: { url: string }): void };
 
 endEachTestSignedOut();
 const BANNER = '/uploads/0123456789abcdef0123456789abcdef.webp';
@@ -44,12 +42,15 @@ const bannerAddress = (): string | null => {
 };
 
 describe('banners at the service address', () => {
+  beforeAll(() => jsdom.reconfigure({ url: 'http://quorin.localhost/' }));
+  afterAll(() => jsdom.reconfigure({ url: 'http://localhost:3000/' }));
+
   it.each([
     ['the own popover', ownPopover],
     ['the profile card', cardHeader],
     ['a profile shared into a chat', sharedCard],
   ])('%s', async (_, screen) => {
     render(screen());
-    await waitFor(() => expect(bannerAddress()).toMatch(new RegExp(`^(url\\(")?https://service\\.test${BANNER}`)));
+    await waitFor(() => expect([`url("${SERVICE_ORIGINS[0]}${BANNER}")`, SERVICE_ORIGINS[0] + BANNER]).toContain(bannerAddress()));
   });
 });

@@ -3,10 +3,10 @@
 // profile. Every text is drawn as text, so markup in a name, bio or status stays inert.
 import { useState } from 'react';
 import { Avatar } from '../../../kit/Avatar';
+import { cssPictureUrl } from '../../../kit/cssPictureUrl';
 import { BadgeChip } from '../../../kit/Badges';
 import { nameStyleAttributes } from '../../../kit/cosmeticLook';
 import type { PresenceStatus } from '../../../kit/presence';
-import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 import { званияИзПоля } from '../../../shared/wire/people';
 import type { Profile } from './profileAnswer';
 import { ageBadge, limitedText } from './profileFacts';
@@ -27,7 +27,7 @@ export interface HeaderProps {
 export function ProfileHeader({ personId, profile, name, profileName, avatar, frame, presence, status, size, onOpenFull }: HeaderProps) {
   const [why, setWhy] = useState(false);
   const age = profile ? ageBadge(profile) : null;
-  const banner = profile?.banner ? { backgroundImage: `url("${resolveApiUrlMaybe(profile.banner)}")` } : profile?.bannerColor ? { background: profile.bannerColor } : undefined;
+  const banner = profile?.banner ? { backgroundImage: cssPictureUrl(profile.banner) } : profile?.bannerColor ? { background: profile.bannerColor } : undefined;
   const face = <Avatar name={name} seed={personId} src={avatar} size={size} presence={presence} рамка={frame} />;
   const limited = profile?.limited ? limitedText(profile.limitedWhy) : null;
   return (

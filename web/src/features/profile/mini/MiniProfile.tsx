@@ -6,12 +6,12 @@ import { Fragment, useCallback, useEffect, useLayoutEffect, useRef, useState, ty
 import { createPortal } from 'react-dom';
 import { Avatar } from '../../../kit/Avatar';
 import { BadgeRow } from '../../../kit/Badges';
+import { cssPictureUrl } from '../../../kit/cssPictureUrl';
 import { nameStyleAttributes } from '../../../kit/cosmeticLook';
 import { inPopoverLayer, pushLayer } from '../../../kit/layers';
 import { effectiveStatus, PRESENCE_NAMES, presenceColour } from '../../../kit/presence';
 import { ServerTagMark } from '../../../kit/ServerTagMark';
 import type { ServerTag } from '../../../kit/serverTagCard';
-import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 import type { SessionUser } from '../../../services/session/meRecord';
 import { useSession } from '../../../services/session/useSession';
 import { isSubscriptionTenure, SUBSCRIPTION_TENURE_STEPS, коллекция } from '../../../shared/looks';
@@ -166,14 +166,14 @@ function OwnPopover({ user, anchor, onClose, opening }: MiniProfileProps) {
     <>
       {cardFrame ? <FrameLayer collection={cardFrame} /> : null}
       <header className="pc-head mp-head">
-        <div className="pc-banner mp-banner" style={banner ? { backgroundImage: `url("${resolveApiUrlMaybe(banner)}")` } : bannerColor ? { background: bannerColor } : undefined} />
+        <div className="pc-banner mp-banner" style={banner ? { backgroundImage: cssPictureUrl(banner) } : bannerColor ? { background: bannerColor } : undefined} />
         <button type="button" className="icon-button mp-sign-out" aria-label="Выйти" data-tip="Выйти" onClick={act(() => void useSession.getState().logout())}>
           <SignOut size={18} aria-hidden="true" />
         </button>
         <div className="pc-face">
           <button type="button" className="pc-face-open" aria-label="Открыть полный профиль" onClick={openFull}>
             <span className="mp-motion" data-avatar-motion={look.motion ?? undefined}>
-              <Avatar name={user.name} seed={user.steamId64} src={resolveApiUrlMaybe(user.avatar)} size={80} presence={presence} рамка={look.avatarFrame} />
+              <Avatar name={user.name} seed={user.steamId64} src={user.avatar} size={80} presence={presence} рамка={look.avatarFrame} />
             </span>
           </button>
         </div>

@@ -3,12 +3,12 @@
 import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { Avatar } from '../../../kit/Avatar';
 import { nameStyleAttributes } from '../../../kit/cosmeticLook';
-import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 import { склонение } from '../../../shared/text';
 import * as store from '../../../store';
 import type { ProfileShareCard } from '../../../shared/wire/profileShare';
 import { sharedCards } from './sharedReader';
 import './sharedCard.css';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 function mutualLine(card: ProfileShareCard): string | null {
   if (card.state !== 'full' || !card.mutual) return null;
