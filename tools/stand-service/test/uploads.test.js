@@ -25,7 +25,7 @@ describe('uploads and the stored files', () => {
   const release = (cookie, url) => fetch(`${stand.origin}/api/upload/release`, { method: 'POST', headers: { cookie, 'content-type': 'application/json' }, body: JSON.stringify({ url }) });
   const token = (cookie) => cookie.slice(cookie.indexOf('=') + 1);
 
-  test('a picture and a file come back from their addresses to a signed-in caller only', async () => {
+  test('a picture comes back to whoever holds its address, as an element without a token draws it; a file to a signed-in caller only', async () => {
     const picture = await (await post('/api/upload', form('кот.png', PNG, 'image/png'))).json();
     assert.match(picture.url, /^\/m\/[0-9a-f]{32}\.webp$/);
     assert.deepEqual([picture.width, picture.height, picture.bytes], [7, 3, PNG.length]);
@@ -42,6 +42,9 @@ describe('uploads and the stored files', () => {
     const future = past + 3600;
     for (const [path, headers, status] of [
       [file.url, {}, 401],
+      [picture.url, {}, 200],
+      [`${picture.url}?e=${past}`, {}, 410],
+      [`/m/${'0'.repeat(32)}.webp`, {}, 404],
       [`${file.url}?e=${past}`, { cookie: alice }, 410],
       [`${file.url}?e=${future}`, { cookie: alice }, 200],
       [`${file.url}?e=soon`, { cookie: alice }, 400],
@@ -74,7 +77,8 @@ describe('uploads and the stored files', () => {
     assert.deepEqual([part.status, part.headers.get('content-range'), await part.text()], [206, 'bytes 4-7/14', '0123']);
     const beyond = await fetch(`${stand.origin}${playback}`, { headers: { cookie: alice, range: 'bytes=99-' } });
     assert.equal(beyond.status, 416);
-    assert.equal((await fetch(`${stand.origin}${playback}`)).status, 401);
+    // A media element plays it with no token, so the address alone opens it, as a picture's does.
+    assert.equal((await fetch(`${stand.origin}${playback}`)).status, 200);
 
     const text = await (await post('/api/upload/file', form('заметка.txt', Buffer.from('x')))).json();
     assert.equal(text.play, undefined);
@@ -114,5 +118,28 @@ describe('uploads and the stored files', () => {
     assert.equal((await release(alice, file.url)).status, 204);
     assert.equal((await fetch(`${stand.origin}${file.url}`, { headers: { cookie: alice } })).status, 404);
     assert.equal((await release(alice, `${file.url}/../x`)).status, 400);
+  });
+
+  test('an avatar or a banner is only a picture the account itself uploaded, judged by its bytes', async () => {
+    const send = (cookie, path, body) => fetch(`${stand.origin}${path}`, { method: 'PATCH', headers: { cookie, 'content-type': 'application/json' }, body: JSON.stringify(body) });
+    const face = await (await post(`/api/upload?для=${encodeURIComponent('лицо')}`, form('лицо.png', PNG, 'image/png'))).json();
+    const svg = await post(`/api/upload?для=${encodeURIComponent('лицо')}`, form('лицо.png', Buffer.from('<svg onload="x()"/>'), 'image/png'));
+    const html = await post(`/api/upload?для=${encodeURIComponent('витрина')}`, form('баннер.png', Buffer.from('<!doctype html><img src=x onerror=alert(1)>'), 'image/png'));
+    assert.deepEqual([svg.status, (await svg.json()).error, html.status, (await html.json()).error], [400, 'not-image', 400, 'not-image']);
+    const unknown = `/uploads/${'a'.repeat(32)}.webp`;
+    for (const [cookie, path, body, status] of [
+      [boris, '/api/me/profile', { avatar: face.url }, 400],
+      [alice, '/api/me/profile', { avatar: unknown }, 400],
+      [alice, '/api/me/profile', { avatar: 'https://elsewhere.test/a.webp' }, 400],
+      [alice, '/api/me/profile', { displayName: '   ' }, 400],
+      [boris, '/api/me/settings', { banner: face.url }, 400],
+      [alice, '/api/me/settings', { banner: unknown }, 400],
+      [alice, '/api/me/profile', { avatar: face.url }, 200],
+      [alice, '/api/me/settings', { banner: face.url }, 204],
+      [alice, '/api/me/settings', { banner: '' }, 204],
+      [alice, '/api/me/profile', { avatar: null }, 200],
+    ]) {
+      assert.equal((await send(cookie, path, body)).status, status, `${path} ${JSON.stringify(body)}`);
+    }
   });
 });

@@ -2,6 +2,7 @@
 // settings save.
 import { readJson, send } from '../http.js';
 import { sessionOf } from './auth.js';
+import { ownPicture } from './uploads.js';
 import { conversationsOf, guildsOf } from './frame.js';
 import { friendsBody } from './friends.js';
 
@@ -58,6 +59,8 @@ export const sliceRoutes = {
     if (!found) return;
     const patch = await readJson(req);
     if (!patch || (patch.hiddenChecklists !== undefined && !hiddenListValid(patch.hiddenChecklists))) return send(res, 400, { error: 'bad-request' });
+    // The profile banner is empty or a picture this account uploaded.
+    if (patch.banner !== undefined && patch.banner !== '' && patch.banner !== null && !ownPicture(state, patch.banner, found.steamId64)) return send(res, 400, { error: 'bad-request' });
     state.settingsSaves.push(patch);
     found.settings = { ...(found.settings ?? {}), ...patch };
     state.save();

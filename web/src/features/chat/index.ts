@@ -5,6 +5,7 @@ export { memberLook } from './rows/useAuthor';
 export type { AuthorLook } from './rows/useAuthor';
 export { ForwardModal, ReportModal } from './chunks';
 export { readBody, saveBlob } from './download/download';
+export { linkPieces } from './markdown/links';
 export { useActivitySlice } from './personPick/useActivitySlice';
 export { PersonField, PersonList, PersonRow, type ChosenPerson } from './personPick/PersonPick';
 export { useMemberSearch } from './search/memberSearch';
@@ -13,6 +14,7 @@ export { BotPortalError, botErrorText, botError, botPath, botPortalData, botPort
 export { BotTag } from './bots/BotTag';
 export { BotBodyReview } from './cards/BotBodyReview';
 export { runCodec } from './images/imageCodec';
+export { useImageEditor } from './images/imageEditor';
 export { BACKGROUNDS, paintBackground, type BackgroundId } from './images/backgrounds';
 export { useAvatarPalette } from './images/useAvatarPalette';
 export { isPhotoId, paintPhoto, type PhotoId } from './images/photoScenes';

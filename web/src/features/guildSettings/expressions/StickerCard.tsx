@@ -3,6 +3,7 @@
 import { useRef, useState } from 'react';
 import { chunkPart } from '../../../kit/chunks';
 import { stickerMetaSchema } from '../../../shared/wire/bots';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 const EmojiPicker = chunkPart<{ at: { x: number; y: number }; onPick(code: string): void; onClose(): void }>('эмодзи', 'EmojiPicker');
 
@@ -44,9 +45,11 @@ interface Props {
   onCancel: () => void;
   /** An existing sticker's picture replaced by another file. */
   onReplace?: (file: File) => void;
+  /** The picture framed again in the sticker editor, where there is a file to frame. */
+  onReframe?: () => void;
 }
 
-export function StickerCard({ title, fields, file, action, busy, onChange, onSubmit, onCancel, onReplace }: Props) {
+export function StickerCard({ title, fields, file, action, busy, onChange, onSubmit, onCancel, onReplace, onReframe }: Props) {
   const [picker, setPicker] = useState<{ x: number; y: number } | null>(null);
   const replacer = useRef<HTMLInputElement>(null);
   const problem = fieldProblem(fields);
@@ -66,10 +69,15 @@ export function StickerCard({ title, fields, file, action, busy, onChange, onSub
   return (
     <article className="ex-card" aria-label={title}>
       <div className="ex-card-picture">
-        {file.preview ? <img src={file.preview} alt="" width={96} height={96} /> : <span className="ex-card-blank" aria-hidden="true" />}
+        {file.preview ? <img src={resolveApiUrlMaybe(file.preview)} alt="" width={96} height={96} /> : <span className="ex-card-blank" aria-hidden="true" />}
         <span className="ex-card-file" title={file.fileName}>
           {file.fileName}
         </span>
+        {onReframe && (
+          <button type="button" className="ex-plain" aria-label={`Изменить изображение: ${file.fileName}`} disabled={busy || file.state === 'preparing'} onClick={onReframe}>
+            Изменить
+          </button>
+        )}
         {onReplace && (
           <>
             <button type="button" className="ex-plain" aria-label="Заменить изображение стикера" disabled={busy} onClick={() => replacer.current?.click()}>
