@@ -2,6 +2,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { ALICE, BORIS, GUILD_CHANNEL, KIRA, signIn, standWithGuild, totpNow } from './client.js';
 import { createApp } from '../src/botApps.js';
+import { digestOf } from '../src/botPlatform.js';
+import { startEventReceiver } from './eventReceiver.js';
 
 // Secrets of the founder (Alice) and of an ordinary operator (Boris); Kira is nobody on staff.
 const FOUNDER_SECRET = 'JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP';
@@ -246,6 +248,33 @@ describe('the staff console on the stand-in', () => {
     assert.deepEqual((await journal())[0], { ...(await journal())[0], action: 'user.strip_identity', targetId: zoya });
   });
 
+  test('a look-change ban set in the console closes every road that puts on a name or a look, leaves taking off open, and lapses on its day', async () => {
+    const kira = stand.state.accounts.get(KIRA.steamId64);
+    kira.level = 'подписка';
+    stand.state.guilds.set('g-looks', { id: 'g-looks', name: 'Витрина', ownerId: ALICE.steamId64, members: new Set([ALICE.steamId64, KIRA.steamId64]), channels: [] });
+    const banned = await call('boris', 'POST', `/api/admin/users/${KIRA.steamId64}/strip-identity`, { снять: [], причина: 'реклама в имени', запретДней: 1 });
+    assert.deepEqual(banned.body.наказание, { дней: 1 });
+    const puttingOn = [
+      ['PATCH', '/api/me/profile', { displayName: 'Кира Казино' }],
+      ['PUT', '/api/me/frame', { frame: 'эфир' }],
+      ['PATCH', '/api/me/settings', { bio: 'лучшее казино' }],
+      ['PATCH', '/api/guilds/g-looks/members/me/look', { frame: 'эфир' }],
+    ];
+    const takingOff = [
+      ['PUT', '/api/me/frame', { frame: null }],
+      ['PATCH', '/api/me/settings', { bio: '', theme: 'dark' }],
+      ['PATCH', '/api/guilds/g-looks/members/me/look', { frame: null }],
+    ];
+    const refusal = { error: 'standing', message: 'Смена имени, аватарки и оформления профиля сейчас недоступна' };
+    for (const [method, path, body] of puttingOn) assert.deepEqual(await call('kira', method, path, body), { status: 403, body: refusal }, `${method} ${path}`);
+    for (const [method, path, body] of takingOff) assert.ok((await fetch(`${stand.origin}${path}`, { method, headers: { cookie: cookies.kira, 'content-type': 'application/json' }, body: JSON.stringify(body) })).ok, `${method} ${path}`);
+    assert.deepEqual([kira.name, kira.frame, kira.settings.bio], ['Кира', undefined, '']);
+    kira.lookBanUntil = new Date(Date.now() - 1000).toISOString();
+    for (const [method, path, body] of puttingOn) assert.ok((await fetch(`${stand.origin}${path}`, { method, headers: { cookie: cookies.kira, 'content-type': 'application/json' }, body: JSON.stringify(body) })).ok, `after the ban: ${method} ${path}`);
+    assert.deepEqual([kira.name, kira.frame, kira.settings.bio], ['Кира Казино', 'эфир', 'лучшее казино']);
+    Object.assign(kira, { name: 'Кира', level: undefined, lookBanUntil: undefined, frame: undefined });
+  });
+
   test('personal ceilings are set only within the rules, never on oneself or a peer by an ordinary operator, and each change is journalled', async () => {
     const kira = KIRA.steamId64;
     const key = 'символов в сообщении';
@@ -327,6 +356,55 @@ describe('the staff console on the stand-in', () => {
     const activity = await call('alice', 'GET', `${path}/activity?kind=actions`);
     assert.deepEqual(activity.body.items.map((item) => item.action), ['moderation.ban', 'moderation.messages_viewed', 'installation.created']);
     assert.deepEqual((await call('alice', 'GET', `${path}/activity?kind=roles`)).body.items, []);
+  });
+
+  test('a command called in a subscribed installation is delivered to the bot\'s address, and the bot card lists what became of it', async (t) => {
+    const receiver = await startEventReceiver();
+    if (!receiver) return t.skip('port 443 cannot be bound here');
+    t.after(() => receiver.close());
+    await control('/__stand/admin', { steamId64: ALICE.steamId64, bots: true });
+    const guildId = 'g-hooks';
+    stand.state.guilds.set(guildId, { id: guildId, name: 'Причал', ownerId: ALICE.steamId64, members: new Set([ALICE.steamId64]), channels: [{ id: GUILD_CHANNEL, guildId, name: 'общий', type: 'text', position: 0, topic: null }] });
+    const command = { name: 'ping', description: 'Проверка', options: [] };
+    const installed = async (name, url, events) => {
+      const { app } = createApp(stand.state, KIRA.steamId64, name);
+      Object.assign(app, { eventsUrl: url, eventsSecret: 'секрет', eventsVersion: 1, commands: { revision: 2, items: [command] } });
+      const place = await fetch(`${stand.origin}/api/bot-platform/guilds/${guildId}/installations/${app.id}`, {
+        method: 'PUT',
+        headers: { cookie: cookies.alice, 'content-type': 'application/json', 'x-quorin-bot-portal': '1' },
+        body: JSON.stringify({ permissions: 2 ** 10 + 2 ** 11, readMessages: false, listenVoice: false, events, channelIds: [GUILD_CHANNEL], roleIds: [], managedRoleIds: [] }),
+      }).then((r) => r.json());
+      const receipt = await fetch(`${stand.origin}/api/bot-platform/apps/${app.id}/installations/${place.id}/interactions`, {
+        method: 'POST',
+        headers: { cookie: cookies.alice, 'content-type': 'application/json', 'x-quorin-bot-portal': '1', 'idempotency-key': crypto.randomUUID(), 'x-quorin-bot-token-version': String(app.tokenVersion), 'x-quorin-bot-installation-version': String(place.version) },
+        body: JSON.stringify({ channelId: GUILD_CHANNEL, command: 'ping', values: {}, definitionDigest: digestOf(command) }),
+      }).then((r) => r.json());
+      return { app, place, receipt };
+    };
+    const settled = async (app) => {
+      for (let tries = 0; tries < 100; tries += 1) {
+        const { items } = (await call('alice', 'GET', `/api/admin/bots/${app.id}/deliveries`)).body;
+        if (items.every((item) => item.state !== 'sending')) return items;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      throw new Error('the delivery never settled');
+    };
+    const cases = [
+      ['слушает', receiver.url, ['interaction.created'], [['acknowledged', 'acknowledged', 1]]],
+      ['молчит', 'https://127.0.0.2/events', ['interaction.created'], [['unknown', 'unknown', 1]]],
+      ['не подписан', receiver.url, [], []],
+    ];
+    for (const [name, url, events, expected] of cases) {
+      const { app, place, receipt } = await installed(name, url, events);
+      const items = await settled(app);
+      assert.deepEqual(items.map((item) => [item.state, item.lastOutcome, item.attempts]), expected, name);
+      for (const item of items) assert.deepEqual([item.installationId, item.event, item.resourceId, item.channelId, item.endpointVersion], [place.id, 'interaction.created', receipt.id, GUILD_CHANNEL, 1]);
+      const actions = (await call('alice', 'GET', `/api/admin/bots/${app.id}/activity?kind=actions`)).body.items.map((item) => item.action);
+      assert.deepEqual(actions.filter((action) => action.startsWith('delivery.')), expected.map(([, outcome]) => `delivery.${outcome}`), name);
+    }
+    const got = receiver.received.filter((entry) => entry.event.type === 'interaction.created');
+    assert.equal(got.length, 1);
+    assert.deepEqual([got[0].event.data.command, got[0].event.data.userId, got[0].headers['x-quorin-signature'].startsWith('v1=')], ['ping', ALICE.steamId64, true]);
   });
 
   test('a banned account gets no session by any door: password, a code asked before the ban, a saved account', async () => {

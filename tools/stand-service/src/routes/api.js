@@ -2,6 +2,12 @@
 import { readJson, send } from '../http.js';
 import { publicUser } from '../state.js';
 import { sessionOf } from './auth.js';
+import { storedUpload } from './uploads.js';
+import { identityClosed, refuseIdentity } from '../identityLock.js';
+import { patchProfileBody } from '../../web-shared/wire/people.js';
+
+// Exactly the record: a name, an own uploaded picture or none, and nothing else.
+const profilePatch = patchProfileBody.strict();
 
 export function signedInAccount(state, req, cookies, res) {
   const session = sessionOf(state, req, cookies);
@@ -23,10 +29,14 @@ export const apiRoutes = {
   'PATCH /api/me/profile': async ({ state, req, res, cookies }) => {
     const account = signedInAccount(state, req, cookies, res);
     if (!account) return;
-    const body = await readJson(req);
-    if (!body) return send(res, 400, { error: 'bad-request' });
-    if (typeof body.displayName === 'string') account.name = body.displayName;
-    if (body.avatar === null || typeof body.avatar === 'string') account.avatar = body.avatar;
+    const parsed = profilePatch.safeParse(await readJson(req));
+    if (!parsed.success) return send(res, 400, { error: 'bad-request' });
+    const { displayName, avatar } = parsed.data;
+    if (avatar && storedUpload(state, avatar)?.owner !== account.steamId64) return send(res, 400, { error: 'bad-request' });
+    const putsOn = (displayName !== undefined && displayName !== account.name) || (avatar && avatar !== account.avatar);
+    if (putsOn && identityClosed(account)) return refuseIdentity(res);
+    if (displayName !== undefined) account.name = displayName;
+    if (avatar !== undefined) account.avatar = avatar;
     state.save();
     return send(res, 200, publicUser(account));
   },
