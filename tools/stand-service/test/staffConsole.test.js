@@ -177,6 +177,22 @@ describe('the staff console on the stand-in', () => {
     assert.deepEqual([card.body.userId, card.body.действующихВсего, card.body.violations[0].active, card.body.violations[0].createdBy], [KIRA.steamId64, 0, false, 'Борис']);
   });
 
+  test('the voice tab and a guild card see who sits in a room and who shares a screen', async () => {
+    const room = 'c-voice';
+    stand.state.guilds.set('g-voice', { id: 'g-voice', name: 'Эфирная', ownerId: ALICE.steamId64, members: new Set([ALICE.steamId64, BORIS.steamId64]), channels: [{ id: room, guildId: 'g-voice', name: 'Болталка', type: 'voice', position: 0 }] });
+    stand.state.voiceRooms.set(room, [{ id: ALICE.steamId64, name: 'Алиса', avatar: null, muted: true, deafened: false }, { id: BORIS.steamId64, name: 'Борис', avatar: null, muted: false, deafened: false, sharing: true }]);
+    try {
+      const { rooms } = (await call('boris', 'GET', '/api/admin/voice')).body;
+      const listed = rooms.find((item) => item.channelId === room);
+      assert.deepEqual([listed.channelName, listed.guildName, listed.dm, listed.count], ['Болталка', 'Эфирная', false, 2]);
+      assert.deepEqual(listed.users.map((user) => [user.id, user.name, user.muted, user.sharing]), [[ALICE.steamId64, 'Алиса', true, false], [BORIS.steamId64, 'Борис', false, true]]);
+      const channel = (await call('boris', 'GET', '/api/admin/guilds/g-voice')).body.channels[0];
+      assert.deepEqual([channel.liveVoice, channel.sharers], [2, 1]);
+    } finally {
+      stand.state.voiceRooms.delete(room);
+    }
+  });
+
   test('a guild and a channel are deleted once; a second delete reads as gone', async () => {
     const cases = [['DELETE', '/api/admin/guilds/g1/channels/c-guild'], ['DELETE', '/api/admin/guilds/g1']];
     for (const [method, path] of cases) {

@@ -31,7 +31,11 @@ function guildCard(state, guild) {
   return {
     ...guildRow(state, guild),
     memberCount: guild.members.size,
-    channels: (guild.channels ?? []).map((channel) => ({ id: channel.id, name: channel.name, type: channel.type ?? 'text', private: channel.private === true, liveVoice: 0, sharers: 0, cams: 0 })),
+    channels: (guild.channels ?? []).map((channel) => {
+      // Who sits in the room now and who shares a screen; the stand-in keeps no camera state.
+      const sitting = state.voiceRooms.get(channel.id) ?? [];
+      return { id: channel.id, name: channel.name, type: channel.type ?? 'text', private: channel.private === true, liveVoice: sitting.length, sharers: sitting.filter((user) => user.sharing === true).length, cams: 0 };
+    }),
     members: [...guild.members].map((id) => ({ steamId64: id, name: state.accounts.get(id)?.name ?? id, avatar: null, role: id === guild.ownerId ? 'owner' : 'member', joinedAt: guild.createdAt ?? '2024-01-01T00:00:00.000Z' })),
     roles: [],
   };

@@ -76,6 +76,8 @@ function GuildCardView({ id, onDeleted }: { id: string; onDeleted: () => void })
                   {channel.type === 'voice' ? '🔊' : '#'} {channel.name}
                   {channel.private ? <span className="admin-tag">приватный</span> : null}
                   {channel.liveVoice > 0 ? <span className="admin-tag">в голосе: {channel.liveVoice}</span> : null}
+                  {channel.sharers > 0 ? <span className="admin-tag">эфир: {channel.sharers}</span> : null}
+                  {channel.cams > 0 ? <span className="admin-tag">с камерой: {channel.cams}</span> : null}
                 </strong>
                 <span className="admin-muted">{channel.id}</span>
               </span>
