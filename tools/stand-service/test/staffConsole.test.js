@@ -38,6 +38,7 @@ describe('the staff console on the stand-in', () => {
       ['GET', '/api/admin/configuration/runtime'], ['POST', '/api/admin/siege', { on: true }], ['POST', '/api/admin/access', { code: '000000' }],
       ['GET', '/api/admin/emoji'], ['DELETE', '/api/admin/stickers/s1'], ['GET', '/api/admin/versions'], ['GET', '/api/admin/cosmetics'],
       ['PUT', '/api/admin/cosmetics/shelf', { kind: 'frame', item: 'neon', hidden: true }], ['PUT', `/api/admin/users/${BORIS.steamId64}/looks`, { kind: 'frame', item: null }],
+      ['POST', '/api/admin/guilds/g1/badge', { ключ: 'официальный', причина: 'проверен' }], ['DELETE', '/api/admin/guilds/g1/badge', { причина: 'ошибка' }],
     ];
     for (const [method, path, body] of routes) {
       // Even with an operator's grant in hand.
@@ -237,6 +238,27 @@ describe('the staff console on the stand-in', () => {
     for (const [who, target, method, body, answer] of cases) assert.deepEqual(await badge(who, target, method, body), answer, `${who} ${method} ${JSON.stringify(body)}`);
     assert.equal((await call('boris', 'GET', `/api/admin/users/${kira}`)).body.badge, 'команда,поддержка');
     assert.deepEqual((await journal()).slice(0, 2).map((entry) => entry.action), ['user.badge.grant', 'user.badge.remove']);
+  });
+
+  test('a guild carries one badge of a guild\'s kind: a new one replaces the old, and every change needs a reason and is journalled', async () => {
+    stand.state.guilds.set('g-badge', { id: 'g-badge', name: 'Клуб', ownerId: KIRA.steamId64, members: new Set([KIRA.steamId64]), channels: [] });
+    const path = '/api/admin/guilds/g-badge/badge';
+    const cases = [
+      ['POST', { ключ: 'подтверждён', причина: 'проверен' }, 400, 'unknown-badge'],
+      ['POST', { ключ: 'официальный', причина: 'x' }, 400, 'invalid'],
+      ['POST', { ключ: 'официальный', причина: 'проверен', дней: -1 }, 400, 'invalid'],
+      ['DELETE', {}, 400, 'invalid'],
+    ];
+    for (const [method, body, status, error] of cases) assert.deepEqual(await call('boris', method, path, body).then((a) => [a.status, a.body.error]), [status, error], JSON.stringify(body));
+    assert.deepEqual(await call('boris', 'POST', '/api/admin/guilds/нет/badge', { ключ: 'официальный', причина: 'проверен' }).then((a) => [a.status, a.body.error]), [404, 'gone']);
+    await call('boris', 'POST', path, { ключ: 'официальный', причина: 'проверен' });
+    const replaced = await call('boris', 'POST', path, { ключ: 'партнёр', причина: 'договор', дней: 30 });
+    assert.deepEqual([replaced.body.badge, Date.parse(replaced.body.badgeUntil) > Date.now()], ['партнёр', true]);
+    const card = (await call('boris', 'GET', '/api/admin/guilds/g-badge')).body;
+    assert.deepEqual([card.badge, card.badgeUntil], ['партнёр', replaced.body.badgeUntil]);
+    assert.deepEqual((await call('boris', 'DELETE', path, { причина: 'договор кончился' })).body, { ok: true, badge: null, badgeUntil: null });
+    const entries = (await journal()).filter((entry) => entry.targetId === 'g-badge').map((entry) => entry.action);
+    assert.deepEqual(entries, ['guild.badge.remove', 'guild.badge.grant', 'guild.badge.grant']);
   });
 
   test('taking parts off a profile is refused on oneself, the founder and a peer, checks the whole request, and is journalled', async () => {

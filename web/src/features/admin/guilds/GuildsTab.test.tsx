@@ -16,7 +16,7 @@ describe('the guild card', () => {
   ])('tags a voice channel %j with %j', async (room, tags) => {
     const { answers } = consoleService();
     answers['GET /api/admin/guilds'] = () => ({ status: 200, body: { guilds: [ROW], more: false } });
-    answers['GET /api/admin/guilds/g1'] = () => ({ status: 200, body: { ...ROW, memberCount: 2, channels: [room], members: [] } });
+    answers['GET /api/admin/guilds/g1'] = () => ({ status: 200, body: { ...ROW, badgeUntil: null, memberCount: 2, channels: [room], members: [] } });
     render(<GuildsTab onChanged={() => undefined} />);
     fireEvent.click(await screen.findByRole('button', { name: /Курилка/ }));
     const channels = await within(await screen.findByRole('dialog', { name: 'Карточка сервера' })).findByRole('region', { name: 'Каналы' });

@@ -30,7 +30,7 @@ export async function runSavePlan(plan: SavePlan, steps: SaveSteps): Promise<str
     [plan.settings, async () => {
       const outcome = await steps.saveSettings(plan.settings!);
       if (outcome.ok) return null;
-      return (outcome.settingsIssue ? SAVE_TEXTS[outcome.settingsIssue] : null) ?? refusalText(outcome.отказ) ?? 'Изменения профиля сохранить не удалось.';
+      return (outcome.settingsIssue ? SAVE_TEXTS[outcome.settingsIssue] : null) ?? refusalText(outcome.отказ ?? null) ?? 'Изменения профиля сохранить не удалось.';
     }],
     [plan.frame, async () => lookFailure(await steps.setFrame(plan.frame!.value), 'Рамку сохранить не удалось.')],
     [plan.nameplate, async () => lookFailure(await steps.setNameplate(plan.nameplate!.value), 'Подложку сохранить не удалось.')],
