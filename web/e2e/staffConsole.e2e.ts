@@ -100,6 +100,17 @@ describe('the staff console', () => {
     await frames.getByText(/снято с полок: 1/).waitFor();
     await shoot('looks');
 
+    await tabs.getByRole('button', { name: 'Серверы' }).click();
+    await page.getByRole('button', { name: /Северный клуб/ }).first().click();
+    const guildCard = page.getByRole('dialog', { name: 'Карточка сервера' });
+    const guildBadge = guildCard.getByRole('region', { name: 'Звание сервера' });
+    await guildBadge.getByLabel('Причина — она попадёт в журнал').fill('официальное сообщество игры');
+    await guildBadge.getByRole('button', { name: 'Выдать' }).click();
+    await guildBadge.getByText('Выдано: Официальный.').waitFor();
+    await guildBadge.getByText('Бессрочно. Новое звание заменит прежнее.').waitFor();
+    await shoot('guild-card');
+    await page.keyboard.press('Escape');
+
     await tabs.getByRole('button', { name: 'Стикеры' }).click();
     await page.getByRole('button', { name: 'Удалить 👋 привет' }).click();
     await page.getByRole('alertdialog').getByRole('button', { name: 'Удалить' }).click();
@@ -129,6 +140,18 @@ describe('the staff console', () => {
     await installs.getByText(/^Доступ отключён/).waitFor();
     await page.getByRole('region', { name: 'История действий' }).getByText('Оператор просмотрел сообщения').waitFor();
     await shoot('bots');
+
+    await tabs.getByRole('button', { name: 'Подписка и цены' }).click();
+    await page.getByRole('heading', { name: 'Доступ к возможностям' }).waitFor();
+    await page.getByLabel('Анимированный аватар').selectOption({ label: 'Бесплатно всем' });
+    await page.getByRole('button', { name: 'Проверить конфигурацию (1)' }).click();
+    await page.getByText('Бесплатный доступ вступит в силу для всех аккаунтов и останется бесплатным. Состояние реализации функции не меняется.').waitFor();
+    await page.getByRole('textbox', { name: 'Причина изменения' }).fill('акция к годовщине');
+    await page.getByRole('button', { name: 'Сохранить конфигурацию' }).click();
+    await page.getByText('Настройки сохранены и применены.').waitFor();
+    await page.getByRole('region', { name: 'История конфигурации' }).getByText('capability.animatedAvatar: все').waitFor();
+    await page.getByRole('heading', { name: 'Доступ к возможностям' }).scrollIntoViewIfNeeded();
+    await shoot('pricing');
 
     await tabs.getByRole('button', { name: 'Ограничения' }).click();
     await page.getByRole('spinbutton', { name: 'символов в сообщении, подписка' }).fill('8000');

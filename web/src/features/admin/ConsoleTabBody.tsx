@@ -88,10 +88,10 @@ export function ConsoleTabBody({ tab, overview, standingFor, onOpenStanding }: P
       return <StandingTab selected={standingFor} onSelect={onOpenStanding} />;
     case 'pricing':
       return (
-        <>
-          <p className="admin-muted admin-tab">Подписка и цены настраиваются в отдельном разделе оплаты.</p>
+        <div className="admin-pricing">
+          <p className="admin-muted admin-pricing-note">Подписка и цены настраиваются в отдельном разделе оплаты.</p>
           <ConfigurationTab kind="capabilities" />
-        </>
+        </div>
       );
   }
 }

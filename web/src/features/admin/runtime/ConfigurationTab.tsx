@@ -108,8 +108,8 @@ function Editor({ kind, config, reload }: { kind: ConfigKind; config: RuntimeCon
       ) : null}
       {kind === 'runtime' ? <input className="admin-search" type="search" value={search} placeholder="Бюджет, порог, маршрут…" aria-label="Найти настройку" onChange={(event) => setSearch(event.target.value)} /> : null}
       {groups.map((group) => (
-        <section key={group} className="admin-panel" aria-label={GROUPS[group] ?? group}>
-          <h3>{GROUPS[group] ?? group}</h3>
+        <section key={group} className="admin-panel" aria-label={kind === 'runtime' ? (GROUPS[group] ?? group) : HEADS[kind].title}>
+          {kind === 'runtime' ? <h3>{GROUPS[group] ?? group}</h3> : null}
           <div className="admin-table-scroll">
             <table className="admin-table">
               <thead>
