@@ -194,6 +194,18 @@ describe('the staff console on the stand-in', () => {
     }
   });
 
+  test('a standing card holds the newest 50 violations and pages the older ones by their cursor', async () => {
+    const yana = '76561198000000088';
+    const at = (n) => new Date(Date.UTC(2026, 0, 1, 0, n)).toISOString();
+    const violations = Array.from({ length: 52 }, (_, n) => ({ id: `y${n}`, severity: 'light', reason: `нарушение ${n}`, createdAt: at(n), expiresAt: '2099-01-01T00:00:00.000Z', revokedAt: null, appeal: 'none' }));
+    stand.state.accounts.set(yana, { steamId64: yana, name: 'Яна', violations });
+    const first = (await call('boris', 'GET', `/api/admin/standing/${yana}`)).body;
+    assert.deepEqual([first.violations.length, first.violations[0].id, first.курсорНарушений, first.действующихВсего], [50, 'y51', 'y2', 52]);
+    const rest = (await call('boris', 'GET', `/api/admin/standing/${yana}?cursor=y2`)).body;
+    assert.deepEqual([rest.violations.map((item) => item.id), rest.курсорНарушений], [['y1', 'y0'], null]);
+    assert.deepEqual(await call('boris', 'GET', `/api/admin/standing/${yana}?cursor=чужой`).then((a) => [a.status, a.body.error]), [400, 'invalid']);
+  });
+
   test('a guild and a channel are deleted once; a second delete reads as gone', async () => {
     const cases = [['DELETE', '/api/admin/guilds/g1/channels/c-guild'], ['DELETE', '/api/admin/guilds/g1']];
     for (const [method, path] of cases) {
