@@ -1,7 +1,9 @@
 // The microphone worker's chain with the echo stage against the RNNoise wasm alone, per
 // 480-sample frame, side by side in alternating rounds of one run. The chain here is the part of
 // the worker's work that is ours: echo stage (raw, far and processed streams lined up and the
-// band restorer running), RNNoise, then the yield stage.
+// band restorer running), RNNoise, then the yield stage. It runs twice: with the compiled echo
+// filter the worker uses and with the TypeScript reference it falls back to.
+import { echoKernelsWasm } from '../web/echoKernels.mjs';
 import { compileDf, median, rnnoiseFrames, timed } from './dfBench.mjs';
 
 const ROUNDS = Number(process.env.ROUNDS ?? 15);
@@ -22,58 +24,66 @@ const near = Float32Array.from({ length: SECONDS * 48000 }, (_, i) => 0.05 * ran
 const far = Float32Array.from({ length: SECONDS * 48000 }, (_, i) => 0.1 * random() * Math.max(0, Math.sin((2 * Math.PI * 2.7 * i) / 48000)));
 const at = (x, i) => (i >= 0 ? x[i % x.length] : 0);
 
-const stage = new EchoStage();
-const yielder = new YieldStage(48000, 960);
-yielder.setFarTalking(true);
-const out = new Float32Array(EchoStage.maxOut(480));
-const flags = new Uint8Array(2);
-const suppressed = new Float32Array(480);
-const raw = new Float32Array(480);
-const farBlock = new Float32Array(480);
-const block = new Float32Array(480);
-let k = 0;
-const step = () => {
-  const base = k * 480;
-  for (let i = 0; i < 480; i += 1) {
-    const t = base + i;
-    raw[i] = at(near, t) + 0.5 * at(far, t - 2400);
-    farBlock[i] = at(far, t);
-    block[i] = at(near, t - 200);
-  }
-  const now = (k + 1) * 10;
-  stage.pushRaw(raw, 48000, base * (1e6 / 48000), now);
-  stage.pushFar(base, 480, farBlock, now);
-  const n = stage.process(block, 0, now, out, flags);
-  rn.process(out.subarray(0, n), suppressed);
-  yielder.push(out.subarray(0, n));
-  yielder.mix(suppressed);
-  if (k % 25 === 24) {
-    stage.lagStep();
-    stage.driftStep();
-  }
-  k += 1;
-};
-// Until the lag is locked the stage only passes blocks through; time it once it restores.
-for (let warm = 0; warm < 1000 && (stage.report().lag === null || warm < 600); warm += 1) step();
+function chainOf(stage) {
+  const yielder = new YieldStage(48000, 960);
+  yielder.setFarTalking(true);
+  const out = new Float32Array(EchoStage.maxOut(480));
+  const flags = new Uint8Array(2);
+  const suppressed = new Float32Array(480);
+  const raw = new Float32Array(480);
+  const farBlock = new Float32Array(480);
+  const block = new Float32Array(480);
+  let k = 0;
+  const step = () => {
+    const base = k * 480;
+    for (let i = 0; i < 480; i += 1) {
+      const t = base + i;
+      raw[i] = at(near, t) + 0.5 * at(far, t - 2400);
+      farBlock[i] = at(far, t);
+      block[i] = at(near, t - 200);
+    }
+    const now = (k + 1) * 10;
+    stage.pushRaw(raw, 48000, base * (1e6 / 48000), now);
+    stage.pushFar(base, 480, farBlock, now);
+    const n = stage.process(block, 0, now, out, flags);
+    rn.process(out.subarray(0, n), suppressed);
+    yielder.push(out.subarray(0, n));
+    yielder.mix(suppressed);
+    if (k % 25 === 24) {
+      stage.lagStep();
+      stage.driftStep();
+    }
+    k += 1;
+  };
+  // Until the lag is locked the stage only passes blocks through; time it once it restores.
+  for (let warm = 0; warm < 1000 && (stage.report().lag === null || warm < 600); warm += 1) step();
+  return {
+    run: () => {
+      for (let f = 0; f < FRAMES; f += 1) step();
+    },
+    block,
+  };
+}
 
-const frame = block.slice();
-const chain = () => {
-  for (let f = 0; f < FRAMES; f += 1) step();
-};
+const stages = { wasm: new EchoStage({ kernels: new WebAssembly.Module(echoKernelsWasm()) }), ts: new EchoStage() };
+if (stages.wasm.filterKind !== 'wasm') throw new Error('the compiled echo filter did not instantiate');
+const chains = { wasm: chainOf(stages.wasm), ts: chainOf(stages.ts) };
+const frame = chains.wasm.block.slice();
 const rnnoise = () => {
   for (let f = 0; f < FRAMES; f += 1) rn.process(frame);
 };
 
-const rows = { chain: [], rnnoise: [] };
+const rows = { wasm: [], ts: [], rnnoise: [] };
 for (let round = 0; round < ROUNDS + 2; round += 1) {
-  const sample = { chain: timed(chain), rnnoise: timed(rnnoise) };
+  const sample = { wasm: timed(chains.wasm.run), ts: timed(chains.ts.run), rnnoise: timed(rnnoise) };
   // The first rounds warm the compilers and are not counted.
   if (round >= 2) for (const key of Object.keys(rows)) rows[key].push(sample[key]);
 }
 const perFrame = (ms) => ((ms / FRAMES) * 1000).toFixed(2);
-const ratio = median(rows.chain) / median(rows.rnnoise);
-const report = stage.report();
-console.log(`echo stage + RNNoise + yield stage per 480-sample frame: ${perFrame(median(rows.chain))} µs (stage blocks ${report.stageBlocks}, lag ${report.lag})`);
-console.log(`rnnoise_process_frame per frame:                        ${perFrame(median(rows.rnnoise))} µs`);
-console.log(`ratio ${ratio.toFixed(3)} (goal <= ${GOAL})`);
-process.exitCode = report.stageBlocks > 0 && ratio <= GOAL ? 0 : 1;
+const ratio = (key) => median(rows[key]) / median(rows.rnnoise);
+for (const [key, label] of [['wasm', 'compiled echo filter'], ['ts', 'TypeScript echo filter']]) {
+  const report = stages[key].report();
+  console.log(`echo stage (${label}) + RNNoise + yield stage per 480-sample frame: ${perFrame(median(rows[key]))} µs, ratio ${ratio(key).toFixed(3)} (stage blocks ${report.stageBlocks}, lag ${report.lag})`);
+}
+console.log(`rnnoise_process_frame per frame: ${perFrame(median(rows.rnnoise))} µs (goal <= ${GOAL} x)`);
+process.exitCode = stages.wasm.report().stageBlocks > 0 && ratio('wasm') <= GOAL ? 0 : 1;

@@ -5,6 +5,7 @@ import { brandMarkMarkup } from './src/kit/brandMarkShape';
 import { writeSounds } from '../tools/sfx/makeSounds.mjs';
 import { dfFiles } from './dfFiles';
 import { rnnoiseAssets } from './rnnoiseAssets';
+import { echoKernels } from './echoKernels.mjs';
 import { mediapipeAssets } from './mediapipeAssets';
 import { publicSite } from './publicSite';
 import { buildDefines } from './buildDefines';
@@ -25,6 +26,7 @@ export default defineConfig({
     { name: 'interface-sounds', buildStart: () => writeSounds(resolve(import.meta.dirname, 'public/sfx')) },
     dfFiles(),
     rnnoiseAssets(),
+    echoKernels(),
     mediapipeAssets(),
     publicSite(outDir, define),
   ],
@@ -48,8 +50,10 @@ export default defineConfig({
     deps: { optimizer: { client: iconBundle, ssr: iconBundle } },
     // A worker thread starts in a fraction of a child process's time, and each file still has its own.
     pool: 'threads',
-    // The heaviest screens take seconds in jsdom when every core is busy; a timeout is for hangs.
+    // The heaviest screens take seconds in jsdom when every core is busy, and so does a hook that loads
+    // a module afresh; a timeout is for hangs.
     testTimeout: 20_000,
+    hookTimeout: 20_000,
     // Setting up jsdom costs more than most files' tests: pure logic runs in plain Node, and only
     // the screens' tests (.tsx) and the files that say `@vitest-environment jsdom` get a DOM.
     projects: [

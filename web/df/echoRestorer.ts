@@ -4,8 +4,9 @@
 // echo-cancelled signal at the browser path's level. Everything else passes unchanged through a
 // 50 % overlap-add resynthesis (240 samples of latency).
 
-import { ECHO_BLOCK, KalmanEchoFilter } from './kalmanEchoFilter.js';
-import { RealFft } from './realFft.js';
+import { ECHO_BLOCK, KalmanEchoFilter, type EchoFilterSettings } from './kalmanEchoFilter.js';
+import { WasmEchoFilter, type EchoFilter } from './wasmEchoFilter.js';
+import { realFft, type Fft } from './wasmRealFft.js';
 
 export const RESTORER_LATENCY = 240;
 const B = ECHO_BLOCK;
@@ -103,6 +104,17 @@ function percentile(sorted: number[], p: number): number {
   return sorted[lo] + (sorted[hi] - sorted[lo]) * (at - lo);
 }
 
+function echoFilter(settings: EchoFilterSettings, kernels: WebAssembly.Module | null): EchoFilter {
+  if (kernels) {
+    try {
+      return new WasmEchoFilter(kernels, settings);
+    } catch {
+      // A module that does not instantiate here leaves the reference filter doing the work.
+    }
+  }
+  return new KalmanEchoFilter(settings);
+}
+
 const newStats = (): RestorerStats => ({
   blocks: 0, farFrames: 0, restoredFrames: 0, copies: 0, idleBlocks: 0, warmBlocks: 0, muteBlocks: 0, skipBlocks: 0,
   foreignFrames: 0, foreignHolds: 0, candBands: 0, okBands: 0, failLeak: 0, failPb: 0, failExpl: 0, failExplMed: 0, failQ: 0, failErle: 0,
@@ -110,12 +122,12 @@ const newStats = (): RestorerStats => ({
 
 export class EchoRestorer {
   static readonly LATENCY = RESTORER_LATENCY;
-  readonly filter: KalmanEchoFilter;
+  readonly filter: EchoFilter;
   stats: RestorerStats = newStats();
   nearOut = 0;
   private readonly s: Required<RestorerSettings>;
-  private readonly fft = new RealFft(N);
-  private readonly synFft = new RealFft(B);
+  private readonly fft: Fft;
+  private readonly synFft: Fft;
   private readonly anaWin = sqrtHann(N);
   private readonly synWin = sqrtHann(B);
   private readonly ofBin: Int32Array;
@@ -204,12 +216,15 @@ export class EchoRestorer {
   private readonly bandPred: Float64Array;
   private readonly bandErr: Float64Array;
 
-  constructor(settings: RestorerSettings = {}) {
+  /** `kernels`: the compiled filter and transforms, used where they instantiate; the TypeScript ones otherwise. */
+  constructor(settings: RestorerSettings = {}, kernels: WebAssembly.Module | null = null) {
     this.s = {
       kappa: 8, noiseMargin: 4, beta: 0.25, maxUncertainty: 0.2, erleGate: true, erleOpen: 8, erleMinRatio: 4,
       nearMinBands: 1, nearMinShare: 0, nearFastAlpha: 0.6, nearFastMed: 0.4, partitions: 26, idle: true, ...settings,
     };
-    this.filter = new KalmanEchoFilter({ partitions: this.s.partitions, idle: this.s.idle });
+    this.filter = echoFilter({ partitions: this.s.partitions, idle: this.s.idle }, kernels);
+    this.fft = realFft(N, kernels);
+    this.synFft = realFft(B, kernels);
     const layout = bandLayout();
     this.ofBin = layout.ofBin;
     this.ofSynBin = layout.ofSynBin;
@@ -588,7 +603,7 @@ export class EchoRestorer {
     this.nearNow = nearBands >= s.nearMinBands && (errorSum > 0 ? nearSum / errorSum : 0) >= s.nearMinShare;
   }
 
-  private synthesise(browser: ArrayLike<number>, error: Float64Array | null, muted: boolean, out: Float32Array | Float64Array): void {
+  private synthesise(browser: ArrayLike<number>, error: ArrayLike<number> | null, muted: boolean, out: Float32Array | Float64Array): void {
     // Straddling window: previous block's second half, this block's first half.
     for (let i = 0; i < HALF; i += 1) {
       this.synTime[i] = this.prevBrowser[HALF + i];

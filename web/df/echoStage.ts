@@ -30,6 +30,8 @@ const RESAMPLE_PIECE = 4800;
 export interface EchoStageOptions {
   holdMax?: number;
   restore?: RestorerSettings;
+  /** The compiled echo filter and transforms; without it, or where it fails to instantiate, the TypeScript ones run. */
+  kernels?: WebAssembly.Module | null;
 }
 
 export interface EchoStageReport {
@@ -134,7 +136,7 @@ export class EchoStage {
   private readonly coarse = new Float64Array(COARSE);
   private coarseCount = 0;
   private coarsePos = 0;
-  private readonly lagFinder = new LagFinder(LAG_WINDOW, LAG_RANGE);
+  private readonly lagFinder: LagFinder;
   // Far side.
   private readonly farBuf = new Float32Array(RING_SIZE);
   private farMax: number | null = null;
@@ -151,7 +153,7 @@ export class EchoStage {
   private readonly farLine = new SampleRing();
   private lineStart: number | null = null;
   private lineAt: number | null = null;
-  private readonly driftFinder = new LagFinder(LAG_WINDOW, DRIFT_RANGE);
+  private readonly driftFinder: LagFinder;
   private driftEst = 0;
   private driftPoints: { t: number; d: number }[] = [];
   private driftLocked = false;
@@ -190,8 +192,16 @@ export class EchoStage {
   constructor(options: EchoStageOptions = {}) {
     const holdMax = options.holdMax ?? 960;
     this.holdMax = Math.max(0, Math.min(4800, Math.round(Number.isFinite(holdMax) ? holdMax : 960)));
-    this.restorer = new EchoRestorer(options.restore);
-    this.warmUp(options.restore);
+    const kernels = options.kernels ?? null;
+    this.lagFinder = new LagFinder(LAG_WINDOW, LAG_RANGE, kernels);
+    this.driftFinder = new LagFinder(LAG_WINDOW, DRIFT_RANGE, kernels);
+    this.restorer = new EchoRestorer(options.restore, kernels);
+    this.warmUp(options.restore, kernels);
+  }
+
+  /** Which echo filter runs: the compiled one or the TypeScript reference. */
+  get filterKind(): 'wasm' | 'ts' {
+    return this.restorer.filter.kind;
   }
 
   /** Samples of raw capture, at its own rate; `timestamp` in microseconds, `now` in milliseconds. */
@@ -697,11 +707,11 @@ export class EchoStage {
   }
 
   // First-time execution is paid here, not by the first real blocks.
-  private warmUp(settings: RestorerSettings | undefined): void {
+  private warmUp(settings: RestorerSettings | undefined, kernels: WebAssembly.Module | null): void {
     const a = pseudoNoise(LAG_WINDOW + 2 * DRIFT_RANGE, 7);
     this.lagFinder.measure(a.subarray(LAG_RANGE, LAG_RANGE + LAG_WINDOW), a.subarray(0, LAG_WINDOW + 2 * LAG_RANGE));
     this.driftFinder.measure(a.subarray(DRIFT_RANGE, DRIFT_RANGE + LAG_WINDOW), a);
-    const spare = new EchoRestorer(settings);
+    const spare = new EchoRestorer(settings, kernels);
     const out = new Float32Array(BLOCK);
     for (let k = 0; k < 6; k += 1) {
       spare.process(pseudoNoise(BLOCK, 11 + k), pseudoNoise(BLOCK, 21 + k), pseudoNoise(BLOCK, 31 + k), out);

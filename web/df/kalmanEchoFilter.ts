@@ -20,6 +20,7 @@ export interface EchoFilterSettings {
 const flush = (v: number) => (v < TINY && v > -TINY ? 0 : v);
 
 export class KalmanEchoFilter {
+  readonly kind = 'ts' as const;
   readonly partitions: number;
   private readonly A: number;
   private readonly p0: number;

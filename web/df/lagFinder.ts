@@ -2,7 +2,7 @@
 // correlation at a quarter of the rate over the speech band, refined at full rate on first
 // differences. The echo stage uses it for the raw-to-processed lag and for the echo delay.
 
-import { RealFft } from './realFft.js';
+import { realFft, type Fft } from './wasmRealFft.js';
 
 export const LAG_FFT = 16384;
 const DECIMATE = 4;
@@ -28,18 +28,19 @@ export class LagFinder {
   readonly range: number;
   /** Processed samples needed before the first search. */
   readonly need: number;
-  private readonly fft = new RealFft(LAG_FFT);
+  private readonly fft: Fft;
   private readonly a = new Float64Array(LAG_FFT);
   private readonly ar = new Float64Array(LAG_FFT / 2 + 1);
   private readonly ai = new Float64Array(LAG_FFT / 2 + 1);
   private readonly br = new Float64Array(LAG_FFT / 2 + 1);
   private readonly bi = new Float64Array(LAG_FFT / 2 + 1);
 
-  constructor(window = 48_000, range = 4800) {
+  constructor(window = 48_000, range = 4800, kernels: WebAssembly.Module | null = null) {
     if ((window + 2 * range) / DECIMATE > LAG_FFT) throw new Error('окно поиска больше БПФ');
     this.window = window;
     this.range = range;
     this.need = window + range + 480;
+    this.fft = realFft(LAG_FFT, kernels);
   }
 
   /** `short` holds `window` samples, `long` holds `window + 2 range`. */

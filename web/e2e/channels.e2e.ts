@@ -222,7 +222,7 @@ describe('channel list', () => {
     await list().getByRole('button', { name: /^1 мероприятие/ }).waitFor();
     await row('Гостиная').locator('.channel').hover();
     await row('Гостиная').getByRole('button', { name: 'Пригласить в «Гостиная»' }).click();
-    expect(await row('Гостиная').getAttribute('data-invite-open')).toBe('true');
+    await expect.poll(() => row('Гостиная').getAttribute('data-invite-open')).toBe('true');
   });
 
   it('the channel menu mutes a channel and enters a room without its entrance sound, telling why when the service refuses', async () => {

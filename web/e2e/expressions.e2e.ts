@@ -80,7 +80,7 @@ describe('GIF picker against the local GIF service', () => {
     await search.fill('танец');
     await search.press('Enter');
     await picker().getByRole('button', { name: 'Отправить GIF «танец 4»' }).click();
-    expect(await picker().count()).toBe(0);
+    await expect.poll(() => picker().count()).toBe(0);
     await h.page.locator('.att-gif[aria-label="GIF «танец 4»"]').waitFor();
     const last = (await sent()).at(-1)!;
     expect(last).toMatchObject({ channelId: GENERAL, content: '', gif: { provider: 'klipy', slug: 'gif-4', title: 'танец 4' } });

@@ -201,7 +201,7 @@ describe('rows', () => {
     const picker = h.page.getByRole('dialog', { name: 'Выбор эмодзи' });
     await picker.getByRole('searchbox', { name: 'Поиск эмодзи' }).fill('ракета');
     await picker.getByRole('region', { name: 'Найдено' }).getByRole('button', { name: ':rocket:' }).click();
-    expect(await picker.count()).toBe(0);
+    await expect.poll(() => picker.count()).toBe(0);
     await expect.poll(() => row.locator('.reaction-chip', { hasText: '🚀' }).getAttribute('aria-pressed')).toBe('true');
     const mine = await h.page.evaluate(async (id) => ((await (await fetch(`/api/messages/${id}/reactions`)).json()) as { mine: string[] }).mine, target.id);
     expect(mine).toEqual(['🚀']);
@@ -256,7 +256,7 @@ describe('reactions list and pins', () => {
     await h.page.getByRole('button', { name: 'Параметры уведомлений' }).click();
     await h.page.getByRole('menu', { name: 'Параметры уведомлений' }).waitFor();
     await h.page.getByRole('button', { name: 'Закреплённые сообщения' }).click();
-    expect(await h.page.getByRole('menu', { name: 'Параметры уведомлений' }).count()).toBe(0);
+    await expect.poll(() => h.page.getByRole('menu', { name: 'Параметры уведомлений' }).count()).toBe(0);
     const popover = h.page.getByRole('dialog', { name: 'Закреплённые сообщения' });
     const rows = popover.locator('.pins-row');
     await expect.poll(() => rows.count()).toBe(2);

@@ -41,7 +41,7 @@ describe('formatting in the composer', () => {
     expect(barBox!.y + barBox!.height).toBeLessThanOrEqual(fieldBox!.y + 8);
 
     await bar().getByRole('button', { name: 'Жирный (Ctrl+B)' }).click();
-    expect(await field().inputValue()).toBe('привет **мир**');
+    await expect.poll(() => field().inputValue()).toBe('привет **мир**');
     expect(await selected()).toBe('мир');
     expect(await h.page.evaluate(() => document.activeElement?.tagName)).toBe('TEXTAREA');
     await expect.poll(() => bar().getByRole('button', { name: 'Жирный (Ctrl+B)' }).getAttribute('aria-pressed')).toBe('true');
@@ -69,7 +69,7 @@ describe('formatting in the composer', () => {
 
     await field().press('Control+a');
     await bar().getByRole('button', { name: 'Цитата' }).click();
-    expect(await field().inputValue()).toBe('> ab **`code` cd**');
+    await expect.poll(() => field().inputValue()).toBe('> ab **`code` cd**');
     await field().press('Control+z');
     expect(await field().inputValue()).toBe('ab **`code` cd**');
   });

@@ -24,7 +24,7 @@ it('sets the tag, wears it, and opens the server card from a message', async () 
   await dialog.getByRole('radio', { name: 'Огонь, набор «Основные»' }).click();
   await dialog.getByRole('radio', { name: 'Цвет «Голубой»' }).click();
   await dialog.getByRole('switch', { name: 'Показывать тег сервера' }).click();
-  expect(await dialog.getByRole('radio', { name: 'Моно' }).isDisabled()).toBe(true);
+  await expect.poll(() => dialog.getByRole('radio', { name: 'Моно' }).isDisabled()).toBe(true);
   await themeShots(h.page, 'guild-tag-page');
   await h.page.setViewportSize({ width: 420, height: 860 });
   await themeShots(h.page, 'guild-tag-page-narrow');

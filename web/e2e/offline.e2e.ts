@@ -33,7 +33,7 @@ describe('offline page', () => {
     await page.getByText(headline).waitFor();
     expect(await page.locator('.rows li').count()).toBe(4);
     await page.getByRole('button', { name: 'Повторить' }).click();
-    expect(await page.evaluate(() => window.__fakeShell?.emitted.map((entry) => entry.event))).toContain('ui-retry');
+    await expect.poll(() => page.evaluate(() => window.__fakeShell?.emitted.map((entry) => entry.event))).toContain('ui-retry');
     await page.close();
   });
 });

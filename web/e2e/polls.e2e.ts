@@ -36,7 +36,7 @@ describe('polls', () => {
     expect(await dialog.getByRole('button', { name: 'Публикация' }).isEnabled()).toBe(true);
     await dialog.getByRole('combobox', { name: 'Срок' }).selectOption({ label: '1 час' });
     await dialog.getByRole('button', { name: 'Публикация' }).click();
-    expect(await dialog.count()).toBe(0);
+    await expect.poll(() => dialog.count()).toBe(0);
 
     const card = h.page.getByRole('region', { name: 'Опрос: Куда пойдём в субботу?' });
     await card.getByText('Один ответ').waitFor();

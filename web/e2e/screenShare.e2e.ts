@@ -99,7 +99,7 @@ describe('watching a share in the stage', () => {
     await h.page.getByRole('radiogroup', { name: 'Качество приёма' }).waitFor();
     await inBothThemes(`screen-full-${name}`);
     await h.page.getByRole('radio', { name: 'Сниженное' }).click();
-    expect(await h.page.getByRole('radio', { name: 'Сниженное' }).getAttribute('aria-checked')).toBe('true');
+    await expect.poll(() => h.page.getByRole('radio', { name: 'Сниженное' }).getAttribute('aria-checked')).toBe('true');
 
     await h.page.getByRole('button', { name: 'Свернуть показ' }).click();
     await h.page.getByRole('button', { name: 'Скрыть показ и его звук' }).click();

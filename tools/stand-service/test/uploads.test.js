@@ -25,7 +25,7 @@ describe('uploads and the stored files', () => {
   const release = (cookie, url) => fetch(`${stand.origin}/api/upload/release`, { method: 'POST', headers: { cookie, 'content-type': 'application/json' }, body: JSON.stringify({ url }) });
   const token = (cookie) => cookie.slice(cookie.indexOf('=') + 1);
 
-  test('a picture and a file come back from their addresses to a signed-in caller only', async () => {
+  test('a picture comes back to whoever holds its address, as an element without a token draws it; a file to a signed-in caller only', async () => {
     const picture = await (await post('/api/upload', form('кот.png', PNG, 'image/png'))).json();
     assert.match(picture.url, /^\/m\/[0-9a-f]{32}\.webp$/);
     assert.deepEqual([picture.width, picture.height, picture.bytes], [7, 3, PNG.length]);
@@ -42,6 +42,9 @@ describe('uploads and the stored files', () => {
     const future = past + 3600;
     for (const [path, headers, status] of [
       [file.url, {}, 401],
+      [picture.url, {}, 200],
+      [`${picture.url}?e=${past}`, {}, 410],
+      [`/m/${'0'.repeat(32)}.webp`, {}, 404],
       [`${file.url}?e=${past}`, { cookie: alice }, 410],
       [`${file.url}?e=${future}`, { cookie: alice }, 200],
       [`${file.url}?e=soon`, { cookie: alice }, 400],
@@ -74,7 +77,8 @@ describe('uploads and the stored files', () => {
     assert.deepEqual([part.status, part.headers.get('content-range'), await part.text()], [206, 'bytes 4-7/14', '0123']);
     const beyond = await fetch(`${stand.origin}${playback}`, { headers: { cookie: alice, range: 'bytes=99-' } });
     assert.equal(beyond.status, 416);
-    assert.equal((await fetch(`${stand.origin}${playback}`)).status, 401);
+    // A media element plays it with no token, so the address alone opens it, as a picture's does.
+    assert.equal((await fetch(`${stand.origin}${playback}`)).status, 200);
 
     const text = await (await post('/api/upload/file', form('заметка.txt', Buffer.from('x')))).json();
     assert.equal(text.play, undefined);

@@ -3,6 +3,7 @@ import { useState } from 'react';
 import { initials, presenceDot, seededColour } from './avatarLook';
 import { cosmeticHues, FRAME_MIN_SIZE } from './cosmeticLook';
 import { PRESENCE_NAMES, type PresenceStatus } from './presence';
+import { resolveApiUrlMaybe } from '../services/api/serviceOrigins';
 
 export interface AvatarProps {
   name: string;
@@ -54,7 +55,7 @@ export function Avatar({ name, seed, src, size = 40, presence, печатает 
         }}
         aria-hidden="true"
       >
-        {picture ? <img src={picture} alt="" loading="lazy" decoding="async" draggable={false} onError={() => setFailed(picture)} /> : letters}
+        {picture ? <img src={resolveApiUrlMaybe(picture)} alt="" loading="lazy" decoding="async" draggable={false} onError={() => setFailed(picture)} /> : letters}
       </span>
       {frame ? <span className="avatar-frame" data-frame={рамка ?? undefined} style={{ ['--frame-hue-a' as string]: frame[0], ['--frame-hue-b' as string]: frame[1] }} aria-hidden="true" /> : null}
       {presence ? <PresenceDot status={presence} typing={печатает} size={size} /> : null}

@@ -3,6 +3,7 @@
 import { useRef, type ImgHTMLAttributes } from 'react';
 import { emojiPosterUrl, isAnimatedEmojiUrl } from '../shared/emoji';
 import { useDocumentVisible, useNearViewport, usePageForeground } from './visibility';
+import { resolveApiUrlMaybe } from '../services/api/serviceOrigins';
 
 type Props = { url: string; preview?: boolean } & Omit<ImgHTMLAttributes<HTMLImageElement>, 'src'>;
 
@@ -12,5 +13,5 @@ export function EmojiPicture({ url, preview = false, alt = '', ...image }: Props
   const visible = useDocumentVisible();
   const foreground = usePageForeground();
   const moving = isAnimatedEmojiUrl(url) && (preview || (near && visible && foreground));
-  return <img ref={ref} {...image} alt={alt} src={moving || !isAnimatedEmojiUrl(url) ? url : emojiPosterUrl(url)} draggable={false} decoding="async" />;
+  return <img ref={ref} {...image} alt={alt} src={resolveApiUrlMaybe(moving || !isAnimatedEmojiUrl(url) ? url : emojiPosterUrl(url))} draggable={false} decoding="async" />;
 }

@@ -4,6 +4,7 @@ import { useState } from 'react';
 import type { GameInfo } from '../shared/games';
 import './activity.css';
 import { gameArtSources, liveSources, markDead, type GameArtSize } from './gameArt';
+import { resolveApiUrlMaybe } from '../services/api/serviceOrigins';
 
 export function GamePicture({ game, size = 'small' }: { game: GameInfo; size?: GameArtSize }) {
   const [, setFailures] = useState(0);
@@ -20,7 +21,7 @@ export function GamePicture({ game, size = 'small' }: { game: GameInfo; size?: G
     <img
       key={source}
       className={`game-picture game-${size}${loaded === source ? '' : ' is-loading'}`}
-      src={source}
+      src={resolveApiUrlMaybe(source)}
       alt=""
       loading="lazy"
       decoding="async"

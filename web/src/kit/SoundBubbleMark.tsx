@@ -2,6 +2,7 @@
 // and in the tip.
 import { useSoundBubbles } from '../store';
 import './badges.css';
+import { resolveApiUrlMaybe } from '../services/api/serviceOrigins';
 
 const isPicture = (glyph: string): boolean => glyph.startsWith('/') && !glyph.startsWith('//');
 
@@ -11,7 +12,7 @@ export function SoundBubbleMark({ userId }: { userId: string }) {
   const label = `Звук «${bubble.n}»`;
   return (
     <span key={bubble.номер} className="sound-bubble" role="img" aria-label={label} data-tip={label}>
-      {isPicture(bubble.e) ? <img src={bubble.e} alt="" width={14} height={14} /> : <span aria-hidden="true">{bubble.e}</span>}
+      {isPicture(bubble.e) ? <img src={resolveApiUrlMaybe(bubble.e)} alt="" width={14} height={14} /> : <span aria-hidden="true">{bubble.e}</span>}
     </span>
   );
 }

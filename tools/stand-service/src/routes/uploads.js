@@ -1,7 +1,9 @@
 // "/api/upload…" and the stored files: pictures and files posted as a form field `file`, kept in
-// memory and served under "/m/…" (pictures) and "/uploads/…" (files) only to a signed-in caller
-// (bearer token or cookie), with the answers the page reads from a HEAD: 401 without a session,
-// 404 for an unknown file, 410 for an expired link or file. Unused uploads can be handed back.
+// memory. Pictures (".webp" under "/m/…" and "/uploads/…") and the playback of media files ("/mf/…")
+// are drawn by elements that carry no bearer token, so, as from a media host, their unguessable name
+// is their key; a file's download ("/uploads/….f.…") is served only to a signed-in caller (bearer
+// token or cookie). The answers the page reads from a HEAD: 401 without a session, 404 for an unknown
+// file, 410 for an expired link or file. Unused uploads can be handed back.
 import { randomBytes } from 'node:crypto';
 import { z } from 'zod';
 import { readBytes, readJson, send } from '../http.js';
@@ -124,9 +126,13 @@ async function receivedFile(req, res) {
   return form;
 }
 
-function storedEntry({ state, req, res, url, cookies }, path) {
-  const session = sessionOf(state, req, cookies);
-  if (!session || session.revoked) return send(res, 401, { error: 'unauthorized' });
+const DRAWN_PATH = /\.webp$/;
+
+function storedEntry({ state, req, res, url, cookies }, path, drawn = DRAWN_PATH.test(path)) {
+  if (!drawn) {
+    const session = sessionOf(state, req, cookies);
+    if (!session || session.revoked) return send(res, 401, { error: 'unauthorized' });
+  }
   const until = expiry.safeParse(url.searchParams.get('e') ?? undefined);
   if (!until.success) return send(res, 400, { error: 'bad-request' });
   const entry = storeOf(state).get(path);
@@ -154,7 +160,7 @@ function serveStored(context) {
 /** Playback of a stored media file, with byte ranges so the element can seek. */
 function servePlayback(context) {
   const { req, res, url } = context;
-  const entry = storedEntry(context, `/uploads/${url.pathname.slice('/mf/'.length)}`);
+  const entry = storedEntry(context, `/uploads/${url.pathname.slice('/mf/'.length)}`, true);
   if (!entry) return;
   if (!entry.media) return send(res, 404, { error: 'not-found' });
   const total = entry.bytes.length;

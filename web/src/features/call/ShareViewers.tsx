@@ -8,6 +8,7 @@ import * as store from '../../store';
 import { useVoice } from '../../store/voice';
 import { StopShareIcon } from './controlIcons';
 import { viewersWords } from './voiceBarText';
+import { resolveApiUrlMaybe } from '../../services/api/serviceOrigins';
 
 const FACES = 3;
 const EMPTY: readonly string[] = [];
@@ -49,7 +50,7 @@ export function ShareRow() {
   const known = parsed.success ? parsed.data : null;
   return (
     <div className="voice-share-row">
-      {known?.icon ? <img className="voice-share-icon" src={known.icon} alt="" width={32} height={32} /> : <Monitor className="voice-share-icon" size={32} aria-hidden="true" />}
+      {known?.icon ? <img className="voice-share-icon" src={resolveApiUrlMaybe(known.icon)} alt="" width={32} height={32} /> : <Monitor className="voice-share-icon" size={32} aria-hidden="true" />}
       {known ? <span className="voice-share-name">{known.name}</span> : null}
       <ShareViewers компактно />
       <button type="button" className="voice-plate voice-share-stop" aria-label="Прекратить демонстрацию экрана" data-tip="Прекратить демонстрацию экрана" onClick={() => useVoice.getState().stopScreenShare()}>

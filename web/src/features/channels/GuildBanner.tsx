@@ -9,6 +9,7 @@ import { оформлениеОткрыто } from '../../shared/wire/guildProfi
 import type { GuildDetail } from '../../shared/wire/guilds';
 import * as store from '../../store';
 import { acceptHeader, bannerUnlocked, changeSignal, headerAgrees, heldHeader, loadHeader, readHeader, storedBanners, type BannerGuild } from './guildBanner';
+import { resolveApiUrlMaybe } from '../../services/api/serviceOrigins';
 
 const BOOST_WORDS = ['буст', 'буста', 'бустов'] as const;
 const GONE_MARK = 'data-баннер-ушёл';
@@ -68,8 +69,8 @@ export function GuildBanner({ guild, area }: { guild: GuildDetail; area: RefObje
   if (!still) return null;
   return (
     <div ref={element} className="guild-banner" aria-hidden="true">
-      <img src={still} alt="" draggable={false} />
-      {animated ? <img className="guild-banner-motion" src={animated} alt="" draggable={false} /> : null}
+      <img src={resolveApiUrlMaybe(still)} alt="" draggable={false} />
+      {animated ? <img className="guild-banner-motion" src={resolveApiUrlMaybe(animated)} alt="" draggable={false} /> : null}
     </div>
   );
 }

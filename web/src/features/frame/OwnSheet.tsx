@@ -3,6 +3,7 @@
 import type { ReactNode } from 'react';
 import { Bell, CaretRight, Crown, DeviceMobile, GearSix, Lifebuoy, PencilSimple, ShieldCheck, SignOut, UsersThree, X } from '@phosphor-icons/react';
 import { Avatar } from '../../kit/Avatar';
+import { cssPictureUrl } from '../../kit/cssPictureUrl';
 import { Modal } from '../../kit/Modal';
 import type { PresenceStatus } from '../../kit/presence';
 import { useSession } from '../../services/session/useSession';
@@ -64,7 +65,7 @@ export function OwnSheet({ statusText, presence, onClose, onEnter }: Props) {
   const bannerColor = text(settings.bannerColor);
   return (
     <Modal title="Ваш профиль" безШапки onClose={onClose} className="own-sheet">
-      <div className="own-sheet-banner" style={{ background: banner ? `center / cover url("${banner}")` : bannerColor || undefined }} />
+      <div className="own-sheet-banner" style={{ background: banner ? `center / cover ${cssPictureUrl(banner)}` : bannerColor || undefined }} />
       <button type="button" className="icon-button own-sheet-close" aria-label={incoming > 0 ? `Закрыть, непрочитанного: ${incoming}` : 'Закрыть'} onClick={onClose}>
         <X size={18} />
         {incoming > 0 ? <span className="own-sheet-badge">{incoming}</span> : null}

@@ -8,6 +8,7 @@ import * as store from '../../store';
 import { ConnectionIsland } from '../../window/ConnectionIsland';
 import { SiteUpdateButton, UpdateManager } from '../updates';
 import './userPanel.css';
+import { resolveApiUrlMaybe } from '../../services/api/serviceOrigins';
 
 function Place() {
   const view = store.useApp((state) => state.view);
@@ -16,7 +17,7 @@ function Place() {
     return (
       <span className="title-place">
         <span className="title-guild-mark" style={{ background: guild.icon ? undefined : seededColour(guild.id) }} aria-hidden="true">
-          {guild.icon ? <img src={guild.icon} alt="" /> : initials(guild.name).slice(0, 1)}
+          {guild.icon ? <img src={resolveApiUrlMaybe(guild.icon)} alt="" /> : initials(guild.name).slice(0, 1)}
         </span>
         {guild.name}
       </span>

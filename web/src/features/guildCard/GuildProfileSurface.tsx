@@ -8,6 +8,7 @@ import { countWithWord } from '../../shared/text';
 import { foundedLine, type GuildCardView } from './guildCardView';
 import { GuildTraits } from './GuildTraits';
 import './guildCard.css';
+import { resolveApiUrlMaybe } from '../../services/api/serviceOrigins';
 
 export interface GuildProfileSurfaceProps {
   profile: Pick<GuildCardView, 'id' | 'name' | 'icon' | 'level' | 'banner' | 'bannerColor' | 'description' | 'traits' | 'createdAt'> & Partial<Pick<GuildCardView, 'memberCount' | 'online'>>;
@@ -26,11 +27,11 @@ export function GuildProfileSurface({ profile, tag, events, children }: GuildPro
   return (
     <div className="guild-card">
       <div className="guild-card-banner" style={{ background: profile.bannerColor ?? undefined }}>
-        {profile.banner ? <img src={profile.banner} alt="" /> : null}
+        {profile.banner ? <img src={resolveApiUrlMaybe(profile.banner)} alt="" /> : null}
       </div>
       <div className="guild-card-body">
         <div className="guild-card-icon" aria-hidden="true">
-          {profile.icon ? <img src={profile.icon} alt="" width={64} height={64} /> : <span>{[...profile.name][0]?.toUpperCase()}</span>}
+          {profile.icon ? <img src={resolveApiUrlMaybe(profile.icon)} alt="" width={64} height={64} /> : <span>{[...profile.name][0]?.toUpperCase()}</span>}
         </div>
         <h2 className="guild-card-name">
           <span>{profile.name}</span>

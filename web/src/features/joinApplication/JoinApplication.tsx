@@ -10,6 +10,7 @@ import { readJoinForm, type JoinApplicationForm } from '../../shared/wire/guildJ
 import * as store from '../../store';
 import { applicationBody, formErrors, MISSING_RULES, RULES_FIELD, toggleChoice, withoutField, type Answers } from './applicationForm';
 import './joinApplication.css';
+import { resolveApiUrlMaybe } from '../../services/api/serviceOrigins';
 
 const GONE = 'Этот сервер сейчас не принимает заявки по этой ссылке, или его больше нет. Попросите новое приглашение у того, кто дал ссылку.';
 const INVALID = 'Ответ не подошёл: проверьте, что он не пустой и не слишком длинный.';
@@ -38,7 +39,7 @@ const sentAt = (text: string) => (Number.isFinite(Date.parse(text)) ? SENT_AT.fo
 function Head({ name, icon, member }: { name: string; icon: string | null; member: boolean }) {
   return (
     <header className="ja-head">
-      {icon ? <img className="ja-icon" src={icon} alt="" /> : <span className="ja-icon ja-letter">{name.slice(0, 1)}</span>}
+      {icon ? <img className="ja-icon" src={resolveApiUrlMaybe(icon)} alt="" /> : <span className="ja-icon ja-letter">{name.slice(0, 1)}</span>}
       <span>
         <strong>{name}</strong>
         <span className="ja-lead">{member ? 'Вы уже на этом сервере.' : 'Сюда вступают по заявке: её рассмотрят управляющие сервера.'}</span>

@@ -5,6 +5,7 @@ import { useSession } from '../../services/session/useSession';
 import { FormFeedback } from './forms';
 import { LoginFrame } from './LoginFrame';
 import { answerConsent, loadPendingSteam, type ConsentResult, type PendingSteam } from './steamConsent';
+import { resolveApiUrlMaybe } from '../../services/api/serviceOrigins';
 
 const DATA_TAKEN: { item: string; why: string; newOnly?: true }[] = [
   { item: 'Ник и аватарка из Steam.', why: 'Так вас узнают друзья — поменять можно в профиле.' },
@@ -55,7 +56,7 @@ export function SteamConsent({ onLeave }: { onLeave: () => void }) {
       lead={pending.isNew ? 'Прежде чем создать аккаунт — коротко о том, какие данные мы берём' : 'Мы обновили документы и обязаны спросить вас об этом прямо'}
     >
       <div className="consent-steam">
-        {pending.avatar ? <img src={pending.avatar} alt="" width={40} height={40} /> : null}
+        {pending.avatar ? <img src={resolveApiUrlMaybe(pending.avatar)} alt="" width={40} height={40} /> : null}
         <div>
           <strong>{pending.name}</strong>
           <div className="field-hint">Профиль Steam подтверждён</div>

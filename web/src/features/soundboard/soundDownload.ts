@@ -1,5 +1,6 @@
 // Fetches an uploaded sound's bytes: only its own path pattern, same-origin credentials, within
 // 3000 ms and 512 KiB (the announced length must be plain digits within it, the body is cut beyond).
+import { resolveApiUrl } from '../../services/api/serviceOrigins';
 import { SOUND_URL_RE } from '../../shared/vocabularies';
 
 export const DOWNLOAD_BYTES_MAX = 524_288;
@@ -34,7 +35,7 @@ export async function downloadSound(path: string, fetchImpl: Fetch = (input, ini
     }, limitMs);
   });
   const read = async (): Promise<ArrayBuffer | null> => {
-    const response = await fetchImpl(path, { credentials: 'same-origin', signal: abort.signal });
+    const response = await fetchImpl(resolveApiUrl(path), { credentials: 'same-origin', signal: abort.signal });
     if (!response.ok || !lengthAllowed(response.headers.get('content-length')) || !response.body) {
       letGo(response.body);
       return null;

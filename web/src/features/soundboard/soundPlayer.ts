@@ -1,5 +1,6 @@
 // The page's local soundboard playback: one audio context with a master gain routed to the sound
 // output, prepared (downloaded or rendered, decoded, measured) sounds kept in a cache, and voices.
+import { resolveApiUrl } from '../../services/api/serviceOrigins';
 import { storedDevice } from '../../store/voice';
 import { isBuiltinSoundId, SOUND_URL_RE } from '../../shared/vocabularies';
 import { outputOverride, routeOutput } from '../sounds';
@@ -197,7 +198,7 @@ export function createSoundPlayer(env: PlayerEnvironment) {
   function playElement(frame: SoundFrame, volume: number): PlayResult {
     const element = frame.f === undefined ? null : env.createElement();
     if (!element || frame.f === undefined) return 'не вышло';
-    element.src = frame.f;
+    element.src = resolveApiUrl(frame.f);
     element.volume = Math.min(1, volume * 0.5);
     element.onloadedmetadata = () => {
       element.currentTime = (frame.o ?? 0) / 1000;

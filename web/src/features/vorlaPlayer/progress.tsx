@@ -8,6 +8,7 @@ import { VORLA_ATTRIBUTION, vorlaArtOpacity, vorlaBase, vorlaFills, type Tone } 
 import { onVorlaPosition, retryVorla, seekVorla, vorlaPosition, wantVorlaAfterLink } from './player';
 import type { VorlaFailure } from './vorlaCalls';
 import './vorlaPlayer.css';
+import { resolveApiUrlMaybe } from '../../services/api/serviceOrigins';
 
 const SEEK_STEP_S = 5;
 
@@ -91,7 +92,7 @@ export function VorlaCover({ url, title }: { url: string | null; title: string }
       key={attempt}
       className="vorla-cover"
       data-known={loadedCovers.has(url) ? '' : undefined}
-      src={url}
+      src={resolveApiUrlMaybe(url)}
       alt=""
       title={title}
       referrerPolicy="no-referrer"

@@ -2,6 +2,7 @@
 import type { ReactNode } from 'react';
 import type { ZodType } from 'zod';
 import { emojiPageSchema, stickerPageSchema, type AdminEmoji, type AdminSticker } from './expressionsWire';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 export interface ExpressionRow {
   id: string;
@@ -28,11 +29,11 @@ export interface ExpressionKind<T extends ExpressionRow> {
 const guildOf = (row: ExpressionRow) => row.guildName ?? row.guildId;
 
 function EmojiPicture({ row }: { row: AdminEmoji }) {
-  return row.url ? <img className="admin-expression-art" src={row.url} alt={`:${row.name}:`} width={48} height={48} loading="lazy" /> : <span className="admin-expression-art admin-muted">нет файла</span>;
+  return row.url ? <img className="admin-expression-art" src={resolveApiUrlMaybe(row.url)} alt={`:${row.name}:`} width={48} height={48} loading="lazy" /> : <span className="admin-expression-art admin-muted">нет файла</span>;
 }
 
 function StickerPicture({ row }: { row: AdminSticker }) {
-  return row.url ? <img className="admin-expression-art sticker" src={row.url} alt={row.name} width={96} height={96} loading="lazy" /> : <span className="admin-expression-art sticker admin-muted">нет файла</span>;
+  return row.url ? <img className="admin-expression-art sticker" src={resolveApiUrlMaybe(row.url)} alt={row.name} width={96} height={96} loading="lazy" /> : <span className="admin-expression-art sticker admin-muted">нет файла</span>;
 }
 
 export const EMOJI: ExpressionKind<AdminEmoji> = {

@@ -54,7 +54,7 @@ function BotItem({ bot, onAccess, onRemove }: { bot: Bot; onAccess: () => void; 
   );
 }
 
-function UninstallDialog({ bot, guildId, onClose, onDone }: { bot: Bot; guildId: string; onClose: () => void; onDone: () => void }) {
+function UninstallDialog({ bot, guildId, onClose, onDone, focusAfter }: { bot: Bot; guildId: string; onClose: () => void; onDone: () => void; focusAfter: () => HTMLElement | null }) {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const remove = () => {
@@ -76,7 +76,7 @@ function UninstallDialog({ bot, guildId, onClose, onDone }: { bot: Bot; guildId:
     </>
   );
   return (
-    <Modal title={`Удалить «${bot.name}» с сервера?`} onClose={onClose} footer={footer} можноЗакрыть={() => !busy}>
+    <Modal title={`Удалить «${bot.name}» с сервера?`} onClose={onClose} footer={footer} можноЗакрыть={() => !busy} запаснойФокус={focusAfter}>
       <p className="hook-note">Бот уйдёт с сервера вместе со своей ролью и перестанет получать события. Его сообщения останутся. Вернуть его можно той же ссылкой или из каталога.</p>
       {error ? (
         <p className="hook-error" role="alert">
@@ -199,6 +199,8 @@ export function GuildIntegrations({ guildId, cached = null, onData, onOpenWebhoo
           bot={removing}
           guildId={guildId}
           onClose={() => setRemoving(null)}
+          // The removed row took the opener with it: focus goes back to adding once the dialog is gone.
+          focusAfter={() => addButton.current}
           onDone={() => {
             const gone = removing;
             setRemoving(null);
@@ -206,7 +208,6 @@ export function GuildIntegrations({ guildId, cached = null, onData, onOpenWebhoo
             setData(next);
             onDataRef.current?.(next);
             setAnnounce(`Бот «${gone.name}» удалён с сервера.`);
-            addButton.current?.focus();
           }}
         />
       ) : null}

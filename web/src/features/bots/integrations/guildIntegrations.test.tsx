@@ -61,12 +61,15 @@ describe('the server’s integrations', () => {
     answer(`GET ${PATH}`, { status: 200, body: { bots: [bot('Погодник', 0)], webhooks: [] } });
     answer(`DELETE /api/bot-platform/guilds/${GUILD}/installations/${APP}`, { status: 204, body: null });
     render(<GuildIntegrations guildId={GUILD} onData={onData} />);
-    fireEvent.click(await screen.findByRole('button', { name: 'Удалить' }));
+    // A click focuses the button it presses, as a browser does; the dialog returns focus from there.
+    const remove = await screen.findByRole('button', { name: 'Удалить' });
+    remove.focus();
+    fireEvent.click(remove);
     expect(screen.getByText('Удалить «Погодник» с сервера?')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Удалить с сервера' }));
     await screen.findByText('Бот «Погодник» удалён с сервера.');
     expect(screen.getByText('На сервере пока нет ботов.')).toBeTruthy();
-    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Добавить бота' }));
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Добавить бота' })));
     expect(onData.mock.calls.at(-1)?.[0].bots).toEqual([]);
   });
 

@@ -7,6 +7,7 @@ import { BACKGROUNDS, isPhotoId, paintBackground, paintPhoto, type BackgroundId 
 import { serviceToast } from '../../../store/view';
 import { backgroundText, DRAWN_BACKGROUNDS, PHOTO_BACKGROUNDS, sameBackground, useVoice, type CamBackground } from '../../../store/voice';
 import { useOwnBackgrounds, type OwnTile } from './useOwnBackgrounds';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 const MAX_OWN = 6;
 const SIX_ALREADY = 'Уже есть 6 своих фонов. Удалите один, чтобы добавить новый.';
@@ -35,7 +36,7 @@ function PaintedThumb({ paint }: { paint: Paint }) {
 function Thumb({ option, paint }: { option: Option; paint: Paint | null }) {
   const { choice } = option;
   if (paint) return <PaintedThumb paint={paint} />;
-  if (option.own) return <img src={option.own.url} alt="" />;
+  if (option.own) return <img src={resolveApiUrlMaybe(option.own.url)} alt="" />;
   if (choice.вид === 'размытие') return <span className="bgp-blur" data-strength={choice.сила} aria-hidden="true" />;
   return <span className="bgp-none" aria-hidden="true" />;
 }

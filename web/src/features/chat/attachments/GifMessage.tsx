@@ -6,6 +6,7 @@ import { reducedMotion } from '../../../kit/motion';
 import { MessageGifStar } from '../gifs/GifTile';
 import type { GifRecord } from '../gifs/gifRecords';
 import './attachments.css';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 export interface MessageGif {
   mp4: string;
@@ -63,10 +64,10 @@ export function GifMessage({ gif, starrable = false }: { gif: MessageGif & { pro
 
   let picture;
   if (failed === null) {
-    picture = <video ref={video} src={gif.mp4} muted loop playsInline preload="none" poster={gif.jpg} aria-hidden="true" onError={() => setFailed('mp4')} />;
+    picture = <video ref={video} src={resolveApiUrlMaybe(gif.mp4)} muted loop playsInline preload="none" poster={gif.jpg} aria-hidden="true" onError={() => setFailed('mp4')} />;
   } else if (failed === 'mp4' || failed === 'webp') {
     const still = failed === 'webp' || !playing || reducedMotion();
-    picture = <img src={still ? gif.jpg : gif.webp} alt="" onError={() => setFailed(still ? 'all' : 'webp')} />;
+    picture = <img src={resolveApiUrlMaybe(still ? gif.jpg : gif.webp)} alt="" onError={() => setFailed(still ? 'all' : 'webp')} />;
   } else {
     picture = <span className="att-gif-failed">{`${gif.title ?? 'GIF'} — не загрузился`}</span>;
   }

@@ -13,6 +13,7 @@ import { save } from '../download/download';
 import { clipboardTakesImages, copyImage } from './copyImage';
 import { lightboxGesture, type GestureAxis } from './lightboxGesture';
 import './attachments.css';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 export interface LightboxHeader {
   имя?: string;
@@ -358,7 +359,7 @@ function LightboxView({ attachment, siblings, header, onClose }: LightboxProps) 
           <img
             key={`${current.url}#${reload}`}
             ref={picture}
-            src={current.url}
+            src={resolveApiUrlMaybe(current.url)}
             alt={typeof current.description === 'string' && current.description !== '' ? current.description : name}
             draggable={false}
             onLoad={() => setStatus('готово')}

@@ -11,6 +11,7 @@ import { displayTitle } from '../media/MediaPlayer';
 import { downloadHref, durationWords, sizeText, voiceBarCount, waveformPath } from './media-player';
 import { revealKey, revealScope, useReveals } from './spoilerReveal';
 import './attachments.css';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 export type ShownAttachment = KindedAttachment & Record<string, unknown>;
 
@@ -49,7 +50,7 @@ function Spoiler({ word, kind, thumb, onShow }: { word: string; kind: 'picture' 
     <button type="button" className={`att-spoiler att-spoiler-${kind}`} aria-label={`Показать скрытое ${word}`} onClick={onShow}>
       {kind === 'picture' ? (
         <>
-          {thumb ? <img src={thumb} alt="" width={24} height={24} className="att-spoiler-blur" /> : null}
+          {thumb ? <img src={resolveApiUrlMaybe(thumb)} alt="" width={24} height={24} className="att-spoiler-blur" /> : null}
           <span className="att-spoiler-mark">СПОЙЛЕР</span>
         </>
       ) : (
@@ -74,7 +75,7 @@ function ImageTile({ image, single, onOpen }: { image: ShownAttachment; single: 
         <span className="att-image-failed">Картинку не удалось загрузить</span>
       ) : (
         <img
-          src={image.thumbUrl ?? image.url}
+          src={resolveApiUrlMaybe(image.thumbUrl ?? image.url)}
           alt={alt}
           loading="lazy"
           data-address={image.url}
@@ -177,7 +178,7 @@ function MediaCard({ attachment, kind, source }: { attachment: ShownAttachment; 
     const height = Number(attachment.height) || 0;
     idle = (
       <button type="button" className="att-video-poster" aria-label={action} onClick={activate} style={{ aspectRatio: poster && width > 0 && height > 0 ? `${width} / ${height}` : '16 / 9' }}>
-        {poster ? <img src={poster} alt="" /> : <span className="att-video-none">Видео без обложки</span>}
+        {poster ? <img src={resolveApiUrlMaybe(poster)} alt="" /> : <span className="att-video-none">Видео без обложки</span>}
         {elsewhere ? <span className="att-video-where">{playing ? 'Играет в мини-окне' : 'На паузе'}</span> : <Play size={36} weight="fill" aria-hidden="true" />}
         {duration > 0 ? <span className="att-video-badge">{времяМедиа(duration)}</span> : null}
       </button>

@@ -2,6 +2,8 @@
 // picture loads; a picture that fails, or has no address, leaves a box that says so.
 import { useState, type HTMLAttributeReferrerPolicy } from 'react';
 import './attachments.css';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
+import { cssPictureUrl } from '../../../kit/cssPictureUrl';
 
 export interface PreviewPictureProps {
   url?: string | null;
@@ -14,9 +16,6 @@ export interface PreviewPictureProps {
   referrerPolicy?: HTMLAttributeReferrerPolicy;
 }
 
-/** A quoted CSS url() that no address can break out of. */
-const cssUrl = (address: string) => `url("${address.replace(/[\\"\n\r\f]/g, (c) => `\\${c.charCodeAt(0).toString(16)} `)}")`;
-
 export function PreviewPicture({ url, thumbUrl, alt, className, loading, width, height, referrerPolicy }: PreviewPictureProps) {
   const [failedFor, setFailedFor] = useState<string | null>(null);
   const [loadedFor, setLoadedFor] = useState<string | null>(null);
@@ -27,10 +26,10 @@ export function PreviewPicture({ url, thumbUrl, alt, className, loading, width, 
       </span>
     );
   }
-  const cover = thumbUrl && thumbUrl !== url && loadedFor !== url ? { backgroundImage: cssUrl(thumbUrl), backgroundSize: 'cover', backgroundPosition: 'center' } : undefined;
+  const cover = thumbUrl && thumbUrl !== url && loadedFor !== url ? { backgroundImage: cssPictureUrl(thumbUrl), backgroundSize: 'cover', backgroundPosition: 'center' } : undefined;
   return (
     <img
-      src={url}
+      src={resolveApiUrlMaybe(url)}
       alt={alt ?? ''}
       className={className}
       loading={loading}

@@ -1,12 +1,15 @@
 // Only the service's uploads and the page's own previews become a link, a source or a save: an
 // attachment that points anywhere else is neither shown nor followed.
 import { cleanup, render } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import * as store from '../../../store';
+import { SERVICE_ORIGINS } from '../../../services/api/serviceOrigins';
 import { save, saveAttachment } from '../download/download';
 import { MediaPlayer } from '../media/MediaPlayer';
 import { Lightbox } from './Lightbox';
 import { MessageAttachments } from './MessageAttachments';
+
+declare const jsdom: { reconfigure(options: { url: string }): void };
 
 const HEX = 'ab'.repeat(16);
 const OURS = `/m/${HEX}.webp`;
@@ -58,5 +61,23 @@ describe('attachment addresses in a plain browser', () => {
     expect(player.container.innerHTML).toBe('');
     const list = render(<MessageAttachments attachments={[attachment, { ...attachment, kind: undefined }]} onLightbox={() => undefined} source={{ messageId: 'm', channelId: 'c' }} />);
     expect(list.container.querySelectorAll('a, img, video, audio')).toHaveLength(0);
+  });
+});
+
+// In the program the page is served from the shell's own address, so a relative address would name
+// the shell, not the service: every drawn source must carry the service's origin.
+describe('attachment addresses in the program', () => {
+  const FILE = `/uploads/${HEX}.f.mp4`;
+  beforeAll(() => jsdom.reconfigure({ url: 'http://quorin.localhost/' }));
+  afterAll(() => jsdom.reconfigure({ url: 'http://localhost:3000/' }));
+  const sources = (root: ParentNode) => [...root.querySelectorAll('img, video, audio')].flatMap((element) => ['src', 'poster'].map((name) => element.getAttribute(name)).filter((value) => value !== null));
+
+  it.each([
+    ['a message picture', () => render(<MessageAttachments attachments={[{ url: OURS, thumbUrl: OURS, width: 10, height: 10 }]} onLightbox={() => undefined} source={{ messageId: 'm', channelId: 'c' }} />), [OURS]],
+    ['the viewer', () => render(<Lightbox attachment={{ url: OURS, width: 10, height: 10 }} siblings={[]} onClose={() => undefined} />), [OURS]],
+    ['a video and its poster', () => render(<MediaPlayer вложение={{ url: FILE, thumbUrl: OURS, width: 16, height: 9, kind: 'file', name: 'a.mp4', play: true }} вид="video" ключ="k" пуск подпись="" номер={1} />), [FILE.replace('/uploads/', '/mf/'), OURS]],
+  ])('%s is drawn from the service', (_, draw, paths) => {
+    draw();
+    expect(sources(document.body).sort()).toEqual(paths.map((path) => SERVICE_ORIGINS[0] + path).sort());
   });
 });

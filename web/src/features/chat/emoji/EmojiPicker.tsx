@@ -17,6 +17,7 @@ import { loadEmojiSet, type EmojiSet } from './emojiSet';
 import { PICKER_SIZE } from './pickerSize';
 import { pickerSections, type PickerCell, type PickerCustomEmoji, type PickerSection } from './pickerSections';
 import { OtherServersNote, useOtherServers } from './otherServers';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 const SEARCH_HINT = 'Найдите идеальный эмодзи';
 
@@ -57,7 +58,7 @@ function useEmojiSet(): { set: EmojiSet | null; failed: boolean; retry(): void }
 
 /** A server's section shows its picture, or its first letter on the server's colour. */
 function SectionMark({ section }: { section: PickerSection }) {
-  if (section.picture) return <img className="emoji-picker-guild" src={section.picture} alt="" />;
+  if (section.picture) return <img className="emoji-picker-guild" src={resolveApiUrlMaybe(section.picture)} alt="" />;
   if (section.picture === null) {
     return (
       <span className="emoji-picker-guild" style={{ background: seededColour(section.id) }}>

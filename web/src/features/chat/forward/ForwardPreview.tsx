@@ -8,6 +8,7 @@ import { вложенияСписком } from '../../../shared/wire/chat';
 import { кадрСтикера, стикерЖив } from '../../../shared/wire/bots';
 import * as store from '../../../store';
 import type { Message } from '../../../store';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 const TEXT_MAX = 300;
 
@@ -51,7 +52,7 @@ export function ForwardPreview({ message }: { message: Message }) {
           key={picture.url}
           className="forward-preview-picture"
           data-spoiler={picture.spoiler ? '' : undefined}
-          src={picture.url}
+          src={resolveApiUrlMaybe(picture.url)}
           alt=""
           width={40}
           height={40}

@@ -8,6 +8,7 @@ import * as store from '../../../store';
 import type { GifFavourite } from '../../../store';
 import { messageGif, type GifRecord } from './gifRecords';
 import './gifPicker.css';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 /** The star's outcome as the picker's live region says it; silent refusals say nothing. */
 export type Announce = (text: string) => void;
@@ -102,8 +103,8 @@ export function GifTile({ gif, favourite, index, ratio, tabbable, scrolling, ann
         <span className="gif-broken">Недоступна</span>
       ) : (
         <button type="button" data-gif-tile={index} tabIndex={tabbable ? 0 : -1} aria-label={label} onClick={onPick} onFocus={() => (setHot(true), onFocus())} onBlur={() => setHot(false)}>
-          <img src={still} alt="" onError={() => setBroken(true)} draggable={false} />
-          {plays && preview ? <video src={preview.mp4} muted loop playsInline autoPlay disablePictureInPicture aria-hidden="true" /> : null}
+          <img src={resolveApiUrlMaybe(still)} alt="" onError={() => setBroken(true)} draggable={false} />
+          {plays && preview ? <video src={resolveApiUrlMaybe(preview.mp4)} muted loop playsInline autoPlay disablePictureInPicture aria-hidden="true" /> : null}
         </button>
       )}
       <StarButton starred={starred} onToggle={toggleStar} />

@@ -6,6 +6,7 @@ import { Modal } from '../../../kit/Modal';
 import { BannerGuides, type CropGuide } from './BannerGuides';
 import { clampOffset, clampZoom, cropRect, fittedSize, frameSize, outputSize, turnedSize, type Rect, type Size } from './cropGeometry';
 import './cropper.css';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 export type { CropGuide } from './BannerGuides';
 
@@ -269,7 +270,7 @@ export function AvatarCropper({
           >
             <img
               ref={picture}
-              src={url}
+              src={resolveApiUrlMaybe(url)}
               alt=""
               draggable={false}
               onLoad={(event) => setNatural({ width: event.currentTarget.naturalWidth, height: event.currentTarget.naturalHeight })}

@@ -1,7 +1,7 @@
 // Custom emoji in message text and reactions: "<:name:id>" tokens from the message's own emoji and
 // ":name:" words from the guild's emoji map, drawn as pictures with their names as text.
 import { useState } from 'react';
-import { resolveApiUrl } from '../../../services/api/serviceOrigins';
+import { resolveApiUrl, resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 import { splitMatches, type Piece } from './pieces';
 import { safeMediaSource } from './safeAddress';
 
@@ -27,7 +27,7 @@ function EmojiPicture({ name, url, frozen }: { name: string; url: string; frozen
       {label}
     </span>
   ) : (
-    <img className="cemoji" src={url} alt={frozen ? `${label} — заморожен` : label} title={frozen ? undefined : label} draggable={false} onError={() => setFailed(true)} />
+    <img className="cemoji" src={resolveApiUrlMaybe(url)} alt={frozen ? `${label} — заморожен` : label} title={frozen ? undefined : label} draggable={false} onError={() => setFailed(true)} />
   );
   if (!frozen) return picture;
   return (

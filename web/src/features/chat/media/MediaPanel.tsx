@@ -8,6 +8,7 @@ import { времяМедиа } from '../../../shared/messages';
 import * as media from '../../../store/media';
 import { displayTitle } from './MediaPlayer';
 import { goToSource } from './sourcePlace';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 const VOLUME_STEP = 0.05;
 
@@ -142,7 +143,7 @@ export function MediaPanel({ variant }: { variant: 'strip' | 'panel' }) {
   const line = variant === 'strip' || form === 'line';
   const art = (
     <>
-      {poster ? <img src={poster} alt="" /> : <MusicNotes size={20} aria-hidden="true" />}
+      {poster ? <img src={resolveApiUrlMaybe(poster)} alt="" /> : <MusicNotes size={20} aria-hidden="true" />}
       {playing ? (
         <span className="media-panel-bars" aria-hidden="true">
           <i />

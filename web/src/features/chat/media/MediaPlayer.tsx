@@ -15,6 +15,7 @@ import { bufferedFraction } from './buffered';
 import { AID_TEXTS, playsOggOpus, useVoiceAid } from './voiceAid';
 import { nextRate, rateText, storedVoiceRate } from './voiceRate';
 import './media.css';
+import { resolveApiUrl, resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 export interface MediaPlayerProps {
   вложение: KindedAttachment & Record<string, unknown>;
@@ -75,7 +76,8 @@ function PlayerView({ вложение, вид, ключ, пуск, подпис
   const playButton = useRef<HTMLButtonElement>(null);
   const voice = голосовоеВложение(вложение);
   const storedDuration = typeof вложение.duration === 'number' ? вложение.duration : 0;
-  const address = адресПоказаМедиа(вложение.url) ?? вложение.url;
+  // Played and fetched from the service's origin: in the program the page is served from elsewhere.
+  const address = resolveApiUrl(адресПоказаМедиа(вложение.url) ?? вложение.url);
   const [status, setStatus] = useState<'грузится' | 'пауза' | 'идёт' | 'конец' | 'отказ'>('грузится');
   const [position, setPosition] = useState(0);
   const [dragging, setDragging] = useState<number | null>(null);
@@ -417,7 +419,7 @@ function PlayerView({ вложение, вид, ключ, пуск, подпис
       ref={element}
       src={source}
       preload="metadata"
-      poster={Element === 'video' ? poster : undefined}
+      poster={resolveApiUrlMaybe(Element === 'video' ? poster : undefined)}
       playsInline
       onPlaying={() => report('идёт')}
       onPause={() => report(element.current?.ended ? 'конец' : 'пауза')}

@@ -6,6 +6,7 @@ import { времяМедиа } from '../../../shared/messages';
 import { кадрСтикера, стикерЖив, type MessageSticker } from '../../../shared/wire/bots';
 import type { Attachment, WireMessage } from '../../../shared/wire/chat';
 import { drawnSize } from '../stickers/StickerArt';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 const BOX_PX = 64;
 
@@ -15,7 +16,7 @@ export function ResultSticker({ sticker }: { sticker: MessageSticker }) {
   const drawn = drawnSize(sticker.width, sticker.height, BOX_PX);
   const label = `Стикер «${sticker.name}»`;
   if (failed) return <p className="search-card-extra">{`${label} — не загрузился`}</p>;
-  return <img className="search-card-sticker" src={sticker.animated ? кадрСтикера(sticker.url) : sticker.url} alt={label} width={drawn.width} height={drawn.height} onError={() => setFailed(true)} />;
+  return <img className="search-card-sticker" src={resolveApiUrlMaybe(sticker.animated ? кадрСтикера(sticker.url) : sticker.url)} alt={label} width={drawn.width} height={drawn.height} onError={() => setFailed(true)} />;
 }
 
 export function ResultGif({ gif }: { gif: NonNullable<WireMessage['gif']> }) {
@@ -23,7 +24,7 @@ export function ResultGif({ gif }: { gif: NonNullable<WireMessage['gif']> }) {
   const label = gif.title ? `GIF «${gif.title}»` : 'GIF';
   if (failed) return <p className="search-card-extra">{`${label} — не загрузился`}</p>;
   const drawn = drawnSize(gif.width, gif.height, BOX_PX);
-  return <img className="search-card-gif" src={gif.jpg} alt={label} width={drawn.width} height={drawn.height} onError={() => setFailed(true)} />;
+  return <img className="search-card-gif" src={resolveApiUrlMaybe(gif.jpg)} alt={label} width={drawn.width} height={drawn.height} onError={() => setFailed(true)} />;
 }
 
 export function ResultFile({ file }: { file: Attachment }) {

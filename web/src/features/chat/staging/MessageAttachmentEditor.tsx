@@ -17,6 +17,7 @@ import { attachmentLimit, fileCeilingMb, readable } from './attach';
 import { cleanDescription, fitFileName, splitName } from './attachmentDetails';
 import { editPicture } from './EditStagedDialog';
 import { fetchBackImage } from './fetchBack';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 type Entry = KindedAttachment & Record<string, unknown> & { clientAttachmentId: string };
 
@@ -257,7 +258,7 @@ export function MessageAttachmentEditor({ attachments, mayAttach, current, onCha
               {isImage(entry) ? (
                 <div className="staging-preview" role="group" aria-label={`${entry.spoiler === true ? 'Превью вложения под спойлером' : 'Превью вложения'}: ${name}`}>
                   {preview?.state === 'готово' ? (
-                    <img src={preview.url} alt="" />
+                    <img src={resolveApiUrlMaybe(preview.url)} alt="" />
                   ) : preview?.state === 'бюджет' ? (
                     <>
                       <span>Превью не подготовлено автоматически</span>

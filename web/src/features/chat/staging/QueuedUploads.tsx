@@ -3,6 +3,7 @@ import * as store from '../../../store';
 import type { Message } from '../../../store';
 import { takeBackRow } from './takeBack';
 import './staging.css';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 const lowerFirst = (text: string) => text.charAt(0).toLowerCase() + text.slice(1);
 
@@ -29,7 +30,7 @@ export function QueuedUploads({ row, onRetry }: { row: Message; onRetry: () => v
           .filter((tile) => tile.состояние !== 'готово')
           .map((tile) => (
             <li key={tile.ключ}>
-              {tile.показ ? <img src={tile.показ} alt="" /> : null}
+              {tile.показ ? <img src={resolveApiUrlMaybe(tile.показ)} alt="" /> : null}
               <span>{tile.имя}</span>{' '}
               <span>{tile.состояние === 'едет' ? 'загружается…' : tile.состояние === 'ждёт' ? 'ждёт очереди' : 'не загрузился'}</span>
             </li>

@@ -10,6 +10,7 @@ import { useImageEditor } from '../images/imageEditor';
 import { EditStagedDialog, editStagedImage } from './EditStagedDialog';
 import { markStagedEdit, type Tile } from './attach';
 import './staging.css';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 function nameOf(attachment: Record<string, unknown>, position: number): string {
   if (typeof attachment.name === 'string' && attachment.name !== '') return attachment.name;
@@ -85,7 +86,7 @@ export function StagingArea({ channelId, limit, firefoxNote = false }: { channel
                 </button>
               </div>
               {preview ? (
-                <img src={preview} alt="" />
+                <img src={resolveApiUrlMaybe(preview)} alt="" />
               ) : (
                 <span className="staging-icon">
                   <FileKindIcon вложение={attachment as never} size={32} />
@@ -99,7 +100,7 @@ export function StagingArea({ channelId, limit, firefoxNote = false }: { channel
         })}
         {tiles.map((tile, index) => (
           <li key={tile.ключ} className="staging-card staging-tile" data-tile={tile.ключ}>
-            {tile.показ ? <img src={tile.показ} alt="" /> : null}
+            {tile.показ ? <img src={resolveApiUrlMaybe(tile.показ)} alt="" /> : null}
             <span className="staging-name">{tile.имя}</span>
             <span className="staging-state">{index === 0 ? 'загружается…' : 'ждёт очереди'}</span>
             <button type="button" title="Отменить загрузку" aria-label={`Отменить загрузку: ${tile.имя}`} onClick={() => store.отменитьЗагрузкуПлитки(tile.ключ)}>

@@ -6,6 +6,7 @@ import { reducedMotion } from '../../../kit/motion';
 import { useDocumentVisible, useNearViewport, usePageForeground } from '../../../kit/visibility';
 import { кадрСтикера, подписьСтикера } from '../../../shared/wire/bots';
 import './stickerArt.css';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 export type StickerPlay = 'видим' | 'наведение';
 
@@ -75,7 +76,7 @@ export function StickerArt({ sticker, size, игра, className, подпись 
         <span className="sticker-art-broken" role="img" aria-label={`${label} — не загрузился`} />
       ) : (
         <img
-          src={source}
+          src={resolveApiUrlMaybe(source)}
           alt={label}
           width={drawn.width}
           height={drawn.height}

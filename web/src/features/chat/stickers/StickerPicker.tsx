@@ -14,6 +14,7 @@ import { useRetryWhenOnline } from '../expressions/useRetryWhenOnline';
 import { StickerArt } from './StickerArt';
 import { firstPickable, stepInGrid, stickerSections, type StickerSection } from './stickerSections';
 import './stickerPicker.css';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 export interface StickerPickerProps {
   guildId: string | null;
@@ -221,6 +222,6 @@ export function StickerPicker({ guildId, чужиеВКанале, anchor, onPic
 function RailMark({ section }: { section: StickerSection }) {
   if (section.id === 'недавние') return <ClockCounterClockwise size={18} aria-hidden="true" />;
   if (section.frozen) return <Snowflake size={18} aria-hidden="true" />;
-  if (section.icon) return <img src={section.icon} alt="" width={22} height={22} />;
+  if (section.icon) return <img src={resolveApiUrlMaybe(section.icon)} alt="" width={22} height={22} />;
   return <span aria-hidden="true">{section.title.slice(0, 1)}</span>;
 }

@@ -10,6 +10,7 @@ import { startRecording, type MicReason, type Recording, type StopOutcome, type 
 import { VoiceLevels } from './VoiceLevels';
 import './voice.css';
 import { storedDevice } from '../../../store/voice';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 export const HOLD_HINT = 'Удерживайте, чтобы записать, и отпустите, чтобы отправить';
 
@@ -66,7 +67,7 @@ function Preview({ result }: { result: VoiceResult }) {
   };
   return (
     <div className="voice-preview">
-      <audio ref={audio} src={url} preload="auto" onPlay={() => setPlaying(true)} onPause={() => setPlaying(false)} onEnded={() => (setPlaying(false), setAt(0))} onTimeUpdate={() => setAt(audio.current?.currentTime ?? 0)} />
+      <audio ref={audio} src={resolveApiUrlMaybe(url)} preload="auto" onPlay={() => setPlaying(true)} onPause={() => setPlaying(false)} onEnded={() => (setPlaying(false), setAt(0))} onTimeUpdate={() => setAt(audio.current?.currentTime ?? 0)} />
       <button type="button" aria-label={`${playing ? 'Пауза' : 'Прослушать'}: ${времяМедиа(total)}`} onClick={() => (playing ? audio.current?.pause() : void audio.current?.play())}>
         {playing ? <Pause size={18} weight="fill" /> : <Play size={18} weight="fill" />}
       </button>

@@ -6,6 +6,7 @@ import type { GuildSummary } from '../../../shared/wire/guilds';
 import { callPlaceText } from '../../../store/calls';
 import type { RailFolder } from '../../../shared/wire/guildRail';
 import { badgeText, folderCount, folderLabel, type GuildCount } from './railView';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 export interface GuildVoice {
   here: boolean;
@@ -45,7 +46,7 @@ function voicePhrase(voice: GuildVoice): string {
 
 export function GuildIcon({ guild, size }: { guild: Pick<GuildSummary, 'id' | 'name' | 'icon'>; size: number }) {
   return guild.icon ? (
-    <img className="rail-icon" src={guild.icon} alt="" width={size} height={size} draggable={false} />
+    <img className="rail-icon" src={resolveApiUrlMaybe(guild.icon)} alt="" width={size} height={size} draggable={false} />
   ) : (
     <span className="rail-icon rail-initials" aria-hidden="true" style={{ background: seededColour(guild.id), width: size, height: size, fontSize: Math.max(7, Math.round(size / 3)) }}>
       {initials(guild.name)}

@@ -11,6 +11,7 @@ import { mayChange } from './expressionRights';
 import { usePageRights, useSessionKey } from './usePageRights';
 import './expressions.css';
 import { EmptyList, ReadFailure } from './ListStates';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 const DEFAULT_PLACES = 50;
 const NO_EMOJI: readonly ListedEmoji[] = [];
@@ -39,7 +40,7 @@ function hintLine(count: number | null, max: number, name: string, taken: boolea
 function EmojiPicture({ emoji }: { emoji: ListedEmoji }) {
   const [missing, setMissing] = useState(false);
   if (missing) return <span className="ex-missing">:{emoji.name}: — файла нет</span>;
-  return <img className="ex-emoji-picture" src={emoji.url} alt={`:${emoji.name}:`} width={32} height={32} loading="lazy" onError={() => setMissing(true)} />;
+  return <img className="ex-emoji-picture" src={resolveApiUrlMaybe(emoji.url)} alt={`:${emoji.name}:`} width={32} height={32} loading="lazy" onError={() => setMissing(true)} />;
 }
 
 function EmojiRow({ emoji, mayDelete, onDelete }: { emoji: ListedEmoji; mayDelete: boolean; onDelete: () => void }) {
@@ -153,7 +154,7 @@ function Page({ guildId }: { guildId: string }) {
       )}
       {uploaded && (
         <div className="ex-draft">
-          <img className="ex-emoji-picture" src={uploaded.url} alt="" width={48} height={48} />
+          <img className="ex-emoji-picture" src={resolveApiUrlMaybe(uploaded.url)} alt="" width={48} height={48} />
           <label className="ex-name-field">
             <span className="sr-only">Имя эмодзи</span>
             <span aria-hidden="true">:</span>

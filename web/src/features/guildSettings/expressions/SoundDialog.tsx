@@ -14,6 +14,7 @@ import { proposedSoundName } from './expressionNames';
 import { cutForUpload, firstSelection, moveEnd, moveStart, seconds, selectionFits, SELECTION_STEP_MS, type Selection } from './soundSelection';
 import { updateSound, uploadSound, type SoundEmoji } from './soundRequests';
 import { Waveform } from './Waveform';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 const EmojiPicker = chunkPart<{ at: { x: number; y: number }; custom?: PickerEmoji[]; guildId?: string | null; onPick(code: string): void; onClose(): void }>('эмодзи', 'EmojiPicker');
 
@@ -200,7 +201,7 @@ export function SoundDialog({ guildId, sound, emoji, onSaved, onClose }: Props) 
       <div className="ex-field">
         <span>Эмодзи</span>
         <div className="ex-file-line">
-          {shownEmoji && (typeof shownEmoji === 'string' ? <span className="ex-sound-emoji">{shownEmoji}</span> : <img src={shownEmoji.url} alt={`:${shownEmoji.name}:`} width={24} height={24} />)}
+          {shownEmoji && (typeof shownEmoji === 'string' ? <span className="ex-sound-emoji">{shownEmoji}</span> : <img src={resolveApiUrlMaybe(shownEmoji.url)} alt={`:${shownEmoji.name}:`} width={24} height={24} />)}
           <button
             type="button"
             className="ex-plain"

@@ -13,6 +13,7 @@ import { deleteSound } from './soundRequests';
 import { usePageRights, useSessionKey } from './usePageRights';
 import './expressions.css';
 import { EmptyList, ReadFailure } from './ListStates';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 const DEFAULT_PLACES = 8;
 const TOAST = 'Звуковая панель';
@@ -60,7 +61,7 @@ function SoundRow({ sound, emojiUrl, creator, permitted, onEdit, onDelete }: Row
         ▶
       </button>
       <span className="ex-sound-emoji" aria-hidden="true">
-        {sound.emoji && 'unicode' in sound.emoji ? sound.emoji.unicode : emojiUrl ? <img src={emojiUrl} alt="" width={22} height={22} /> : null}
+        {sound.emoji && 'unicode' in sound.emoji ? sound.emoji.unicode : emojiUrl ? <img src={resolveApiUrlMaybe(emojiUrl)} alt="" width={22} height={22} /> : null}
       </span>
       <span className="ex-row-text">
         <span className="ex-row-name">{sound.name}</span>

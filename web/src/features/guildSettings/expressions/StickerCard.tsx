@@ -3,6 +3,7 @@
 import { useRef, useState } from 'react';
 import { chunkPart } from '../../../kit/chunks';
 import { stickerMetaSchema } from '../../../shared/wire/bots';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 const EmojiPicker = chunkPart<{ at: { x: number; y: number }; onPick(code: string): void; onClose(): void }>('эмодзи', 'EmojiPicker');
 
@@ -66,7 +67,7 @@ export function StickerCard({ title, fields, file, action, busy, onChange, onSub
   return (
     <article className="ex-card" aria-label={title}>
       <div className="ex-card-picture">
-        {file.preview ? <img src={file.preview} alt="" width={96} height={96} /> : <span className="ex-card-blank" aria-hidden="true" />}
+        {file.preview ? <img src={resolveApiUrlMaybe(file.preview)} alt="" width={96} height={96} /> : <span className="ex-card-blank" aria-hidden="true" />}
         <span className="ex-card-file" title={file.fileName}>
           {file.fileName}
         </span>

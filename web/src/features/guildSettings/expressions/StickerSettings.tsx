@@ -17,6 +17,7 @@ import { STICKER_TYPES, takeStickerFiles } from './stickerBatch';
 import { useSessionKey } from './usePageRights';
 import './expressions.css';
 import { EmptyList, ReadFailure } from './ListStates';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 export interface StickerSettingsProps {
   guildId: string;
@@ -79,7 +80,7 @@ function StickerRow({ sticker, mayEdit, onEdit, onDelete }: { sticker: GuildStic
   const details = [sticker.description, sticker.tags].filter((part) => part !== '').join(' · ');
   return (
     <li className="ex-row ex-sticker-row">
-      <img className="ex-sticker-picture" src={sticker.url} alt={подписьСтикера(sticker)} width={64} height={64} loading="lazy" />
+      <img className="ex-sticker-picture" src={resolveApiUrlMaybe(sticker.url)} alt={подписьСтикера(sticker)} width={64} height={64} loading="lazy" />
       <span className="ex-row-text">
         <span className="ex-row-name">
           {sticker.emoji} {sticker.name}

@@ -14,6 +14,7 @@ import { useReportedDraft } from '../useReportedDraft';
 import { createProfileEditor, profileFlags, PROFILE_TEXTS, repeatedTrait, type PictureKind, type ProfileEditor } from './profileEditor';
 import { usePageEditor } from './usePageEditor';
 import './identity.css';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 export interface GuildProfilePageProps {
   guildId: string;
@@ -58,7 +59,7 @@ function Pictures({ editor, level, off }: { editor: ProfileEditor; level: unknow
           <Section key={kind} title={title} hint={open ? `Доступно с уровня ${gate}.` : `Откроется с уровнем ${gate}.`}>
             <p className="set-hint">{hint}</p>
             {saved && !open ? <p className="set-hint">Картинка сохранена и вернётся с уровнем {gate}.</p> : null}
-            {saved && open ? <img className="profile-picture" src={saved} alt="" /> : null}
+            {saved && open ? <img className="profile-picture" src={resolveApiUrlMaybe(saved)} alt="" /> : null}
             <div className="tag-row">
               <label className={`gs-button${!open || off ? ' is-off' : ''}`}>
                 {open ? (saved ? 'Заменить' : 'Выбрать файл') : `С уровня ${gate}`}

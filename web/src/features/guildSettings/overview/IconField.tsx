@@ -2,6 +2,7 @@
 import { Camera } from '@phosphor-icons/react';
 import { useRef } from 'react';
 import { useImageDrop } from '../../../kit/useImageDrop';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 export const ICON_TYPES = 'image/png,image/jpeg,image/gif,image/webp';
 
@@ -13,7 +14,7 @@ export function IconField({ icon, name, disabled, busy, onFile }: { icon: string
     <div className="gs-field" data-настройка="Значок сервера" data-поиск="иконка, аватар сервера, логотип, картинка сервера">
       <span>Значок сервера</span>
       <button type="button" className="gs-icon-drop" disabled={disabled} aria-busy={busy || undefined} onClick={() => input.current?.click()} {...(drop.свойства as object)}>
-        {icon ? <img src={icon} alt="" width={64} height={64} /> : <span className="gs-icon-letter">{(name.trim()[0] ?? '?').toUpperCase()}</span>}
+        {icon ? <img src={resolveApiUrlMaybe(icon)} alt="" width={64} height={64} /> : <span className="gs-icon-letter">{(name.trim()[0] ?? '?').toUpperCase()}</span>}
         <span className="gs-icon-hint">
           <Camera size={16} aria-hidden="true" /> {hint}
         </span>

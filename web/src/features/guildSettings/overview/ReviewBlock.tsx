@@ -3,6 +3,7 @@ import { useStore } from 'zustand';
 import { useApp } from '../../../store';
 import { ServerValues } from '../ServerValues';
 import type { OverviewEditor } from './overviewEditor';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 const VERIFICATION: Readonly<Record<string, string>> = {
   open: 'Все участники',
@@ -25,7 +26,7 @@ export function ReviewBlock({ editor }: { editor: OverviewEditor }) {
   if (!server) return null;
   const rows: [string, React.ReactNode][] = [
     ['Название', server.name],
-    ['Значок сервера', server.icon ? <img src={server.icon} alt="" width={32} height={32} className="gs-review-icon" /> : 'Не установлен'],
+    ['Значок сервера', server.icon ? <img src={resolveApiUrlMaybe(server.icon)} alt="" width={32} height={32} className="gs-review-icon" /> : 'Не установлен'],
     ['Список участников', server.memberListLabel ?? 'Участники'],
     ['Системный канал', system],
     ['Канал для отошедших', afk],

@@ -3,6 +3,7 @@
 // profile. Every text is drawn as text, so markup in a name, bio or status stays inert.
 import { useState } from 'react';
 import { Avatar } from '../../../kit/Avatar';
+import { cssPictureUrl } from '../../../kit/cssPictureUrl';
 import { BadgeChip } from '../../../kit/Badges';
 import { nameStyleAttributes } from '../../../kit/cosmeticLook';
 import type { PresenceStatus } from '../../../kit/presence';
@@ -26,7 +27,7 @@ export interface HeaderProps {
 export function ProfileHeader({ personId, profile, name, profileName, avatar, frame, presence, status, size, onOpenFull }: HeaderProps) {
   const [why, setWhy] = useState(false);
   const age = profile ? ageBadge(profile) : null;
-  const banner = profile?.banner ? { backgroundImage: `url("${profile.banner}")` } : profile?.bannerColor ? { background: profile.bannerColor } : undefined;
+  const banner = profile?.banner ? { backgroundImage: cssPictureUrl(profile.banner) } : profile?.bannerColor ? { background: profile.bannerColor } : undefined;
   const face = <Avatar name={name} seed={personId} src={avatar} size={size} presence={presence} рамка={frame} />;
   const limited = profile?.limited ? limitedText(profile.limitedWhy) : null;
   return (

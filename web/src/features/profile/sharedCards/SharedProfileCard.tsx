@@ -8,6 +8,7 @@ import * as store from '../../../store';
 import type { ProfileShareCard } from '../../../shared/wire/profileShare';
 import { sharedCards } from './sharedReader';
 import './sharedCard.css';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 function mutualLine(card: ProfileShareCard): string | null {
   if (card.state !== 'full' || !card.mutual) return null;
@@ -64,7 +65,7 @@ export function SharedProfileCard({ id, pending }: { id: string; pending: boolea
     return (
       <div ref={attach} className="profile-share-card shared-card" data-profile-id={id}>
         <div className="shared-card-banner" style={{ background: appearance?.bannerColor ?? undefined }}>
-          {appearance?.banner ? <img src={appearance.banner} alt="" width={300} height={104} /> : null}
+          {appearance?.banner ? <img src={resolveApiUrlMaybe(appearance.banner)} alt="" width={300} height={104} /> : null}
         </div>
         <div className="shared-card-body">
           <span className="shared-card-face"><Avatar name={user.name} seed={id} src={user.avatar} size={80} рамка={user.frame} /></span>

@@ -2,6 +2,7 @@
 // (its clicks come back as "toast-click"), the shell's notification plug-in, the service worker's
 // notification, else a page Notification. Nothing throws to the caller; each channel's failure falls
 // to the next.
+import { resolveApiUrl } from '../../api/serviceOrigins';
 import { emit, invoke, isDesktopShell } from '../../bridge/nativeBridge';
 import { isPhoneHost, postToHost } from '../../bridge/phoneHost';
 import { maskNotification } from '../../cache/streamerMode';
@@ -91,7 +92,7 @@ export function notify(title: string, body: string, options: NotifyOptions = {})
   const onClick = options.onClick ? () => guard() && options.onClick!() : undefined;
   if (!options.force && typeof document !== 'undefined' && document.hasFocus()) return;
   if (tag !== '') noteTag(tag, options.messageId);
-  const shown: Shown = { title: masked.title, body: masked.body, tag, ...(options.icon ? { icon: options.icon } : {}), silent: options.silent === true };
+  const shown: Shown = { title: masked.title, body: masked.body, tag, ...(options.icon ? { icon: resolveApiUrl(options.icon) } : {}), silent: options.silent === true };
   if (shellToastsAvailable()) {
     showToast(shown, options.url ?? '', guard, onClick);
     return;

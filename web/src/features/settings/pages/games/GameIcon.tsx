@@ -1,6 +1,7 @@
 // A game's icon on this computer: the uploaded one, else the watcher's picture, else a placeholder.
 import { GameController } from '@phosphor-icons/react';
 import { isAcceptedIcon, useGameIcons } from '../../../../services/desktop/gameIcons';
+import { resolveApiUrlMaybe } from '../../../../services/api/serviceOrigins';
 
 export function GameIcon({ exe }: { exe: string }) {
   const src = useGameIcons((state) => state.urls[exe] ?? (isAcceptedIcon(state.images[exe]) ? state.images[exe] : null));
@@ -11,5 +12,5 @@ export function GameIcon({ exe }: { exe: string }) {
       </span>
     );
   }
-  return <img className="games-icon" src={src} alt="" draggable={false} />;
+  return <img className="games-icon" src={resolveApiUrlMaybe(src)} alt="" draggable={false} />;
 }

@@ -5,6 +5,7 @@ import { useEffect, useId, useState, useSyncExternalStore } from 'react';
 import { Section } from '../parts';
 import { createMusicPreviewController, type MusicPreviewController, type Phase, type PreviewSnapshot } from './musicPreviewController';
 import { PreviewSeekBar } from './PreviewSeekBar';
+import { resolveApiUrlMaybe } from '../../../../services/api/serviceOrigins';
 
 const PHASE_TEXT: Readonly<Record<Phase, string>> = {
   off: 'Плеер не подключён',
@@ -133,7 +134,7 @@ export function MusicPreview({ privacyHidden, controllerFor = createMusicPreview
     <Section title="Музыкальный плеер">
       <div className="music-card">
         {track?.artUrl ? (
-          <img className="music-cover" src={track.artUrl} alt="" />
+          <img className="music-cover" src={resolveApiUrlMaybe(track.artUrl)} alt="" />
         ) : (
           <span className="music-cover" aria-hidden="true">
             <MusicNotes size={28} />

@@ -3,6 +3,7 @@
 // search every 250 ms, and the cost figures the session's statistics carry.
 
 import { EchoStage } from '../../../../../df/echoStage';
+import { echoKernels } from './echoKernels';
 import { mono } from './monoFrame';
 import { OriginMapper } from './originMapper';
 
@@ -46,7 +47,7 @@ export class SessionEcho {
     private readonly clock: EchoClock,
     private readonly onError: (reason: string) => void,
   ) {
-    this.stage = new EchoStage({ holdMax });
+    this.stage = new EchoStage({ holdMax, kernels: echoKernels() });
     this.mapper = new OriginMapper(clock.gapUs, () => clock.now() * 1000);
     this.timer = setInterval(() => this.search(), SEARCH_MS);
   }

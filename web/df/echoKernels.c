@@ -1,0 +1,618 @@
+// The echo filter of kalmanEchoFilter.ts and the real transform of realFft.ts in Float32 with
+// 128-bit SIMD: one filter, or one transform, per instance. The TypeScript stays the reference;
+// this file follows it step for step.
+
+#include <wasm_simd128.h>
+
+#define BLOCK 480
+#define N (2 * BLOCK)
+#define BINS (BLOCK + 1)
+// Bins rounded up to whole vectors; the three extra bins stay zero in every spectrum.
+#define PADDED 484
+#define VECS (PADDED / 4)
+
+typedef float f4 __attribute__((vector_size(16), aligned(16)));
+
+// Memory past the program's own, taken by echo_init or fft_init and never given back.
+extern unsigned char __heap_base;
+static unsigned long heapTop = 0;
+
+static float *take(unsigned long floats) {
+  if (heapTop == 0) heapTop = ((unsigned long)&__heap_base + 15) & ~15ul;
+  unsigned long at = heapTop;
+  unsigned long end = at + floats * sizeof(float);
+  unsigned long have = __builtin_wasm_memory_size(0) * 65536ul;
+  if (end > have && __builtin_wasm_memory_grow(0, (end - have + 65535) / 65536) == (unsigned long)-1) return 0;
+  heapTop = (end + 15) & ~15ul;
+  float *p = (float *)at;
+  for (unsigned long i = 0; i < floats; i += 1) p[i] = 0;
+  return p;
+}
+
+// Sine and cosine of the twiddles in double, by range reduction and the Taylor series.
+static double sine(double x) {
+  const double pi = 3.14159265358979323846;
+  while (x > pi) x -= 2 * pi;
+  while (x < -pi) x += 2 * pi;
+  double term = x, sum = x;
+  for (int k = 1; k < 16; k += 1) {
+    term *= -x * x / ((2 * k) * (2 * k + 1));
+    sum += term;
+  }
+  return sum;
+}
+static double cosine(double x) { return sine(x + 1.57079632679489661923); }
+
+// A real transform of even length n through a complex one of n/2 (radix 4, 2, 3, 5, self-sorting).
+#define MAX_STAGES 32
+typedef struct {
+  int n, half, stages;
+  int radix[MAX_STAGES];
+  float *stageCos[MAX_STAGES];
+  float *stageSin[MAX_STAGES];
+  float *postCos, *postSin;
+  float *zr, *zi, *tr, *ti;
+} Plan;
+
+/** 0 when the plan is ready; 2 for a length it cannot take, 3 when memory ran out. */
+static int makePlan(Plan *plan, int n) {
+  if (n < 4 || n % 2 != 0 || n > (1 << 24)) return 2;
+  const int order[4] = {4, 2, 3, 5};
+  int rest = n / 2, stages = 0;
+  for (int i = 0; i < 4; i += 1) {
+    while (rest % order[i] == 0) {
+      plan->radix[stages++] = order[i];
+      rest /= order[i];
+    }
+  }
+  if (rest != 1) return 2;
+  plan->n = n;
+  plan->half = n / 2;
+  plan->stages = stages;
+  const double tau = 6.28318530717958647692;
+  int span = 1;
+  for (int s = 0; s < stages; s += 1) {
+    int radix = plan->radix[s];
+    // Laid out [r - 1][inner] so that four neighbouring positions load as one vector.
+    float *c = take((unsigned long)(radix - 1) * span + 4);
+    float *sn = take((unsigned long)(radix - 1) * span + 4);
+    if (!c || !sn) return 3;
+    for (int r = 1; r < radix; r += 1) {
+      for (int inner = 0; inner < span; inner += 1) {
+        double angle = tau * inner * r / (span * radix);
+        c[(r - 1) * span + inner] = (float)cosine(angle);
+        sn[(r - 1) * span + inner] = (float)-sine(angle);
+      }
+    }
+    plan->stageCos[s] = c;
+    plan->stageSin[s] = sn;
+    span *= radix;
+  }
+  float **arrays[] = {&plan->postCos, &plan->postSin, &plan->zr, &plan->zi, &plan->tr, &plan->ti};
+  for (int i = 0; i < 6; i += 1) {
+    *arrays[i] = take((unsigned long)plan->half + 4);
+    if (!*arrays[i]) return 3;
+  }
+  for (int k = 0; k <= plan->half; k += 1) {
+    plan->postCos[k] = (float)cosine(tau * k / n);
+    plan->postSin[k] = (float)-sine(tau * k / n);
+  }
+  return 0;
+}
+
+static const float SIN_3 = 0.86602540378443864676f;
+static const float COS_5 = 0.30901699437494742410f;
+static const float COS_25 = -0.80901699437494742410f;
+static const float SIN_5 = 0.95105651629515357212f;
+static const float SIN_25 = 0.58778525229247312917f;
+
+static inline f4 ld(const float *p) { return (f4)wasm_v128_load(p); }
+static inline void st(float *p, f4 v) { wasm_v128_store(p, (v128_t)v); }
+static inline f4 all(float v) { return (f4){v, v, v, v}; }
+
+// One butterfly of every radix on four neighbouring positions at once (span a multiple of 4),
+// or on one position (the first stage, span 1) through the same code with lanes of one.
+#define BUTTERFLY(T, LD, ST, SPLAT)                                                                \
+  for (int g = 0; g < groups; g += 1) {                                                           \
+    for (int inner = 0; inner < span; inner += WIDTH) {                                           \
+      int j = g * span + inner;                                                                   \
+      int out = g * span * radix + inner;                                                         \
+      T vr[5], vi[5];                                                                             \
+      vr[0] = LD(ar + j);                                                                         \
+      vi[0] = LD(ai + j);                                                                         \
+      for (int r = 1; r < radix; r += 1) {                                                        \
+        T c = LD(tc + (r - 1) * span + inner);                                                    \
+        T sn = LD(ts + (r - 1) * span + inner) * SPLAT(sign);                                     \
+        T xr = LD(ar + j + r * stride);                                                           \
+        T xi = LD(ai + j + r * stride);                                                           \
+        vr[r] = xr * c - xi * sn;                                                                 \
+        vi[r] = xr * sn + xi * c;                                                                 \
+      }                                                                                           \
+      if (radix == 2) {                                                                           \
+        ST(br + out, vr[0] + vr[1]);                                                              \
+        ST(bi + out, vi[0] + vi[1]);                                                              \
+        ST(br + out + span, vr[0] - vr[1]);                                                       \
+        ST(bi + out + span, vi[0] - vi[1]);                                                       \
+      } else if (radix == 4) {                                                                    \
+        T s0r = vr[0] + vr[2], s0i = vi[0] + vi[2];                                               \
+        T d0r = vr[0] - vr[2], d0i = vi[0] - vi[2];                                               \
+        T s1r = vr[1] + vr[3], s1i = vi[1] + vi[3];                                               \
+        T d1r = SPLAT(sign) * (vi[1] - vi[3]);                                                    \
+        T d1i = SPLAT(-sign) * (vr[1] - vr[3]);                                                   \
+        ST(br + out, s0r + s1r);                                                                  \
+        ST(bi + out, s0i + s1i);                                                                  \
+        ST(br + out + span, d0r + d1r);                                                           \
+        ST(bi + out + span, d0i + d1i);                                                           \
+        ST(br + out + 2 * span, s0r - s1r);                                                       \
+        ST(bi + out + 2 * span, s0i - s1i);                                                       \
+        ST(br + out + 3 * span, d0r - d1r);                                                       \
+        ST(bi + out + 3 * span, d0i - d1i);                                                       \
+      } else if (radix == 3) {                                                                    \
+        T sr = vr[1] + vr[2], si = vi[1] + vi[2];                                                 \
+        T mr = vr[0] - SPLAT(0.5f) * sr, mi = vi[0] - SPLAT(0.5f) * si;                           \
+        T ur = SPLAT(SIN_3 * sign) * (vr[1] - vr[2]);                                             \
+        T ui = SPLAT(SIN_3 * sign) * (vi[1] - vi[2]);                                             \
+        ST(br + out, vr[0] + sr);                                                                 \
+        ST(bi + out, vi[0] + si);                                                                 \
+        ST(br + out + span, mr + ui);                                                             \
+        ST(bi + out + span, mi - ur);                                                             \
+        ST(br + out + 2 * span, mr - ui);                                                         \
+        ST(bi + out + 2 * span, mi + ur);                                                         \
+      } else {                                                                                    \
+        T a1r = vr[1] + vr[4], a1i = vi[1] + vi[4];                                               \
+        T a2r = vr[2] + vr[3], a2i = vi[2] + vi[3];                                               \
+        T b1r = vr[1] - vr[4], b1i = vi[1] - vi[4];                                               \
+        T b2r = vr[2] - vr[3], b2i = vi[2] - vi[3];                                               \
+        T t1r = vr[0] + SPLAT(COS_5) * a1r + SPLAT(COS_25) * a2r;                                 \
+        T t1i = vi[0] + SPLAT(COS_5) * a1i + SPLAT(COS_25) * a2i;                                 \
+        T t2r = vr[0] + SPLAT(COS_25) * a1r + SPLAT(COS_5) * a2r;                                 \
+        T t2i = vi[0] + SPLAT(COS_25) * a1i + SPLAT(COS_5) * a2i;                                 \
+        T u1r = SPLAT(sign) * (SPLAT(SIN_5) * b1r + SPLAT(SIN_25) * b2r);                         \
+        T u1i = SPLAT(sign) * (SPLAT(SIN_5) * b1i + SPLAT(SIN_25) * b2i);                         \
+        T u2r = SPLAT(sign) * (SPLAT(SIN_25) * b1r - SPLAT(SIN_5) * b2r);                         \
+        T u2i = SPLAT(sign) * (SPLAT(SIN_25) * b1i - SPLAT(SIN_5) * b2i);                         \
+        ST(br + out, vr[0] + a1r + a2r);                                                          \
+        ST(bi + out, vi[0] + a1i + a2i);                                                          \
+        ST(br + out + span, t1r + u1i);                                                           \
+        ST(bi + out + span, t1i - u1r);                                                           \
+        ST(br + out + 4 * span, t1r - u1i);                                                       \
+        ST(bi + out + 4 * span, t1i + u1r);                                                       \
+        ST(br + out + 2 * span, t2r + u2i);                                                       \
+        ST(bi + out + 2 * span, t2i - u2r);                                                       \
+        ST(br + out + 3 * span, t2r - u2i);                                                       \
+        ST(bi + out + 3 * span, t2i + u2r);                                                       \
+      }                                                                                           \
+    }                                                                                             \
+  }
+
+static inline float ld1(const float *p) { return *p; }
+static inline void st1(float *p, float v) { *p = v; }
+static inline float all1(float v) { return v; }
+
+// Four radix-4 butterflies of the first stage (span 1, no twiddles) at once: lanes are four
+// neighbouring groups, whose outputs lie four apart, so the results are transposed before storing.
+static inline void transposedStore(float *out, f4 a, f4 b, f4 c, f4 d) {
+  f4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5), t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+  f4 t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5), t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+  st(out, __builtin_shufflevector(t0, t2, 0, 1, 4, 5));
+  st(out + 4, __builtin_shufflevector(t0, t2, 2, 3, 6, 7));
+  st(out + 8, __builtin_shufflevector(t1, t3, 0, 1, 4, 5));
+  st(out + 12, __builtin_shufflevector(t1, t3, 2, 3, 6, 7));
+}
+
+static void firstRadix4(const float *ar, const float *ai, float *br, float *bi, int stride, float sign) {
+  f4 vs = all(sign);
+  for (int g = 0; g < stride; g += 4) {
+    f4 x0r = ld(ar + g), x1r = ld(ar + g + stride), x2r = ld(ar + g + 2 * stride), x3r = ld(ar + g + 3 * stride);
+    f4 x0i = ld(ai + g), x1i = ld(ai + g + stride), x2i = ld(ai + g + 2 * stride), x3i = ld(ai + g + 3 * stride);
+    f4 s0r = x0r + x2r, s0i = x0i + x2i, d0r = x0r - x2r, d0i = x0i - x2i;
+    f4 s1r = x1r + x3r, s1i = x1i + x3i;
+    f4 d1r = vs * (x1i - x3i), d1i = -vs * (x1r - x3r);
+    transposedStore(br + 4 * g, s0r + s1r, d0r + d1r, s0r - s1r, d0r - d1r);
+    transposedStore(bi + 4 * g, s0i + s1i, d0i + d1i, s0i - s1i, d0i - d1i);
+  }
+}
+
+// Stockham autosort over zr/zi, the result back in zr/zi.
+static void complexFft(const Plan *plan, float sign) {
+  float *ar = plan->zr, *ai = plan->zi, *br = plan->tr, *bi = plan->ti;
+  int span = 1;
+  for (int s = 0; s < plan->stages; s += 1) {
+    int radix = plan->radix[s];
+    int stride = plan->half / radix;
+    int groups = stride / span;
+    const float *tc = plan->stageCos[s];
+    const float *ts = plan->stageSin[s];
+    if (span == 1 && radix == 4 && stride % 4 == 0) {
+      firstRadix4(ar, ai, br, bi, stride, sign);
+    } else if (span % 4 == 0) {
+      enum { WIDTH = 4 };
+      BUTTERFLY(f4, ld, st, all)
+    } else {
+      enum { WIDTH = 1 };
+      BUTTERFLY(float, ld1, st1, all1)
+    }
+    float *swap = ar;
+    ar = br;
+    br = swap;
+    swap = ai;
+    ai = bi;
+    bi = swap;
+    span *= radix;
+  }
+  if (ar != plan->zr) {
+    for (int k = 0; k < plan->half; k += 1) {
+      plan->zr[k] = ar[k];
+      plan->zi[k] = ai[k];
+    }
+  }
+}
+
+// Bins 0..n/2 of the unnormalised transform of n samples.
+static void forward(const Plan *plan, const float *signal, float *re, float *im) {
+  const int h = plan->half;
+  float *zr = plan->zr, *zi = plan->zi;
+  for (int k = 0; k < h; k += 1) {
+    zr[k] = signal[2 * k];
+    zi[k] = signal[2 * k + 1];
+  }
+  complexFft(plan, 1);
+  for (int k = 0; k <= h; k += 1) {
+    // Bins 0 and n/2 both pair Z[0] with itself.
+    int a = k == h ? 0 : k;
+    int b = k == 0 ? 0 : h - k;
+    float ar = zr[a], ai = zi[a], br = zr[b], bi = -zi[b];
+    float er = (ar + br) * 0.5f, ei = (ai + bi) * 0.5f;
+    float or = (ai - bi) * 0.5f, oi = -(ar - br) * 0.5f;
+    float wr = plan->postCos[k], wi = plan->postSin[k];
+    re[k] = er + wr * or - wi * oi;
+    im[k] = ei + wr * oi + wi * or;
+  }
+}
+
+// The exact inverse of forward.
+static void inverse(const Plan *plan, const float *re, const float *im, float *signal) {
+  const int h = plan->half;
+  float *zr = plan->zr, *zi = plan->zi;
+  for (int k = 0; k < h; k += 1) {
+    float ar = re[k], ai = im[k], br = re[h - k], bi = -im[h - k];
+    float er = (ar + br) * 0.5f, ei = (ai + bi) * 0.5f;
+    float dr = (ar - br) * 0.5f, di = (ai - bi) * 0.5f;
+    float wr = plan->postCos[k], wi = -plan->postSin[k];
+    float or = dr * wr - di * wi, oi = dr * wi + di * wr;
+    zr[k] = er - oi;
+    zi[k] = ei + or;
+  }
+  complexFft(plan, -1);
+  const float scale = 1.0f / h;
+  for (int k = 0; k < h; k += 1) {
+    signal[2 * k] = zr[k] * scale;
+    signal[2 * k + 1] = zi[k] * scale;
+  }
+}
+
+// A transform on its own, for the restorer and the lag search: one per instance.
+static Plan lone;
+static float *loneSignal, *loneRe, *loneIm;
+
+/** 0 when ready: `fft_signal`, `fft_re` and `fft_im` then hold n, n/2 + 1 and n/2 + 1 floats. */
+__attribute__((export_name("fft_init"))) int fft_init(int n) {
+  if (lone.n != 0) return 1;
+  int status = makePlan(&lone, n);
+  if (status != 0) return status;
+  loneSignal = take((unsigned long)n);
+  loneRe = take((unsigned long)n / 2 + 1);
+  loneIm = take((unsigned long)n / 2 + 1);
+  return loneSignal && loneRe && loneIm ? 0 : 3;
+}
+__attribute__((export_name("fft_forward"))) void fft_forward(void) { forward(&lone, loneSignal, loneRe, loneIm); }
+__attribute__((export_name("fft_inverse"))) void fft_inverse(void) { inverse(&lone, loneRe, loneIm, loneSignal); }
+__attribute__((export_name("fft_signal"))) float *fft_signal(void) { return loneSignal; }
+__attribute__((export_name("fft_re"))) float *fft_re(void) { return loneRe; }
+__attribute__((export_name("fft_im"))) float *fft_im(void) { return loneIm; }
+
+// The filter's state: per partition one spectrum of every kind, PADDED floats each.
+static Plan plan960;
+static int P = 0;
+static float A, A2, p0, stepSize;
+static int idle;
+static float *Xr, *Xi, *X2, *Wr, *Wi, *Br, *Bi, *Pk;
+static int head;
+static float phi[PADDED] __attribute__((aligned(16)));
+static float sx[PADDED] __attribute__((aligned(16)));
+static float predictedResidual[PADDED] __attribute__((aligned(16)));
+static float errorPower[PADDED] __attribute__((aligned(16)));
+static float farPower[PADDED] __attribute__((aligned(16)));
+static float prevFar[BLOCK];
+static int prevFarSilent;
+static float y[BLOCK], e[BLOCK], eb[BLOCK];
+static float near[BLOCK], far[BLOCK];
+static double ef, ebs;
+static int copyRun, silentRun;
+static int blocks, copies, idleBlocks;
+static float timeBuf[N] __attribute__((aligned(16)));
+static float Yr[PADDED] __attribute__((aligned(16))), Yi[PADDED] __attribute__((aligned(16)));
+static float Gr[PADDED] __attribute__((aligned(16))), Gi[PADDED] __attribute__((aligned(16)));
+static float Er[PADDED] __attribute__((aligned(16))), Ei[PADDED] __attribute__((aligned(16)));
+static float Ebr[PADDED] __attribute__((aligned(16))), Ebi[PADDED] __attribute__((aligned(16)));
+static float inv[PADDED] __attribute__((aligned(16)));
+static float bstep[PADDED] __attribute__((aligned(16)));
+
+static inline float *at(float *base, int k) { return base + (unsigned long)k * PADDED; }
+
+static inline f4 flush4(f4 v) {
+  v128_t big = wasm_f32x4_ge(wasm_f32x4_abs((v128_t)v), wasm_f32x4_splat(1e-30f));
+  return (f4)wasm_v128_and((v128_t)v, big);
+}
+static inline float flush1(float v) { return v < 1e-30f && v > -1e-30f ? 0 : v; }
+
+static void fill(float *p, int count, float v) {
+  for (int i = 0; i < count; i += 1) p[i] = v;
+}
+
+static void zero(float *const *arrays, int count, int length) {
+  for (int i = 0; i < count; i += 1) fill(arrays[i], length, 0);
+}
+
+__attribute__((export_name("echo_reset"))) void echo_reset(void) {
+  float *history[] = {Xr, Xi, X2, Wr, Wi, Br, Bi};
+  zero(history, 7, P * PADDED);
+  for (int k = 0; k < P; k += 1) fill(at(Pk, k), BINS, p0);
+  head = 0;
+  float *perBin[] = {phi, sx, predictedResidual, errorPower};
+  zero(perBin, 4, PADDED);
+  float *perSample[] = {prevFar, y, e, eb};
+  zero(perSample, 4, BLOCK);
+  prevFarSilent = 1;
+  ef = 1e-12;
+  ebs = 1e-12;
+  copyRun = silentRun = blocks = copies = idleBlocks = 0;
+}
+
+/** Sets the filter up once per instance; 0 when it is ready. */
+__attribute__((export_name("echo_init"))) int echo_init(int partitions, float transition, float initialUncertainty, float backgroundStep, int idleAllowed) {
+  if (P != 0) return 1;
+  if (partitions < 1 || partitions > 256) return 2;
+  if (makePlan(&plan960, N) != 0) return 3;
+  float **arrays[] = {&Xr, &Xi, &X2, &Wr, &Wi, &Br, &Bi, &Pk};
+  for (int i = 0; i < 8; i += 1) {
+    *arrays[i] = take((unsigned long)partitions * PADDED);
+    if (!*arrays[i]) return 3;
+  }
+  P = partitions;
+  A = transition;
+  A2 = transition * transition;
+  p0 = initialUncertainty;
+  stepSize = backgroundStep;
+  idle = idleAllowed;
+  echo_reset();
+  return 0;
+}
+
+__attribute__((export_name("echo_flush_far"))) void echo_flush_far(void) {
+  float *history[] = {Xr, Xi, X2};
+  zero(history, 3, P * PADDED);
+  fill(prevFar, BLOCK, 0);
+  prevFarSilent = 1;
+  silentRun = 0;
+}
+
+static int slot(int age) { return (head - age + P) % P; }
+
+// Rotates the history and transforms the previous and current far block into the newest slot.
+static int pushFar(void) {
+  double energy = 0;
+  for (int i = 0; i < BLOCK; i += 1) energy += (double)far[i] * far[i];
+  int silent = energy < 1e-12 * BLOCK;
+  silentRun = silent ? silentRun + 1 : 0;
+  head = (head + 1) % P;
+  float *xr = at(Xr, head), *xi = at(Xi, head), *x2 = at(X2, head);
+  float *newest[] = {xr, xi, x2};
+  if (silent && prevFarSilent) {
+    zero(newest, 3, PADDED);
+  } else {
+    for (int i = 0; i < BLOCK; i += 1) {
+      timeBuf[i] = prevFar[i];
+      timeBuf[BLOCK + i] = far[i];
+    }
+    forward(&plan960, timeBuf, xr, xi);
+    for (int v = 0; v < VECS; v += 1) {
+      f4 r = ld(xr + 4 * v), i = ld(xi + 4 * v);
+      st(x2 + 4 * v, r * r + i * i);
+    }
+  }
+  for (int i = 0; i < BLOCK; i += 1) prevFar[i] = far[i];
+  prevFarSilent = silent;
+  return silent;
+}
+
+static void errorSpectrum(const float *signal, float *re, float *im) {
+  for (int i = 0; i < BLOCK; i += 1) {
+    timeBuf[i] = 0;
+    timeBuf[BLOCK + i] = signal[i];
+  }
+  forward(&plan960, timeBuf, re, im);
+}
+
+// Keeps a partition's impulse response within one block (no circular wrap).
+static void constrain(float *re, float *im) {
+  inverse(&plan960, re, im, timeBuf);
+  for (int i = BLOCK; i < N; i += 1) timeBuf[i] = 0;
+  forward(&plan960, timeBuf, re, im);
+}
+
+static double energyOf(const float *x) {
+  double sum = 0;
+  for (int i = 0; i < BLOCK; i += 1) sum += (double)x[i] * x[i];
+  return sum;
+}
+
+static void copyArray(float *to, const float *from, int count) {
+  for (int i = 0; i < count; i += 4) st(to + i, ld(from + i));
+}
+
+static void shadow(double foreground, double background) {
+  ef = 0.9 * ef + 0.1 * foreground;
+  ebs = 0.9 * ebs + 0.1 * background;
+  if (ebs < 0.5 * ef) {
+    copyRun += 1;
+    if (copyRun >= 5) {
+      float floor = 0.1f * p0;
+      copyArray(Wr, Br, P * PADDED);
+      copyArray(Wi, Bi, P * PADDED);
+      for (int k = 0; k < P; k += 1) {
+        float *pk = at(Pk, k);
+        for (int b = 0; b < BINS; b += 1) if (pk[b] < floor) pk[b] = floor;
+      }
+      ef = ebs;
+      copies += 1;
+      copyRun = 0;
+    }
+  } else {
+    copyRun = 0;
+    if (ebs > 4 * ef) {
+      copyArray(Br, Wr, P * PADDED);
+      copyArray(Bi, Wi, P * PADDED);
+      ebs = ef;
+    }
+  }
+}
+
+static inline float finite(float v) { return v - v == 0 ? v : 0; }
+
+static void activePath(void) {
+  float *sums[] = {Yr, Yi, Gr, Gi, predictedResidual, farPower};
+  zero(sums, 6, PADDED);
+  for (int k = 0; k < P; k += 1) {
+    int s = slot(k);
+    const float *xr = at(Xr, s), *xi = at(Xi, s), *x2 = at(X2, s);
+    const float *wr = at(Wr, k), *wi = at(Wi, k), *br = at(Br, k), *bi = at(Bi, k), *pk = at(Pk, k);
+    for (int b = 0; b < PADDED; b += 4) {
+      f4 xrb = ld(xr + b), xib = ld(xi + b), w1 = ld(wr + b), w2 = ld(wi + b), b1 = ld(br + b), b2 = ld(bi + b), x2b = ld(x2 + b);
+      st(Yr + b, ld(Yr + b) + w1 * xrb - w2 * xib);
+      st(Yi + b, ld(Yi + b) + w1 * xib + w2 * xrb);
+      st(Gr + b, ld(Gr + b) + b1 * xrb - b2 * xib);
+      st(Gi + b, ld(Gi + b) + b1 * xib + b2 * xrb);
+      st(predictedResidual + b, ld(predictedResidual + b) + x2b * ld(pk + b));
+      st(farPower + b, ld(farPower + b) + x2b);
+    }
+  }
+  inverse(&plan960, Yr, Yi, timeBuf);
+  for (int i = 0; i < BLOCK; i += 1) {
+    y[i] = timeBuf[BLOCK + i];
+    e[i] = finite(near[i]) - y[i];
+  }
+  inverse(&plan960, Gr, Gi, timeBuf);
+  for (int i = 0; i < BLOCK; i += 1) eb[i] = finite(near[i]) - timeBuf[BLOCK + i];
+  errorSpectrum(e, Er, Ei);
+  errorSpectrum(eb, Ebr, Ebi);
+
+  double sxMean = 0;
+  for (int b = 0; b < BINS; b += 1) {
+    sx[b] = flush1(0.999f * sx[b] + 0.001f * farPower[b]);
+    sxMean += sx[b];
+  }
+  f4 floorPower = all((float)(0.01 * sxMean / BINS) + 1e-12f);
+  for (int b = 0; b < PADDED; b += 4) {
+    f4 er = ld(Er + b), ei = ld(Ei + b);
+    f4 e2 = er * er + ei * ei;
+    st(errorPower + b, e2);
+    f4 ph = flush4(all(0.5f) * ld(phi + b) + all(0.5f) * e2);
+    st(phi + b, ph);
+    st(inv + b, all(1) / (ld(predictedResidual + b) + all(2) * ph + all(1e-12f)));
+    st(bstep + b, all(stepSize) / (ld(farPower + b) + floorPower));
+  }
+
+  f4 vA = all(A), vA2 = all(A2), vRest = all(1 - A2), vHalf = all(0.5f), vOne = all(1);
+  int rotating = P > 1 ? 1 + blocks % (P - 1) : 0;
+  for (int k = 0; k < P; k += 1) {
+    int s = slot(k);
+    const float *xr = at(Xr, s), *xi = at(Xi, s), *x2 = at(X2, s);
+    float *wr = at(Wr, k), *wi = at(Wi, k), *br = at(Br, k), *bi = at(Bi, k), *pk = at(Pk, k);
+    int constrained = k == 0 || k == rotating;
+    for (int b = 0; b < PADDED; b += 4) {
+      f4 p = ld(pk + b);
+      f4 m = p * ld(inv + b);
+      f4 xrb = ld(xr + b), xib = ld(xi + b);
+      f4 erb = ld(Er + b), eib = ld(Ei + b);
+      // conj(X) * E
+      f4 cr = xrb * erb + xib * eib;
+      f4 ci = xrb * eib - xib * erb;
+      f4 w1 = flush4(vA * (ld(wr + b) + m * cr));
+      f4 w2 = flush4(vA * (ld(wi + b) + m * ci));
+      st(wr + b, w1);
+      st(wi + b, w2);
+      f4 ebr = ld(Ebr + b), ebi = ld(Ebi + b), stp = ld(bstep + b);
+      st(br + b, flush4(ld(br + b) + stp * (xrb * ebr + xib * ebi)));
+      st(bi + b, flush4(ld(bi + b) + stp * (xrb * ebi - xib * ebr)));
+      // An unconstrained partition's uncertainty follows its new weights at once.
+      if (!constrained) st(pk + b, flush4(vA2 * (vOne - vHalf * m * ld(x2 + b)) * p + vRest * (w1 * w1 + w2 * w2)));
+    }
+    if (!constrained) continue;
+    constrain(wr, wi);
+    for (int b = 0; b < PADDED; b += 4) {
+      f4 p = ld(pk + b);
+      f4 m = p * ld(inv + b);
+      f4 w1 = ld(wr + b), w2 = ld(wi + b);
+      st(pk + b, flush4(vA2 * (vOne - vHalf * m * ld(x2 + b)) * p + vRest * (w1 * w1 + w2 * w2)));
+    }
+    constrain(br, bi);
+  }
+  shadow(energyOf(e), energyOf(eb));
+}
+
+static void idlePath(void) {
+  float *newest[] = {at(Xr, head), at(Xi, head), at(X2, head)};
+  zero(newest, 3, PADDED);
+  for (int i = 0; i < BLOCK; i += 1) {
+    float v = finite(near[i]);
+    e[i] = v;
+    eb[i] = v;
+    y[i] = 0;
+  }
+  errorSpectrum(e, Er, Ei);
+  fill(predictedResidual, PADDED, 0);
+  for (int b = 0; b < BINS; b += 1) {
+    float e2 = Er[b] * Er[b] + Ei[b] * Ei[b];
+    errorPower[b] = e2;
+    phi[b] = flush1(0.5f * phi[b] + 0.5f * e2);
+    sx[b] = flush1(0.999f * sx[b]);
+  }
+  double energy = energyOf(e);
+  ef = 0.9 * ef + 0.1 * energy;
+  ebs = 0.9 * ebs + 0.1 * energy;
+  idleBlocks += 1;
+}
+
+/** One block: `near` and `far` are read from their buffers, the outputs written to theirs. */
+__attribute__((export_name("echo_process"))) void echo_process(void) {
+  int silent = pushFar();
+  blocks += 1;
+  if (silent && idle && silentRun > P) idlePath();
+  else activePath();
+}
+
+/** Only the far history advances; the outputs are zero. */
+__attribute__((export_name("echo_skip"))) void echo_skip(void) {
+  pushFar();
+  float *outputs[] = {y, e, eb};
+  zero(outputs, 3, BLOCK);
+}
+
+__attribute__((export_name("echo_counts"))) int *echo_counts(void) {
+  static int counts[3];
+  counts[0] = blocks;
+  counts[1] = copies;
+  counts[2] = idleBlocks;
+  return counts;
+}
+
+// Where the page reads and writes: in, out, and the per-bin figures the restorer reads.
+__attribute__((export_name("echo_near"))) float *echo_near(void) { return near; }
+__attribute__((export_name("echo_far"))) float *echo_far(void) { return far; }
+__attribute__((export_name("echo_y"))) float *echo_y(void) { return y; }
+__attribute__((export_name("echo_e"))) float *echo_e(void) { return e; }
+__attribute__((export_name("echo_eb"))) float *echo_eb(void) { return eb; }
+__attribute__((export_name("echo_phi"))) float *echo_phi(void) { return phi; }
+__attribute__((export_name("echo_predicted_residual"))) float *echo_predicted_residual(void) { return predictedResidual; }
+__attribute__((export_name("echo_error_power"))) float *echo_error_power(void) { return errorPower; }
