@@ -1,8 +1,8 @@
 // Per 1080p frame, side by side in one run: the whole capture path (an XShm read of the X screen,
-// our BT.709 NV12 conversion, the page message build) beside a floor (a bare XShm read of the root
-// and libyuv's ARGBToNV12 straight from the shared image), and our conversion alone beside libyuv's
-// bare ARGBToNV12 (BT.601) of the same frames. Goals: each at most 1.2 times its baseline. Needs an
-// X display of at least 1920 × 1080.
+// our BT.709 NV12 conversion into the page's message, its send), with each stage's median, beside a
+// floor (a bare XShm read of the root and libyuv's ARGBToNV12 straight from the shared image), and
+// our conversion alone beside libyuv's bare ARGBToNV12 (BT.601) of the same frames. Goals: each at
+// most 1.2 times its baseline. Needs an X display of at least 1920 × 1080.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -64,6 +64,7 @@ int main() {
                                      }};
 
   std::vector<double> whole, floor, ours, bare;
+  std::vector<double> stages[5];  // the whole path's read, message, conversion and send; the floor's read
   // Gone before the display closes.
   auto root =
       std::make_unique<bench_shm::ShmRead>(display, DefaultRootWindow(display), 0, 0, k1080.width, k1080.height);
@@ -78,19 +79,27 @@ int main() {
         if (next && *next) frame = std::move(**next);
       });
     }
-    double path_us = read_us;
-    path_us += time_us([&] {
-      auto out = processor->convert(*frame);
-      screen_capture::deliver_frame(bridge, stats, {**out, k1080, 0, capture::PixelFormat::nv12});
+    shell::Bytes message;
+    const double message_us = time_us([&] { message = screen_capture::frame_message(nv12.size()); });
+    const double convert_us =
+        time_us([&] { (void)processor->convert_into(*frame, screen_capture::payload_of(message)); });
+    const double send_us = time_us([&] {
+      screen_capture::deliver_frame(bridge, stats, {std::move(message), k1080, 0, capture::PixelFormat::nv12});
     });
-    whole.push_back(path_us);
+    whole.push_back(read_us + message_us + convert_us + send_us);
+    stages[0].push_back(read_us);
+    stages[1].push_back(message_us);
+    stages[2].push_back(convert_us);
+    stages[3].push_back(send_us);
     ours.push_back(
         time_us([&] { capture::bgra_to_nv12_bt709(frame->pixels.data(), frame->pitch, k1080, nv12.data()); }));
-    floor.push_back(time_us([&] {
-      root->read();
-      libyuv::ARGBToNV12(reinterpret_cast<const std::uint8_t*>(root->image->data), root->image->bytes_per_line,
-                         nv12.data(), 1920, nv12.data() + 1920 * 1080, 1920, 1920, 1080);
-    }));
+    const double shm_us = time_us([&] { root->read(); });
+    floor.push_back(shm_us + time_us([&] {
+                      libyuv::ARGBToNV12(reinterpret_cast<const std::uint8_t*>(root->image->data),
+                                         root->image->bytes_per_line, nv12.data(), 1920, nv12.data() + 1920 * 1080,
+                                         1920, 1920, 1080);
+                    }));
+    stages[4].push_back(shm_us);
     bare.push_back(time_us([&] {
       libyuv::ARGBToNV12(frame->pixels.data(), static_cast<int>(frame->pitch), nv12.data(), 1920,
                          nv12.data() + 1920 * 1080, 1920, 1920, 1080);
@@ -103,6 +112,10 @@ int main() {
       "1080p frame, median of %d: libyuv ARGBToNV12 %.0f µs · our BT.709 conversion %.0f µs (%.2f×, goal "
       "≤ 1.2×) · floor (bare XShm read and ARGBToNV12) %.0f µs · whole path %.0f µs (%.2f×, goal ≤ 1.2×)\n",
       kRounds, base, median_us(ours), convert_ratio, median_us(floor), median_us(whole), path_ratio);
+  std::printf(
+      "whole path's stages: read %.0f µs (the floor's bare XShm read %.0f µs), message %.0f µs, conversion %.0f µs, "
+      "send %.0f µs\n",
+      median_us(stages[0]), median_us(stages[4]), median_us(stages[1]), median_us(stages[2]), median_us(stages[3]));
   root.reset();
   XRRDeleteMonitor(display, DefaultRootWindow(display), *monitor);
   XCloseDisplay(display);

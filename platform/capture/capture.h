@@ -8,6 +8,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,23 @@ struct SourceRef {
   bool operator==(const SourceRef&) const = default;
 };
 
-// One captured frame: BGRA rows of `pitch` bytes (at least width × 4), top row first.
+// One captured frame: BGRA rows of `pitch` bytes (at least width × 4), top row first, held by
+// `storage`: bytes of the frame's own, or the backend's shared image read straight, which the
+// backend reads no other frame into while a copy of this one holds it.
 struct Frame {
   Size content;
   std::uint32_t pitch = 0;
-  std::vector<std::uint8_t> pixels;
+  std::span<std::uint8_t> pixels;
+  std::shared_ptr<void> storage;
   std::uint64_t system_time_us = 0;  // when the system composed it
 };
+
+// Gives the frame `bytes` bytes of its own, each `fill`.
+inline void own_pixels(Frame& frame, std::size_t bytes, std::uint8_t fill = 0) {
+  auto owned = std::make_shared<std::vector<std::uint8_t>>(bytes, fill);
+  frame.pixels = *owned;
+  frame.storage = std::move(owned);
+}
 
 // What a capture item can tell while it lives.
 class Item {

@@ -34,67 +34,65 @@ void nv12_chroma_scalar(const std::uint8_t* a, const std::uint8_t* b, std::uint8
   }
 }
 
-// The same sums eight pixels at a time: the pixels' bytes widened to 16 bits and multiplied
-// pairwise (B·kB + G·kG, R·kR + A·0), the pairs added, so the output is the scalar rows' exactly.
-// Lanes: pixels 0-3 | 4-7.
+// The same sums 32 pixels of two rows at a time, exactly: bytes multiplied by byte coefficients
+// (pmaddubsw) and pairs of words by word coefficients (pmaddwd), with few shuffles, since those
+// share one port. Eight pixels' lumas as 32-bit words: 157·G is 29·G among the byte products plus
+// 128·G taken from G's bits, so every product fits a signed byte coefficient.
 [[gnu::target("avx2")]] inline __m256i nv12_eight_lumas(__m256i px) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i coeffs = _mm256_setr_epi16(kYB, kYG, kYR, 0, kYB, kYG, kYR, 0, kYB, kYG, kYR, 0, kYB, kYG, kYR, 0);
-  const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi8(px, zero), coeffs);  // pixels 0 1 | 4 5
-  const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi8(px, zero), coeffs);  // pixels 2 3 | 6 7
-  const __m256i sums = _mm256_hadd_epi32(lo, hi);
-  return _mm256_add_epi32(_mm256_srli_epi32(_mm256_add_epi32(sums, _mm256_set1_epi32(128)), 8), _mm256_set1_epi32(16));
+  const __m256i coeffs = _mm256_set1_epi32(kYB | (kYG - 128) << 8 | kYR << 16);  // bytes B G R A
+  const __m256i sums = _mm256_madd_epi16(_mm256_maddubs_epi16(px, coeffs), _mm256_set1_epi16(1));
+  const __m256i g128 = _mm256_and_si256(_mm256_srli_epi32(px, 1), _mm256_set1_epi32(0xFF << 7));
+  // (sum + 128 >> 8) + 16 in one shift.
+  return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(sums, g128), _mm256_set1_epi32(128 + (16 << 8))), 8);
 }
 
-// Sixteen lumas from two loads of eight pixels, stored in order.
-[[gnu::target("avx2")]] inline void nv12_store_lumas(__m256i first, __m256i second, std::uint8_t* out) {
-  const __m256i words = _mm256_packus_epi32(nv12_eight_lumas(first), nv12_eight_lumas(second));  // 0-3 8-11 | 4-7 12-15
-  const __m256i ordered = _mm256_permute4x64_epi64(words, _MM_SHUFFLE(3, 1, 2, 0));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                   _mm_packus_epi16(_mm256_castsi256_si128(ordered), _mm256_extracti128_si256(ordered, 1)));
-}
-
-// Four 2 × 2 blocks (eight pixels of each row): their channel sums in 16 bits rounded to their
-// means, as B G R A words; lanes: blocks 0 1 | 2 3.
-[[gnu::target("avx2")]] inline __m256i nv12_block_means(__m256i ra, __m256i rb) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i lo = _mm256_add_epi16(_mm256_unpacklo_epi8(ra, zero), _mm256_unpacklo_epi8(rb, zero));  // px 0 1 | 4 5
-  const __m256i hi = _mm256_add_epi16(_mm256_unpackhi_epi8(ra, zero), _mm256_unpackhi_epi8(rb, zero));  // px 2 3 | 6 7
-  // Each pixel pair's halves added: blocks 0 | 2 in lo's low words, 1 | 3 in hi's.
-  const __m256i blocks_lo = _mm256_add_epi16(lo, _mm256_srli_si256(lo, 8));
-  const __m256i blocks_hi = _mm256_add_epi16(hi, _mm256_srli_si256(hi, 8));
-  const __m256i joined = _mm256_unpacklo_epi64(blocks_lo, blocks_hi);
-  return _mm256_srli_epi16(_mm256_add_epi16(joined, _mm256_set1_epi16(2)), 2);
-}
-
-// One matrix row over eight blocks' means; lanes: blocks 0 1 4 5 | 2 3 6 7.
-[[gnu::target("avx2")]] inline __m256i nv12_chroma_plane(__m256i m0, __m256i m1, __m256i row) {
-  const __m256i half = _mm256_set1_epi32(128);
-  const __m256i sums = _mm256_hadd_epi32(_mm256_madd_epi16(m0, row), _mm256_madd_epi16(m1, row));
-  return _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(sums, half), 8), half);
-}
-
-// Two rows' lumas and their chroma row, sixteen pixels at a time from the same loads; the
-// pixels done, for the plain rows to finish.
-[[gnu::target("avx2")]] std::size_t nv12_row_pair_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* ya,
-                                                       std::uint8_t* yb, std::uint8_t* uv, std::size_t w) {
+// Four blocks (eight pixels of each row) as 32-bit words U V U V ...: each pixel pair's channels
+// side by side (one byte shuffle), summed pairwise, the rows added and rounded to means.
+[[gnu::target("avx2")]] inline __m256i nv12_four_blocks(__m256i ra, __m256i rb) {
+  const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7,
+                                         8, 12, 9, 13, 10, 14, 11, 15);
+  const __m256i ones = _mm256_set1_epi8(1);
+  const __m256i sums = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(ra, pairs), ones),
+                                        _mm256_maddubs_epi16(_mm256_shuffle_epi8(rb, pairs), ones));
+  const __m256i means = _mm256_srli_epi16(_mm256_add_epi16(sums, _mm256_set1_epi16(2)), 2);  // B G R A words
   const __m256i u_row = _mm256_setr_epi16(kUB, kUG, kUR, 0, kUB, kUG, kUR, 0, kUB, kUG, kUR, 0, kUB, kUG, kUR, 0);
   const __m256i v_row = _mm256_setr_epi16(kVB, kVG, kVR, 0, kVB, kVG, kVR, 0, kVB, kVG, kVR, 0, kVB, kVG, kVR, 0);
+  const __m256i u = _mm256_madd_epi16(means, u_row),
+                v = _mm256_madd_epi16(means, v_row);  // per block: B·kB + G·kG | R·kR
+  // U's two halves summed into the block's low word, V's into its high one.
+  const __m256i uv = _mm256_blend_epi32(_mm256_add_epi32(u, _mm256_srli_epi64(u, 32)),
+                                        _mm256_add_epi32(v, _mm256_slli_epi64(v, 32)), 0b10101010);
+  // (sum + 128 >> 8) + 128 in one shift: the sum is above -32768.
+  return _mm256_srli_epi32(_mm256_add_epi32(uv, _mm256_set1_epi32(128 + (128 << 8))), 8);
+}
+
+// Four vectors of eight 32-bit values within 0..255 stored as 32 bytes in order.
+[[gnu::target("avx2")]] inline void nv12_store_bytes(__m256i d0, __m256i d1, __m256i d2, __m256i d3,
+                                                     std::uint8_t* out) {
+  const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(d0, d1), _mm256_packus_epi32(d2, d3));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+}
+
+// Two rows' lumas and their chroma row, 32 pixels at a time from the same loads; the pixels done,
+// for the plain rows to finish.
+[[gnu::target("avx2")]] std::size_t nv12_row_pair_avx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* ya,
+                                                       std::uint8_t* yb, std::uint8_t* uv, std::size_t w) {
   std::size_t x = 0;
-  for (; x + 16 <= w; x += 16) {
+  for (; x + 32 <= w; x += 32) {
     const auto* pa = reinterpret_cast<const __m256i*>(a + 4 * x);
     const auto* pb = reinterpret_cast<const __m256i*>(b + 4 * x);
-    const __m256i a0 = _mm256_loadu_si256(pa), a1 = _mm256_loadu_si256(pa + 1);
-    const __m256i b0 = _mm256_loadu_si256(pb), b1 = _mm256_loadu_si256(pb + 1);
-    nv12_store_lumas(a0, a1, ya + x);
-    nv12_store_lumas(b0, b1, yb + x);
-    const __m256i m0 = nv12_block_means(a0, b0), m1 = nv12_block_means(a1, b1);
-    // Each block's U and V as one 32-bit word (both within 16..240), in block order, then bytes.
-    const __m256i both =
-        _mm256_or_si256(nv12_chroma_plane(m0, m1, u_row), _mm256_slli_epi32(nv12_chroma_plane(m0, m1, v_row), 16));
-    const __m256i ordered = _mm256_permutevar8x32_epi32(both, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
-    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(ordered, ordered), _MM_SHUFFLE(3, 1, 2, 0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(uv + x), _mm256_castsi256_si128(bytes));
+    __m256i ra[4], rb[4];
+    for (int i = 0; i < 4; ++i) {
+      ra[i] = _mm256_loadu_si256(pa + i);
+      rb[i] = _mm256_loadu_si256(pb + i);
+    }
+    nv12_store_bytes(nv12_eight_lumas(ra[0]), nv12_eight_lumas(ra[1]), nv12_eight_lumas(ra[2]), nv12_eight_lumas(ra[3]),
+                     ya + x);
+    nv12_store_bytes(nv12_eight_lumas(rb[0]), nv12_eight_lumas(rb[1]), nv12_eight_lumas(rb[2]), nv12_eight_lumas(rb[3]),
+                     yb + x);
+    nv12_store_bytes(nv12_four_blocks(ra[0], rb[0]), nv12_four_blocks(ra[1], rb[1]), nv12_four_blocks(ra[2], rb[2]),
+                     nv12_four_blocks(ra[3], rb[3]), uv + x);
   }
   return x;
 }
@@ -154,8 +152,9 @@ std::expected<Processor, std::string> Processor::create(ProcessorSupport support
   return Processor(source, target, format);
 }
 
-std::expected<const std::vector<std::uint8_t>*, std::string> Processor::convert(const Frame& frame) {
+Done Processor::convert_into(const Frame& frame, std::span<std::uint8_t> out) {
   if (frame.content != source_) return std::unexpected("кадр не того размера");
+  if (out.size() != payload_size(target_, format_)) return std::unexpected("выход не того размера");
   if (frame.pitch < source_.width * 4 || frame.pixels.size() < static_cast<std::size_t>(frame.pitch) * source_.height) {
     return std::unexpected("кадр короче своих строк");
   }
@@ -171,12 +170,17 @@ std::expected<const std::vector<std::uint8_t>*, std::string> Processor::convert(
     rows = scaled_.data();
     pitch = target_.width * 4;
   }
-  output_.resize(payload_size(target_, format_));
   if (format_ == PixelFormat::nv12) {
-    bgra_to_nv12_bt709(rows, pitch, target_, output_.data());
+    bgra_to_nv12_bt709(rows, pitch, target_, out.data());
   } else {
-    pack_rows(rows, pitch, target_, output_.data());
+    pack_rows(rows, pitch, target_, out.data());
   }
+  return {};
+}
+
+std::expected<const std::vector<std::uint8_t>*, std::string> Processor::convert(const Frame& frame) {
+  output_.resize(payload_size(target_, format_));
+  if (auto done = convert_into(frame, output_); !done) return std::unexpected(done.error());
   return &output_;
 }
 

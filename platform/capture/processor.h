@@ -4,6 +4,7 @@
 // ARGBToNV12 (BT.601) does not give. Outputs are packed rows without padding.
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,9 @@ class Processor {
   // Refused when the device's processor cannot make `format`.
   static std::expected<Processor, std::string> create(ProcessorSupport support, Size source, Size target,
                                                       PixelFormat format);
-  // The frame, scaled to the target and converted; the last output stays readable until the next.
+  // The frame, scaled to the target and converted into `out` (payload_size bytes).
+  Done convert_into(const Frame& frame, std::span<std::uint8_t> out);
+  // The same into the processor's own output, which stays readable until the next.
   std::expected<const std::vector<std::uint8_t>*, std::string> convert(const Frame& frame);
   PixelFormat format() const { return format_; }
   Size target() const { return target_; }

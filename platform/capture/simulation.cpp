@@ -99,7 +99,7 @@ class SimPool final : public FramePool {
     if (source.size.width == 0 || source.size.height == 0) return std::optional<Frame>{std::move(frame)};
     const Size drawn{std::min(source.size.width, size_.width), std::min(source.size.height, size_.height)};
     frame.pitch = size_.width * 4 + 64;
-    frame.pixels.assign(static_cast<std::size_t>(frame.pitch) * size_.height, 0);
+    own_pixels(frame, static_cast<std::size_t>(frame.pitch) * size_.height);
     for (std::uint32_t row = 0; row < drawn.height; ++row) {
       auto* line = frame.pixels.data() + static_cast<std::size_t>(row) * frame.pitch;
       for (std::uint32_t x = 0; x < drawn.width; ++x) std::memcpy(line + 4 * x, &source.colour, 4);

@@ -25,7 +25,7 @@ namespace {
 
 using desktop::X11Display;
 constexpr auto kContentInterval = std::chrono::microseconds(16'667);
-constexpr std::uint32_t kPitchSlack = 64;  // frames keep rows wider than their pixels, as mapped memory does
+constexpr std::uint32_t kPitchSlack = 64;  // scaled frames keep rows wider than their pixels, as mapped memory does
 // The longest side the page and the native share take: a larger source is scaled down to it as
 // it is read, band by band, so its size costs neither memory nor time beyond that.
 constexpr std::uint32_t kLargestSide = 3840;
@@ -81,6 +81,77 @@ bool unmapped(X11Display& x, std::int64_t handle) {
   return attributes && attributes->map_state != IsViewable;
 }
 
+// A shared-memory image the server fills. A frame read straight from it holds it, so the pool
+// reads into another while one is held; its end detaches it, under the display's lock, so it must
+// never come while that lock is held.
+class ShmImage {
+ public:
+  // Made under the display's lock.
+  static std::expected<std::shared_ptr<ShmImage>, std::string> make(std::shared_ptr<X11Display> x, Visual* visual,
+                                                                    int depth, Size size) {
+    std::shared_ptr<ShmImage> made(new ShmImage(std::move(x)));
+    if (auto done = made->attach(visual, depth, size); !done) {
+      made->release();
+      made->x_.reset();  // released already, under the lock the caller holds
+      return std::unexpected(done.error());
+    }
+    return made;
+  }
+  ~ShmImage() {
+    if (!x_) return;
+    std::lock_guard lock(x_->mutex());
+    release();
+  }
+  ShmImage(const ShmImage&) = delete;
+  ShmImage& operator=(const ShmImage&) = delete;
+
+  XImage* get() const { return image_; }
+
+ private:
+  explicit ShmImage(std::shared_ptr<X11Display> x) : x_(std::move(x)) {}
+
+  Done attach(Visual* visual, int depth, Size size) {
+    Display* display = x_->get();
+    image_ = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm_, size.width,
+                             size.height);
+    if (image_ == nullptr) return std::unexpected("XShmCreateImage отказал");
+    if (image_->bits_per_pixel != 32) return std::unexpected("глубина цвета не 32 бита на точку");
+    shm_.shmid =
+        shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * image_->height, IPC_CREAT | 0600);
+    if (shm_.shmid < 0) return std::unexpected("shmget отказал");
+    void* mapped = shmat(shm_.shmid, nullptr, 0);
+    if (mapped == reinterpret_cast<void*>(-1)) {
+      shmctl(shm_.shmid, IPC_RMID, nullptr);
+      return std::unexpected("shmat отказал");
+    }
+    shm_.shmaddr = image_->data = static_cast<char*>(mapped);
+    shm_.readOnly = False;
+    attached_ = XShmAttach(display, &shm_) && !x_->failed_since();
+    shmctl(shm_.shmid, IPC_RMID, nullptr);  // goes once both sides detach
+    if (!attached_) return std::unexpected("XShmAttach отказал");
+    return {};
+  }
+
+  void release() {
+    Display* display = x_->get();
+    if (attached_) XShmDetach(display, &shm_);
+    attached_ = false;
+    if (image_ != nullptr) {
+      if (image_->data != nullptr) shmdt(image_->data);
+      image_->data = nullptr;
+      XDestroyImage(image_);
+    }
+    image_ = nullptr;
+    (void)x_->failed_since();
+  }
+
+  std::shared_ptr<X11Display> x_;
+  XImage* image_ = nullptr;
+  XShmSegmentInfo shm_{};
+  bool attached_ = false;
+};
+using ShmImages = std::vector<std::shared_ptr<ShmImage>>;
+
 class X11Item final : public Item {
  public:
   X11Item(std::shared_ptr<X11Display> x, SourceRef ref) : x_(std::move(x)), ref_(ref) {}
@@ -123,11 +194,6 @@ class X11Pool final : public FramePool {
  public:
   X11Pool(std::shared_ptr<X11Display> x, std::shared_ptr<X11Item> item, Size size)
       : x_(std::move(x)), item_(std::move(item)), size_(size) {}
-  ~X11Pool() override {
-    std::lock_guard lock(x_->mutex());
-    release();
-  }
-
   Done start() override {
     std::lock_guard lock(x_->mutex());
     return allocate(size_);
@@ -137,6 +203,7 @@ class X11Pool final : public FramePool {
     const auto now = clock::now();
     if (now < next_) return std::optional<Frame>{};
     next_ = std::max(next_ + kContentInterval, now);
+    ShmImages dropped;  // ends after the lock below: an image's end takes it
     std::lock_guard lock(x_->mutex());
     Display* display = x_->get();
     const SourceRef ref = item_->ref();
@@ -165,9 +232,11 @@ class X11Pool final : public FramePool {
     const bool scaled = source != size_;
     const Size read_size = scaled ? Size{source.width, band_rows(source, size_)} : size_;
     if (read_size != read_size_) {
-      release();
+      dropped.swap(images_);
       if (auto made = allocate(read_size); !made) return std::unexpected(made.error());
     }
+    auto image = free_image();
+    if (!image) return std::unexpected(image.error());
     if (scaled && source != told_) {
       told_ = source;
       log::to("app_lib::screen_capture")
@@ -178,10 +247,12 @@ class X11Pool final : public FramePool {
     // read, or a window minimised and restored would show its last picture from before for good.
     const Pixmap pixmap = ref.is_monitor ? 0 : XCompositeNameWindowPixmap(display, static_cast<Window>(ref.handle));
     if (pixmap != 0) from = pixmap;
-    const bool read = scaled ? read_scaled(display, from, x, y, source, frame) : read_whole(display, from, x, y, frame);
+    const bool read = scaled ? read_scaled(display, (*image)->get(), from, x, y, source, frame)
+                             : read_whole(display, *image, from, x, y, frame);
     if (pixmap != 0) XFreePixmap(display, pixmap);
-    // The check syncs past the free, so a name refused meanwhile is not left to fail the next read.
-    if (!read || x_->failed_since()) {
+    // A window's check syncs past the free, so a name refused meanwhile is not left to fail the
+    // next read; a monitor's read waited for its reply, so its errors are in without a round trip.
+    if (!read || (pixmap != 0 ? x_->failed_since() : x_->failed_already())) {
       // Unmapped between the look and the read: the window shows nothing, as when it was minimised.
       if (!ref.is_monitor && unmapped(*x_, ref.handle)) return std::optional<Frame>{Frame{}};
       return std::unexpected("XShmGetImage отказал");
@@ -194,8 +265,9 @@ class X11Pool final : public FramePool {
   }
 
   Done recreate(Size size) override {
+    ShmImages dropped;  // ends after the lock below: an image's end takes it
     std::lock_guard lock(x_->mutex());
-    release();
+    dropped.swap(images_);
     size_ = size;
     return allocate(size_);
   }
@@ -205,68 +277,59 @@ class X11Pool final : public FramePool {
   void show_cursor(bool shown) override { cursor_ = shown; }
 
  private:
-  // The shared image one read fills: the frame's size, or a band of a larger source.
+  // The shared image reads fill at `read_size`: the frame's size, or a band of a larger source.
   Done allocate(Size read_size) {
-    Display* display = x_->get();
-    Visual* visual = DefaultVisual(display, DefaultScreen(display));
-    int depth = DefaultDepth(display, DefaultScreen(display));
+    read_size_ = {};
+    if (read_size.width == 0 || read_size.height == 0) return std::unexpected("пустой размер пула");
+    auto made = make_image(read_size);
+    if (!made) return std::unexpected(made.error());
+    images_.push_back(std::move(*made));
+    read_size_ = read_size;
+    return {};
+  }
+
+  std::expected<std::shared_ptr<ShmImage>, std::string> make_image(Size read_size) {
+    Visual* visual = DefaultVisual(x_->get(), DefaultScreen(x_->get()));
+    int depth = DefaultDepth(x_->get(), DefaultScreen(x_->get()));
     if (!item_->ref().is_monitor) {
       auto attributes = window_attributes(*x_, item_->ref().handle);
       if (!attributes) return std::unexpected("окна больше нет");
       visual = attributes->visual;
       depth = attributes->depth;
     }
-    if (read_size.width == 0 || read_size.height == 0) return std::unexpected("пустой размер пула");
-    image_ = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm_, read_size.width,
-                             read_size.height);
-    if (image_ == nullptr) return std::unexpected("XShmCreateImage отказал");
-    if (image_->bits_per_pixel != 32) {
-      release();
-      return std::unexpected("глубина цвета не 32 бита на точку");
+    return ShmImage::make(x_, visual, depth, read_size);
+  }
+
+  // An image no frame holds, a new one when every image is held.
+  std::expected<std::shared_ptr<ShmImage>, std::string> free_image() {
+    for (const auto& image : images_) {
+      if (image.use_count() == 1) return image;
     }
-    shm_.shmid =
-        shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * image_->height, IPC_CREAT | 0600);
-    if (shm_.shmid < 0) {
-      release();
-      return std::unexpected("shmget отказал");
-    }
-    shm_.shmaddr = image_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
-    shm_.readOnly = False;
-    const bool attached = XShmAttach(display, &shm_) && !x_->failed_since();
-    shmctl(shm_.shmid, IPC_RMID, nullptr);  // goes once both sides detach
-    if (!attached) {
-      release();
-      return std::unexpected("XShmAttach отказал");
-    }
-    attached_ = true;
-    read_size_ = read_size;
-    return {};
+    auto made = make_image(read_size_);
+    if (made) images_.push_back(*made);
+    return made;
   }
 
   // The source at the frame's size in one read.
-  bool read_whole(Display* display, Drawable from, int x, int y, Frame& frame) {
-    if (!XShmGetImage(display, from, image_, x, y, AllPlanes)) return false;
-    frame.pitch = size_.width * 4 + kPitchSlack;
-    // Appended row by row: no pass that only zeroes the buffer first.
-    frame.pixels.reserve(static_cast<std::size_t>(frame.pitch) * size_.height);
-    const std::uint8_t slack[kPitchSlack] = {};
-    for (std::uint32_t row = 0; row < size_.height; ++row) {
-      const auto* line =
-          reinterpret_cast<const std::uint8_t*>(image_->data) + static_cast<std::size_t>(row) * image_->bytes_per_line;
-      frame.pixels.insert(frame.pixels.end(), line, line + size_.width * 4);
-      frame.pixels.insert(frame.pixels.end(), slack, slack + kPitchSlack);
-    }
+  // The frame is the shared image itself, with no copy.
+  bool read_whole(Display* display, const std::shared_ptr<ShmImage>& image, Drawable from, int x, int y, Frame& frame) {
+    XImage* shared = image->get();
+    if (!XShmGetImage(display, from, shared, x, y, AllPlanes)) return false;
+    frame.pitch = static_cast<std::uint32_t>(shared->bytes_per_line);
+    frame.pixels = {reinterpret_cast<std::uint8_t*>(shared->data),
+                    static_cast<std::size_t>(frame.pitch) * size_.height};
+    frame.storage = image;
     return true;
   }
 
   // A larger source band by band, each band scaled into the frame's rows it covers.
-  bool read_scaled(Display* display, Drawable from, int x, int y, Size source, Frame& frame) {
+  bool read_scaled(Display* display, XImage* band, Drawable from, int x, int y, Size source, Frame& frame) {
     frame.pitch = size_.width * 4 + kPitchSlack;
-    frame.pixels.resize(static_cast<std::size_t>(frame.pitch) * size_.height);
+    own_pixels(frame, static_cast<std::size_t>(frame.pitch) * size_.height);
     auto source_row = [&](std::uint32_t row) {
       return static_cast<std::uint32_t>(static_cast<std::uint64_t>(row) * source.height / size_.height);
     };
-    const int band = image_->height;
+    const int rows = band->height;
     bool read = true;
     for (std::uint32_t row = 0; row < size_.height && read;) {
       const std::uint32_t first = source_row(row);
@@ -274,11 +337,11 @@ class X11Pool final : public FramePool {
           size_.height, (static_cast<std::uint64_t>(first) + read_size_.height) * size_.height / source.height));
       end = std::max(end, row + 1);
       const std::uint32_t last = end == size_.height ? source.height : source_row(end);
-      image_->height = static_cast<int>(last - first);
-      read = XShmGetImage(display, from, image_, x, y + static_cast<int>(first), AllPlanes);
-      image_->height = band;
+      band->height = static_cast<int>(last - first);
+      read = XShmGetImage(display, from, band, x, y + static_cast<int>(first), AllPlanes);
+      band->height = rows;
       if (read) {
-        libyuv::ARGBScale(reinterpret_cast<const std::uint8_t*>(image_->data), image_->bytes_per_line,
+        libyuv::ARGBScale(reinterpret_cast<const std::uint8_t*>(band->data), band->bytes_per_line,
                           static_cast<int>(source.width), static_cast<int>(last - first),
                           frame.pixels.data() + static_cast<std::size_t>(row) * frame.pitch,
                           static_cast<int>(frame.pitch), static_cast<int>(size_.width), static_cast<int>(end - row),
@@ -287,20 +350,6 @@ class X11Pool final : public FramePool {
       row = end;
     }
     return read;
-  }
-
-  void release() {
-    Display* display = x_->get();
-    if (attached_) XShmDetach(display, &shm_);
-    attached_ = false;
-    if (image_ != nullptr) {
-      if (image_->data != nullptr) shmdt(image_->data);
-      image_->data = nullptr;
-      XDestroyImage(image_);
-    }
-    image_ = nullptr;
-    read_size_ = {};
-    (void)x_->failed_since();
   }
 
   // The pointer's image blended over the frame (its pixels are premultiplied ARGB in longs).
@@ -332,11 +381,9 @@ class X11Pool final : public FramePool {
   std::shared_ptr<X11Display> x_;
   std::shared_ptr<X11Item> item_;
   Size size_;
-  Size read_size_;  // of the shared image; none while there is none
-  Size told_;       // the last larger source the log was told of
-  XImage* image_ = nullptr;
-  XShmSegmentInfo shm_{};
-  bool attached_ = false;
+  Size read_size_;    // of the shared images; none while there are none
+  Size told_;         // the last larger source the log was told of
+  ShmImages images_;  // one, or more while frames hold them
   bool cursor_ = true;
   int origin_x_ = 0, origin_y_ = 0;
   clock::Instant next_{};

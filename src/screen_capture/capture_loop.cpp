@@ -1,5 +1,6 @@
 #include "src/screen_capture/capture_loop.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
@@ -138,7 +139,6 @@ Outcome run_capture(RunArgs& args, bool& made_progress) {
   std::optional<clock::Instant> next_due;
   std::optional<clock::Instant> healthy_since;
   std::uint32_t gpu_failures_in_row = 0;
-  std::vector<std::uint8_t> buffer;
 
   // A tolerated failure drops its frame; the 30th in a row ends the run.
   auto gpu_failure = [&](const std::string& text) -> std::optional<std::string> {
@@ -240,31 +240,32 @@ Outcome run_capture(RunArgs& args, bool& made_progress) {
       stats.encoder_dropped.store(screen_encoder::dropped_total(*encoding->control));
     }
 
-    std::span<const std::uint8_t> payload;
+    // The payload goes straight into the message; an encoded frame's carries none.
+    const auto format = output.conversion.processor ? output.conversion.format : capture::PixelFormat::bgra;
+    shell::Bytes message = frame_message(encoding ? 0 : capture::payload_size(output.size, format));
     if (!encoding) {
       StageTimer timer(stats, Stage::surfaceScaleCopy);
+      const auto payload = payload_of(message);
       if (output.conversion.processor) {
         stats.downscaled.fetch_add(1);
-        std::expected<const std::vector<std::uint8_t>*, std::string> converted;
+        capture::Done converted;
         {
           StageTimer blt(stats, Stage::scaleBlt);
-          converted = output.conversion.processor->convert(frame);
+          converted = output.conversion.processor->convert_into(frame, payload);
         }
         if (!converted) {
           if (auto end = gpu_failure("уменьшение: " + converted.error())) return std::unexpected(*end);
           continue;
         }
-        payload = **converted;
       } else {
         StageTimer read(stats, Stage::mapRead);
         if (output.mip > 1) {
           stats.downscaled.fetch_add(1);
-          buffer = capture::mip_level(frame, output.mip);
+          const auto level = capture::mip_level(frame, output.mip);
+          std::copy_n(level.begin(), std::min(level.size(), payload.size()), payload.begin());
         } else {
-          buffer.resize(capture::payload_size(output.size, capture::PixelFormat::bgra));
-          capture::pack_rows(frame.pixels.data(), frame.pitch, output.size, buffer.data());
+          capture::pack_rows(frame.pixels.data(), frame.pitch, output.size, payload.data());
         }
-        payload = buffer;
       }
     }
     record_latency(stats, true, frame.system_time_us);
@@ -282,8 +283,7 @@ Outcome run_capture(RunArgs& args, bool& made_progress) {
     to_callback.reset();
     if (args.bridge) {
       StageTimer timer(stats, Stage::deliveryCallback);
-      const auto format = output.conversion.processor ? output.conversion.format : capture::PixelFormat::bgra;
-      deliver_frame(*args.bridge, stats, {payload, output.size, capture_time, format});
+      deliver_frame(*args.bridge, stats, {std::move(message), output.size, capture_time, format});
     }
   }
 }

@@ -20,23 +20,23 @@ FrameSink to_page(shell::PageChannel channel) {
   return [channel = std::move(channel)](shell::Bytes message) { return channel.push(std::move(message)).has_value(); };
 }
 
-void deliver_frame(FrameBridge& bridge, CaptureStats& stats, const FrameToSend& frame) {
+shell::Bytes frame_message(std::size_t payload_bytes) { return shell::Bytes(kHeaderBytes + payload_bytes); }
+
+std::span<std::uint8_t> payload_of(shell::Bytes& message) { return std::span(message).subspan(kHeaderBytes); }
+
+void deliver_frame(FrameBridge& bridge, CaptureStats& stats, FrameToSend frame) {
   PageQueue& queue = *bridge.queue;
   const std::uint32_t in_flight = queue.sent.load() - queue.parsed.load();
   if (in_flight < kMaxInFlight) {
-    shell::Bytes message;
+    shell::Bytes message = std::move(frame.message);
     {
       StageTimer timer(stats, Stage::bridgeCopy);
-      // One allocation and one copy of the payload.
-      message.reserve(kHeaderBytes + frame.payload.size());
-      message.resize(kHeaderBytes);
       put32(message.data(), frame.size.width);
       put32(message.data() + 4, frame.size.height);
       put32(message.data() + 8, bridge.sequence);
-      put32(message.data() + 12, static_cast<std::uint32_t>(frame.payload.size()));
+      put32(message.data() + 12, static_cast<std::uint32_t>(message.size() - kHeaderBytes));
       put64(message.data() + 16, frame.capture_time_us);
       put32(message.data() + 24, static_cast<std::uint32_t>(frame.format));
-      message.insert(message.end(), frame.payload.begin(), frame.payload.end());
     }
     ++bridge.sequence;
     bool accepted = false;

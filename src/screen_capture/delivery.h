@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "platform/capture/clock.h"
 #include "platform/capture/processor.h"
@@ -37,13 +38,18 @@ struct FrameBridge {
   std::uint32_t send_failures = 0;
 };
 
+// A frame's message before its header: the header's room, then `payload_bytes` for the caller to
+// fill, so the payload is written once, in place.
+shell::Bytes frame_message(std::size_t payload_bytes);
+std::span<std::uint8_t> payload_of(shell::Bytes& message);
+
 struct FrameToSend {
-  std::span<const std::uint8_t> payload;
+  shell::Bytes message;  // from frame_message, its payload written
   capture::Size size;
   std::uint64_t capture_time_us = 0;
   capture::PixelFormat format = capture::PixelFormat::bgra;
 };
 
-void deliver_frame(FrameBridge& bridge, CaptureStats& stats, const FrameToSend& frame);
+void deliver_frame(FrameBridge& bridge, CaptureStats& stats, FrameToSend frame);
 
 }  // namespace quorin::screen_capture

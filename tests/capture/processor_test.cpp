@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/capture/processor.h"
 
@@ -24,7 +25,7 @@ Frame flat(Size size, Rgb c, std::uint32_t slack = 64) {
   Frame frame;
   frame.content = size;
   frame.pitch = size.width * 4 + slack;
-  frame.pixels.assign(static_cast<std::size_t>(frame.pitch) * size.height, 0xEE);  // the slack is junk
+  own_pixels(frame, static_cast<std::size_t>(frame.pitch) * size.height, 0xEE);  // the slack is junk
   for (std::uint32_t row = 0; row < size.height; ++row) {
     for (std::uint32_t x = 0; x < size.width; ++x) {
       auto* px = frame.pixels.data() + row * frame.pitch + 4 * x;
@@ -101,6 +102,76 @@ TEST(Nv12, EverySampleOfARandomFrameFollowsBt709) {
   }
 }
 
+// The integer rows the conversion is defined by, one sample at a time (the vector rows must give
+// exactly these): the BT.709 coefficients scaled by 256, chroma from each 2 × 2 block's rounded means.
+std::vector<std::uint8_t> plain_nv12(const Frame& frame) {
+  const std::uint32_t w = frame.content.width, h = frame.content.height;
+  std::vector<std::uint8_t> out(payload_size(frame.content, PixelFormat::nv12));
+  const auto channel = [&](std::uint32_t row, std::uint32_t x, int c) {
+    return static_cast<int>(frame.pixels[row * frame.pitch + 4 * x + c]);
+  };
+  for (std::uint32_t row = 0; row < h; ++row) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      out[row * w + x] = static_cast<std::uint8_t>(
+          ((47 * channel(row, x, 2) + 157 * channel(row, x, 1) + 16 * channel(row, x, 0) + 128) >> 8) + 16);
+    }
+  }
+  for (std::uint32_t row = 0; row + 1 < h; row += 2) {
+    for (std::uint32_t x = 0; x < w; x += 2) {
+      int m[3];
+      for (int c = 0; c < 3; ++c) {
+        m[c] =
+            (channel(row, x, c) + channel(row, x + 1, c) + channel(row + 1, x, c) + channel(row + 1, x + 1, c) + 2) >>
+            2;
+      }
+      std::uint8_t* uv = out.data() + w * h + (row / 2) * w + x;
+      uv[0] = static_cast<std::uint8_t>(((-26 * m[2] - 86 * m[1] + 112 * m[0] + 128) >> 8) + 128);
+      uv[1] = static_cast<std::uint8_t>(((112 * m[2] - 102 * m[1] - 10 * m[0] + 128) >> 8) + 128);
+    }
+  }
+  return out;
+}
+
+// Pictures whose rows are wider than the vector rows' step, with tails and an odd last row: every
+// sample is the plain rows' own, so no lane, rounding or saturation differs from them.
+TEST(Nv12, VectorRowsGiveThePlainRowsExactly) {
+  struct Picture {
+    const char* name;
+    Size size;
+    std::function<std::uint8_t(std::uint32_t row, std::uint32_t byte)> value;
+  };
+  std::uint32_t seed = 777;
+  const Picture pictures[] = {
+      {"random",
+       {1920, 6},
+       [&](std::uint32_t, std::uint32_t) {
+         return static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+       }},
+      {"white, opaque", {100, 4}, [](std::uint32_t, std::uint32_t) { return std::uint8_t{255}; }},
+      {"black, clear", {64, 2}, [](std::uint32_t, std::uint32_t) { return std::uint8_t{0}; }},
+      {"saturated channels",
+       {96, 5},
+       [](std::uint32_t row, std::uint32_t byte) { return std::uint8_t((byte / 4 + row) % 3 == byte % 4 ? 255 : 0); }},
+      {"gradient",
+       {258, 4},
+       [](std::uint32_t row, std::uint32_t byte) { return static_cast<std::uint8_t>(byte * 7 + row * 31); }},
+  };
+  for (const auto& p : pictures) {
+    Frame frame = flat(p.size, {0, 0, 0}, 20);
+    for (std::uint32_t row = 0; row < p.size.height; ++row) {
+      for (std::uint32_t byte = 0; byte < frame.pitch; ++byte)
+        frame.pixels[row * frame.pitch + byte] = p.value(row, byte);
+    }
+    std::vector<std::uint8_t> out(payload_size(p.size, PixelFormat::nv12));
+    bgra_to_nv12_bt709(frame.pixels.data(), frame.pitch, p.size, out.data());
+    const auto want = plain_nv12(frame);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      ASSERT_EQ(out[i], want[i]) << p.name << ": sample " << i
+                                 << (i < p.size.width * p.size.height ? " (luma)" : " (chroma)");
+    }
+  }
+}
+
 TEST(Payload, SizesOfBothFormats) {
   EXPECT_EQ(payload_size({1280, 720}, PixelFormat::nv12), 1382400u);
   EXPECT_EQ(payload_size({1280, 720}, PixelFormat::bgra), 3686400u);
@@ -131,6 +202,8 @@ TEST(Processor, ScalesAndConvertsOrRefusesAsItsDeviceCan) {
   auto made = Processor::create(ProcessorSupport::nv12, {64, 36}, {32, 18}, PixelFormat::nv12);
   ASSERT_TRUE(made);
   EXPECT_FALSE(made->convert(flat({32, 18}, {0, 0, 0})).has_value()) << "a frame of another size";
+  std::vector<std::uint8_t> short_out(payload_size({32, 18}, PixelFormat::nv12) - 1);
+  EXPECT_FALSE(made->convert_into(flat({64, 36}, {0, 0, 0}), short_out).has_value()) << "an output too short";
 }
 
 TEST(Mips, ReduceByTheirFactor) {

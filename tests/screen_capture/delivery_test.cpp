@@ -36,7 +36,9 @@ class Delivery : public ::testing::Test {
   }
   void TearDown() override { clock::use_real(); }
   void send(std::uint64_t time_us = 0) {
-    deliver_frame(bridge, stats, {pixels, {4, 2}, time_us, capture::PixelFormat::nv12});
+    shell::Bytes message = frame_message(pixels.size());
+    std::ranges::copy(pixels, payload_of(message).begin());
+    deliver_frame(bridge, stats, {std::move(message), {4, 2}, time_us, capture::PixelFormat::nv12});
   }
 
   std::optional<clock::Participant> self;  // made once the clock is virtual

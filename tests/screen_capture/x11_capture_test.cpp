@@ -155,6 +155,12 @@ class X11Capture : public ::testing::Test {
     return std::move(*pool);
   }
 
+  // A started pool of a window of the X11 device, without the pointer.
+  std::unique_ptr<capture::FramePool> window_pool(Window w, capture::Size size) {
+    auto item = window_item(w);
+    return item ? started_pool(item, size) : nullptr;
+  }
+
   CommandHost& host(capture::ProcessorSupport processor) {
     auto platform = std::make_shared<Platform>();
     platform->backend = capture::make_x11_backend(processor);
@@ -281,21 +287,24 @@ std::optional<capture::Frame> next_frame(capture::FramePool& pool) {
   return std::nullopt;
 }
 
-// The colour (0xRRGGBB) at the middle of the pool's next frame.
+// The colour (0xRRGGBB) at the middle of a frame.
+std::uint32_t middle_colour(const capture::Frame& frame) {
+  const auto* px = frame.pixels.data() + static_cast<std::size_t>(frame.content.height / 2) * frame.pitch +
+                   frame.content.width / 2 * 4;
+  return std::uint32_t{px[2]} << 16 | std::uint32_t{px[1]} << 8 | px[0];
+}
+
+// The colour at the middle of the pool's next frame.
 std::optional<std::uint32_t> middle_of(capture::FramePool& pool) {
   auto frame = next_frame(pool);
   if (!frame) return std::nullopt;
-  const auto* px = frame->pixels.data() + static_cast<std::size_t>(frame->content.height / 2) * frame->pitch +
-                   frame->content.width / 2 * 4;
-  return std::uint32_t{px[2]} << 16 | std::uint32_t{px[1]} << 8 | px[0];
+  return middle_colour(*frame);
 }
 
 TEST_F(X11Capture, APoolReadingThroughMapsAndUnmapsRecoversOnceTheWindowStaysMapped) {
   const capture::Size size{160, 120};
   Window w = plain_window(0, 0, size);
-  auto item = window_item(w);
-  ASSERT_TRUE(item);
-  auto pool = started_pool(item, size);
+  auto pool = window_pool(w, size);
   ASSERT_TRUE(pool);
   // Another connection maps and unmaps the window while the pool reads, so some names and reads
   // meet a window that is going away.
@@ -322,6 +331,30 @@ TEST_F(X11Capture, APoolReadingThroughMapsAndUnmapsRecoversOnceTheWindowStaysMap
   toggler.join();
   fill(w, size, 0x00A000);
   EXPECT_EQ(middle_of(*pool), std::optional<std::uint32_t>(0x00A000));
+}
+
+// Frames are the pool's shared images read straight: one still held keeps its picture while the
+// pool reads others, through a recreation and past the pool's own end.
+TEST_F(X11Capture, AHeldFrameKeepsItsPictureWhileThePoolReadsOn) {
+  const capture::Size size{160, 120};
+  Window w = plain_window(0, 0, size);
+  auto pool = window_pool(w, size);
+  ASSERT_TRUE(pool);
+  fill(w, size, 0xA00000);
+  auto held = next_frame(*pool);
+  ASSERT_TRUE(held);
+  ASSERT_EQ(middle_colour(*held), 0xA00000u);
+  fill(w, size, 0x0000A0);
+  EXPECT_EQ(middle_of(*pool), std::optional<std::uint32_t>(0x0000A0));
+  EXPECT_EQ(middle_of(*pool), std::optional<std::uint32_t>(0x0000A0));
+  EXPECT_EQ(middle_colour(*held), 0xA00000u) << "a later read went into a held frame";
+  ASSERT_TRUE(pool->recreate(size));
+  EXPECT_EQ(middle_of(*pool), std::optional<std::uint32_t>(0x0000A0));
+  auto last = next_frame(*pool);
+  ASSERT_TRUE(last);
+  pool.reset();
+  EXPECT_EQ(middle_colour(*held), 0xA00000u);
+  EXPECT_EQ(middle_colour(*last), 0x0000A0u);
 }
 
 TEST_F(X11Capture, ASourceLargerThanAnyoneTakesIsReadScaledDown) {

@@ -5,6 +5,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { signedInAgain, standRecord, useHarness } from './harness';
 import { themeShots } from './themeShots';
 
+const ALICE = '76561198000000001';
 const h = useHarness();
 const saves = () => standRecord<Record<string, unknown>[]>(h.service, 'settings-saves');
 const popover = () => h.page.getByRole('dialog', { name: 'Мой профиль' });
@@ -39,9 +40,10 @@ describe('own status', () => {
   });
 
   it('going invisible clears a manual do-not-disturb, and picking it again returns to automatic', async () => {
+    await popover().getByRole('button', { name: 'Статус: В сети' }).click();
     await popover().getByRole('button', { name: /^Не беспокоить/ }).click();
     await expect.poll(async () => (await saves()).at(-1)).toMatchObject({ manualStatus: 'dnd', invisible: false });
-    await popover().locator('.own-card .presence-dot.presence-dnd').waitFor();
+    await popover().locator('.mp-card .presence-dot.presence-dnd').waitFor();
     await popover().getByRole('button', { name: /^Невидимый/ }).click();
     await expect.poll(async () => (await saves()).at(-1)).toMatchObject({ invisible: true, manualStatus: null, manualUntil: null });
     await expect.poll(() => popover().getByRole('button', { name: /^Невидимый/ }).getAttribute('aria-pressed')).toBe('true');
@@ -67,6 +69,30 @@ describe('own status', () => {
     await themeShots(h.page, 'own-sheet-presence-narrow');
     await sheet.getByRole('menuitem', { name: 'На 8 часов' }).click();
     await expect.poll(async () => (await saves()).at(-1)).toMatchObject({ manualStatus: 'dnd', manualUntil: expect.any(Number) });
+  });
+
+  it('the own popover grows up from the panel as wide as it; the presence menu opens beside it and Escape closes that first', async () => {
+    const alice = h.service.state.accounts.get(ALICE) as unknown as { settings: Record<string, unknown> };
+    alice.settings = { ...alice.settings, pronouns: 'она/её', bio: 'Собираю пати по вечерам: https://example.org/party', bannerColor: '#3b6fd4' };
+    await h.page.setViewportSize({ width: 800, height: 720 });
+    await h.page.reload();
+    await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+    await h.page.getByRole('button', { name: /^Мой профиль и статус/ }).click();
+    await popover().getByText('alice • она/её').waitFor();
+    const panel = (await h.page.locator('.user-panel').boundingBox())!;
+    const card = (await popover().boundingBox())!;
+    expect([Math.round(card.x), Math.round(card.width), Math.round(card.y + card.height)]).toEqual([Math.round(panel.x), Math.round(panel.width), Math.round(panel.y - 8)]);
+    expect(await popover().getByRole('link', { name: 'https://example.org/party' }).getAttribute('href')).toBe('https://example.org/party');
+    await popover().getByRole('button', { name: 'Статус: В сети' }).click();
+    const menu = popover().getByRole('region', { name: 'Статус' });
+    await menu.waitFor();
+    expect((await menu.boundingBox())!.x).toBeGreaterThanOrEqual(card.x + card.width + 8);
+    await themeShots(h.page, 'own-profile-presence-800');
+    await h.page.keyboard.press('Escape');
+    await menu.waitFor({ state: 'detached' });
+    await popover().getByRole('button', { name: 'Редактировать профиль' }).click();
+    await popover().waitFor({ state: 'detached' });
+    await h.page.getByRole('dialog', { name: 'Основной профиль' }).waitFor();
   });
 
   // Last in the file: the page's clock stays fixed for the rest of its life.

@@ -219,6 +219,8 @@ export async function createState(options = {}) {
   return state;
 }
 
+const OWN_LOOK_FIELDS = ['username', 'frame', 'nameplate', 'nameStyle', 'badge', 'guildTag'];
+
 export function publicUser(account) {
   return {
     steamId64: account.steamId64,
@@ -233,5 +235,7 @@ export function publicUser(account) {
     ...(account.level ? { level: account.level, levelUntil: account.levelUntil ?? null } : {}),
     ...(account.ceilings ? { ceilings: account.ceilings } : {}),
     ...(account.deleteAfter ? { deleteAfter: account.deleteAfter } : {}),
+    // The handle and the looks the person wears, as the real record carries them when set.
+    ...Object.fromEntries(OWN_LOOK_FIELDS.filter((field) => account[field]).map((field) => [field, account[field]])),
   };
 }

@@ -30,6 +30,8 @@ test('a frame is worn only when it exists, the level opens it and it is still on
   assert.deepEqual(await call('boris', 'PUT', '/api/me/frame', { frame: 'эфир' }), { status: 403, body: { error: 'frame-locked' } });
   assert.deepEqual(await call('alice', 'PUT', '/api/me/frame', { frame: 'нет-такой' }), { status: 400, body: { error: 'unknown-frame' } });
   assert.deepEqual(await call('alice', 'PUT', '/api/me/frame', { frame: 'эфир' }), { status: 200, body: { frame: 'эфир' } });
+  const me = (await call('alice', 'GET', '/auth/me')).body;
+  assert.deepEqual([me.username, me.frame, 'nameStyle' in me], ['alice', 'эфир', false], 'the own record carries the handle and what is worn');
   deskOf(suite.stand.state).shelf = [{ вид: 'frame', вещь: 'эфир' }, { вид: 'frame', вещь: 'спектр' }];
   assert.equal((await call('alice', 'PUT', '/api/me/frame', { frame: 'эфир' })).status, 200, 'what is worn may stay');
   assert.deepEqual(await call('alice', 'PUT', '/api/me/frame', { frame: 'спектр' }), { status: 403, body: { error: 'item-off-shelf' } });

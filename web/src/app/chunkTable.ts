@@ -61,7 +61,7 @@ registerChunk('права-категории', () => import('../features/guildSe
 export const { ScreenShareStage } = lazyChunks('показ-экрана', () => import('../features/call/screen/ScreenShareStage'), ['ScreenShareStage']);
 export const { CallQualityModal } = lazyChunks('качество-звонка', () => import('../features/call/CallQualityModal'), ['CallQualityModal']);
 registerChunk('приглашение', () => import('../features/guildInvite/InviteModal'));
-export const { MiniProfile } = lazyChunks('мини-профиль', notBuilt('MiniProfile'), ['MiniProfile']);
+export const { MiniProfile } = lazyChunks('мини-профиль', () => import('../features/profile/mini/MiniProfile'), ['MiniProfile']);
 registerChunk('настройки-канала', () => import('../features/guildSettings/channelDialogs/ChannelSettingsModal'));
 export const { GuildSettingsModal } = lazyChunks('настройки-сервера', () => import('../features/guildSettings/GuildSettingsModal'), ['GuildSettingsModal']);
 export const { GuildNotifySettings } = lazyChunks('уведомления-сервера', () => import('../features/guildSettings/member/GuildNotifySettings'), ['GuildNotifySettings']);

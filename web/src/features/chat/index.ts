@@ -5,6 +5,7 @@ export { memberLook } from './rows/useAuthor';
 export type { AuthorLook } from './rows/useAuthor';
 export { ForwardModal, ReportModal } from './chunks';
 export { readBody, saveBlob } from './download/download';
+export { linkPieces } from './markdown/links';
 export { useActivitySlice } from './personPick/useActivitySlice';
 export { PersonField, PersonList, PersonRow, type ChosenPerson } from './personPick/PersonPick';
 export { useMemberSearch } from './search/memberSearch';

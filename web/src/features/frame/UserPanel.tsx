@@ -1,70 +1,74 @@
 // The dock at the bottom of the sidebar: who is signed in, their status, and their controls.
-import { CaretDown, GearSix, Headphones, Microphone, MicrophoneSlash, SignOut, SpeakerSimpleSlash } from '@phosphor-icons/react';
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from 'react';
-import { AccountCompactList } from '../accounts';
+import { CaretDown, GearSix, Headphones, Microphone, MicrophoneSlash, SpeakerSimpleSlash, X } from '@phosphor-icons/react';
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from 'react';
+import { createPortal } from 'react-dom';
 import { Avatar } from '../../kit/Avatar';
-import { pushLayer } from '../../kit/layers';
 import { PanelGuard } from '../../kit/PanelGuard';
 import type { Rect } from '../../kit/placement';
 import { useVoice } from '../../store/voice';
 import type { AudioKind } from './audioMenu/audioDevices';
-import { QuickAudioMenu } from './chunks';
+import { MiniProfile, QuickAudioMenu } from './chunks';
+import { MiniProfileSkeleton } from '../../kit/Skeletons';
 import { closeDrawers } from '../../window/drawerState';
 import { OwnSheet } from './OwnSheet';
-import { StatusBubble } from '../../window/StatusBubble';
-import { openCustomStatus, PresenceMenu } from '../profile';
-import type { PresenceStatus } from '../../kit/presence';
-import { ownCustomStatus, type CustomStatus } from '../../shared/wire/people';
+import type { MiniAnchor, MiniOpening } from '../profile';
 import { useNarrow } from '../../kit/narrow';
-import { useSession } from '../../services/session/useSession';
+import { captureSessionOwner, useSession } from '../../services/session/useSession';
 import * as store from '../../store';
 import './userPanel.css';
 import { ownPresence, ownStatusLine, wakeAtStatusEnd, type OwnStatusInput } from './ownStatus';
 
-/** The user's own card above the panel, as wide as it: who they are and their other accounts. */
-function OwnPopover({ onClose, presence }: { onClose: () => void; presence: PresenceStatus }) {
-  const user = useSession((state) => state.user);
-  const logout = useSession((state) => state.logout);
-  const box = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    const release = pushLayer(onClose);
-    const outside = (event: MouseEvent) => !box.current?.contains(event.target as Node) && !(event.target as Element).closest('.user-identity') && onClose();
-    document.addEventListener('mousedown', outside);
-    return () => {
-      release();
-      document.removeEventListener('mousedown', outside);
-    };
-  }, [onClose]);
-  // A different person signed in closes it.
-  const opened = useRef(user?.steamId64);
-  useEffect(() => {
-    if (user?.steamId64 !== opened.current) onClose();
-  }, [user, onClose]);
-  if (!user) return null;
-  return (
-    <div ref={box} className="own-popover" data-popover-layer="true" role="dialog" aria-label="Мой профиль">
-      <div className="own-card">
-        <Avatar name={user.name} seed={user.steamId64} src={user.avatar} size={56} presence={presence} />
-        <strong>{user.name}</strong>
-        {/* Kept here rather than in the panel, whose row leaves the name its room. */}
-        <button type="button" className="icon-button own-sign-out" aria-label="Выйти" data-tip="Выйти" onClick={() => void logout()}>
-          <SignOut size={18} />
-        </button>
-      </div>
-      <div className="own-status">
-        <StatusBubble
-          custom={ownCustomStatus((user.settings?.customStatus ?? null) as CustomStatus | null)}
-          onEdit={() => {
-            onClose();
-            openCustomStatus();
-          }}
-          onClear={() => void store.saveSettings({ customStatus: null }, { сразу: true })}
-        />
-      </div>
-      <PresenceMenu presence={presence} />
-      <AccountCompactList onClose={onClose} />
-    </div>
+/** While the popover's code loads: its skeleton where the popover will stand. */
+function OwnProfilePlaceholder({ anchor, onClose }: { anchor: MiniAnchor; onClose: () => void }) {
+  return createPortal(
+    <div className="own-profile-placeholder" style={{ left: anchor.left, bottom: innerHeight - anchor.bottom, width: anchor.width }} data-popover-layer="true">
+      <button type="button" className="icon-button" aria-label="Закрыть профиль" onClick={onClose}>
+        <X size={16} />
+      </button>
+      <MiniProfileSkeleton />
+    </div>,
+    document.body,
   );
+}
+
+const PANEL_GAP = 8;
+
+/** The popover's anchor: 8 px above the panel, as wide as it. */
+function panelAnchor(panel: HTMLElement | null): MiniAnchor | null {
+  const box = panel?.getBoundingClientRect();
+  return box ? { left: box.left, bottom: box.top - PANEL_GAP, width: box.width } : null;
+}
+
+/** The anchor taken when the popover opens, taken again as the window resizes while it is open. */
+function usePanelAnchor(panel: RefObject<HTMLDivElement | null>, open: boolean): [MiniAnchor | null, () => void] {
+  const [anchor, setAnchor] = useState<MiniAnchor | null>(null);
+  const measure = useCallback(() => setAnchor(panelAnchor(panel.current)), [panel]);
+  useEffect(() => {
+    if (!open) return;
+    addEventListener('resize', measure);
+    return () => removeEventListener('resize', measure);
+  }, [open, measure]);
+  return [anchor, measure];
+}
+
+/** An opening bound to the signed-in session and the mounted panel; another account closes it. */
+function useOwnOpening(open: boolean, accountId: string | null, close: () => void): MiniOpening | null {
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => void (mounted.current = false);
+  }, []);
+  const opening = useMemo(() => {
+    if (!open || accountId === null) return null;
+    const owner = captureSessionOwner();
+    return { isCurrent: () => mounted.current && owner() && useSession.getState().user?.steamId64 === accountId };
+  }, [open, accountId]);
+  const openedFor = useRef(accountId);
+  useEffect(() => {
+    if (open && openedFor.current !== accountId) close();
+    openedFor.current = accountId;
+  }, [open, accountId, close]);
+  return opening;
 }
 
 /** The panel's own status, woken when a timed status runs out so the line changes on time. */
@@ -141,14 +145,27 @@ export function UserPanel() {
   const closeOwn = useCallback(() => setOwn(false), []);
   const panel = useRef<HTMLDivElement>(null);
   const narrow = useNarrow();
+  const [anchor, measureAnchor] = usePanelAnchor(panel, own && !narrow);
+  const opening = useOwnOpening(own, user?.steamId64 ?? null, closeOwn);
   if (!user || !status) return null;
   const username = (user as { username?: string | null }).username;
   const line = ownStatusLine(status);
   return (
     <div ref={panel} className="user-panel">
-      {own && !narrow ? <OwnPopover onClose={closeOwn} presence={ownPresence(status)} /> : null}
+      {own && !narrow && anchor && opening ? (
+        <PanelGuard название="Мой профиль" тесно ждём={null} приЗакрытии={closeOwn}>
+          <Suspense fallback={<OwnProfilePlaceholder anchor={anchor} onClose={closeOwn} />}>
+            <MiniProfile user={user} anchor={anchor} onClose={closeOwn} opening={opening} />
+          </Suspense>
+        </PanelGuard>
+      ) : null}
       {own && narrow ? <OwnSheet statusText={line.text} presence={ownPresence(status)} onClose={closeOwn} onEnter={closeDrawers} /> : null}
-      <button type="button" className="user-identity" aria-label={`Мой профиль и статус${username ? `, логин @${username}` : ''}`} aria-expanded={own} onClick={() => setOwn(!own)}>
+      <button type="button" className="user-identity" aria-label={`Мой профиль и статус${username ? `, логин @${username}` : ''}`} aria-expanded={own}
+        onClick={() => {
+          if (!own) measureAnchor();
+          setOwn(!own);
+        }}
+      >
         <Avatar name={user.name} seed={user.steamId64} src={user.avatar} size={32} presence={ownPresence(status)} />
         <span className="user-lines">
           <span className="app-shell-user" data-user-id={user.steamId64}>

@@ -8,6 +8,7 @@ import type { GuildFolderEditor as GuildFolderEditorView } from './rail/GuildFol
 import type { QuickSwitcher as QuickSwitcherView } from './switcher/QuickSwitcher';
 import type { ChannelSettingsModalProps } from '../guildSettings';
 import type { GuildEventsModalProps } from '../guildEvents';
+import type { MiniProfileProps } from '../profile';
 
 type Stand = ComponentProps<typeof NotBuilt>;
 
@@ -20,6 +21,7 @@ export const InviteModal = chunkPart<Stand>('приглашение', 'InviteMod
 export const ChannelSettingsModal = chunkPart<ChannelSettingsModalProps>('настройки-канала', 'ChannelSettingsModal');
 export const ProfileCard = chunkPart<object>('карточка', 'ProfileCard');
 export const ProfilePanel = chunkPart<{ person: { steamId64: string; name: string; avatar: string | null } }>('карточка', 'ProfilePanel');
+export const MiniProfile = chunkPart<MiniProfileProps>('мини-профиль', 'MiniProfile');
 export const CustomStatusModalHost = chunkPart<object>('статус', 'CustomStatusModalHost');
 export const GuildEventsModal = chunkPart<GuildEventsModalProps>('события', 'GuildEventsModal');
 export const VoiceInvitePicker = chunkPart<VoiceInviteAt & { onClose(): void; onInviteToServer?: () => void }>('приглашение-в-голосовой', 'VoiceInvitePicker');

@@ -3,3 +3,5 @@ export { closeCustomStatus, openCustomStatus, useCustomStatusOpening } from './s
 export { PresenceMenu } from './status/PresenceMenu';
 export { ProfileEditorHost } from './editor/ProfileEditorHost';
 export { SharedProfileCard } from './sharedCards/SharedProfileCard';
+export { NowPlayingCard } from './nowPlaying/NowPlayingCard';
+export type { MiniAnchor, MiniOpening, MiniProfileProps } from './mini/MiniProfile';
