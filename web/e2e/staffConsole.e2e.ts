@@ -168,6 +168,16 @@ describe('the staff console', () => {
     await page.getByRole('button', { name: 'Ответить' }).click();
     await expect.poll(async () => (await actAs(BORIS, 'GET', `/api/support/tickets/${String(ticket.body.id)}`)).body).toMatchObject({ ticket: { status: 'waiting_user' }, messages: [{ authorRole: 'user' }, { authorRole: 'admin', body: 'Проверьте устройство вывода в настройках звука.' }] });
 
+    await control(service, 'standing', { steamId64: BORIS, violations: Array.from({ length: 51 }, (_, n) => ({ severity: 'light', reason: `флуд ${n + 1}`, daysAgo: n, revoked: n > 0 })) });
+    await tabs.getByRole('button', { name: /Репутация/ }).click();
+    await page.getByRole('textbox', { name: 'Номер человека — открыть репутацию' }).fill(BORIS);
+    await page.getByRole('button', { name: 'Открыть' }).click();
+    const standing = page.getByRole('region', { name: 'Репутация' });
+    await standing.getByText('флуд 50').waitFor();
+    await standing.getByRole('button', { name: 'Показать ещё' }).click();
+    await standing.getByText('флуд 51').waitFor();
+    await shoot('standing');
+
     await page.setViewportSize({ width: 420, height: 800 });
     await tabs.getByRole('button', { name: 'Обзор' }).click();
     await shoot('narrow');

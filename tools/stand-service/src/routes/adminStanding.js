@@ -36,7 +36,7 @@ function reportStats(state, steamId64) {
 /** One page of the card: the violations after `after` (none: from the start), newest first, and a cursor while more remain. */
 function cardOf(state, account, after = null) {
   const record = standingRecord(account);
-  const newest = [...(account.violations ?? [])].reverse();
+  const newest = [...(account.violations ?? [])].reverse().sort((a, b) => Date.parse(b.createdAt) - Date.parse(a.createdAt));
   const page = pageAfter(newest, (item) => item.id, after, VIOLATIONS_PAGE);
   const more = page.length > 0 && newest.indexOf(page.at(-1)) < newest.length - 1;
   return {
