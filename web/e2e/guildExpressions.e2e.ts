@@ -1,6 +1,7 @@
 // A member who may add expressions, on the server's emoji, sticker and soundboard pages against the
 // stand-in: an emoji named from its file, a picture that only claims to be a PNG refused, two
-// sticker drafts added at once, and a sound clip uploaded from an Ogg file. Pictures go to
+// sticker drafts (one framed again in the sticker editor) added at once, and a sound clip uploaded
+// from an Ogg file. Pictures go to
 // build/shots/ in both themes and at 420 px.
 import { readFileSync } from 'node:fs';
 import { expect, it } from 'vitest';
@@ -42,6 +43,13 @@ it('adds an emoji, two stickers and a sound clip, and refuses a page dressed as 
   await expect.poll(() => names.first().inputValue()).toBe('cat ninja v2');
   await names.nth(1).fill('пёс');
   for (const index of [0, 1]) await stickerPage.getByRole('textbox', { name: 'Эмодзи' }).nth(index).fill(index === 0 ? '😺' : '🐶');
+  await stickerPage.getByRole('button', { name: 'Добавить все (2)' }).waitFor();
+  await stickerPage.getByRole('button', { name: 'Изменить изображение: dog.png' }).click();
+  const stickerEditor = h.page.getByRole('dialog', { name: 'Изменить стикер' });
+  await stickerEditor.getByRole('button', { name: 'Применить' }).waitFor();
+  await themeShots(h.page, 'guild-sticker-editor');
+  await stickerEditor.getByRole('button', { name: 'Применить' }).click();
+  await stickerEditor.waitFor({ state: 'detached' });
   await stickerPage.getByRole('button', { name: 'Добавить все (2)' }).waitFor();
   await themeShots(h.page, 'guild-sticker-drafts');
   await h.page.setViewportSize({ width: 420, height: 860 });

@@ -1,16 +1,20 @@
-// The profile editor from the settings rail: the account's bio saved through the stand-in, then the
-// own look on a server, whose nickname saves; pictures in both themes, wide and narrow.
+// The profile editor from the settings rail: an avatar framed and uploaded, a card background picked,
+// the bio saved through the stand-in, then the own look on a server, whose nickname saves; pictures
+// in both themes, wide and narrow.
 import { describe, expect, it } from 'vitest';
 import { PERM } from '../src/shared/permissionBits';
-import { CINEMA, CINEMA_TALK, cinemaManager } from './cinemaManager';
+import { ALICE, CINEMA, CINEMA_TALK, cinemaManager } from './cinemaManager';
+import { solidPng } from './pictures';
 import { useHarness } from './harness';
 import { themeShots } from './themeShots';
 
 const h = useHarness();
 
 describe('profile editor', () => {
-  it('saves the bio of the account and the nickname on a server', async () => {
+  it('saves a framed avatar, a card background and the bio of the account, and the nickname on a server', async () => {
     await cinemaManager(h, PERM.CHANGE_NICKNAME);
+    const alice = () => h.service.state.accounts.get(ALICE) as unknown as { level?: string; avatar?: string | null; settings?: Record<string, unknown> };
+    alice().level = 'подписка';
     await h.page.goto(`${h.service.origin}/channels/${CINEMA}/${CINEMA_TALK}`);
     await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
     await h.page.getByRole('button', { name: 'Настройки пользователя' }).click();
@@ -18,10 +22,33 @@ describe('profile editor', () => {
     const dialog = h.page.getByRole('dialog', { name: 'Основной профиль' });
     await dialog.waitFor();
     await dialog.getByRole('textbox', { name: 'О себе' }).fill('Люблю <b>кооп</b> по вечерам');
+
+    await dialog.getByRole('button', { name: 'Загрузить аватар' }).click();
+    const chooser = h.page.getByRole('dialog', { name: 'Выберите изображение' });
+    const picked = h.page.waitForEvent('filechooser');
+    await chooser.getByRole('button', { name: 'Загрузить изображение' }).click();
+    await (await picked).setFiles([{ name: 'лицо.png', mimeType: 'image/png', buffer: solidPng(240, 160, [40, 160, 220]) }]);
+    const cropper = h.page.getByRole('dialog', { name: 'Аватар' });
+    await themeShots(h.page, 'profile-editor-avatar-crop');
+    await cropper.getByRole('button', { name: 'Применить' }).click();
+    await dialog.getByRole('button', { name: 'Убрать аватар' }).waitFor();
+
+    await dialog.getByRole('button', { name: 'Сменить фон профиля' }).click();
+    const backgrounds = h.page.getByRole('dialog', { name: 'Сменить фон профиля' });
+    await backgrounds.getByRole('button', { name: 'Бездна' }).click();
+    await themeShots(h.page, 'profile-editor-background-picker');
+    await backgrounds.getByRole('button', { name: 'Применить' }).click();
+    await backgrounds.waitFor({ state: 'detached' });
+    await dialog.getByRole('region', { name: 'Так профиль видят другие' }).scrollIntoViewIfNeeded();
     await themeShots(h.page, 'profile-editor');
+    await h.page.setViewportSize({ width: 420, height: 860 });
+    await themeShots(h.page, 'profile-editor-narrow');
+    await h.page.setViewportSize({ width: 1280, height: 800 });
     await dialog.getByRole('button', { name: 'Сохранить' }).click();
     await dialog.getByRole('button', { name: 'Сохранить' }).waitFor({ state: 'detached' });
-    await expect.poll(() => [...h.service.state.accounts.values()].some((one) => (one as { settings?: { bio?: string } }).settings?.bio === 'Люблю <b>кооп</b> по вечерам')).toBe(true);
+    await expect.poll(() => alice().settings?.bio).toBe('Люблю <b>кооп</b> по вечерам');
+    expect(alice().settings?.profileBg).toBe('бездна');
+    expect(alice().avatar).toMatch(/^\/uploads\/[0-9a-f]{32}\.webp$/);
 
     await dialog.getByRole('button', { name: /^Основной профиль/ }).click();
     const menu = h.page.getByRole('menu', { name: 'Выбор профиля' });

@@ -119,4 +119,27 @@ describe('uploads and the stored files', () => {
     assert.equal((await fetch(`${stand.origin}${file.url}`, { headers: { cookie: alice } })).status, 404);
     assert.equal((await release(alice, `${file.url}/../x`)).status, 400);
   });
+
+  test('an avatar or a banner is only a picture the account itself uploaded, judged by its bytes', async () => {
+    const send = (cookie, path, body) => fetch(`${stand.origin}${path}`, { method: 'PATCH', headers: { cookie, 'content-type': 'application/json' }, body: JSON.stringify(body) });
+    const face = await (await post(`/api/upload?для=${encodeURIComponent('лицо')}`, form('лицо.png', PNG, 'image/png'))).json();
+    const svg = await post(`/api/upload?для=${encodeURIComponent('лицо')}`, form('лицо.png', Buffer.from('<svg onload="x()"/>'), 'image/png'));
+    const html = await post(`/api/upload?для=${encodeURIComponent('витрина')}`, form('баннер.png', Buffer.from('<!doctype html><img src=x onerror=alert(1)>'), 'image/png'));
+    assert.deepEqual([svg.status, (await svg.json()).error, html.status, (await html.json()).error], [400, 'not-image', 400, 'not-image']);
+    const unknown = `/uploads/${'a'.repeat(32)}.webp`;
+    for (const [cookie, path, body, status] of [
+      [boris, '/api/me/profile', { avatar: face.url }, 400],
+      [alice, '/api/me/profile', { avatar: unknown }, 400],
+      [alice, '/api/me/profile', { avatar: 'https://elsewhere.test/a.webp' }, 400],
+      [alice, '/api/me/profile', { displayName: '   ' }, 400],
+      [boris, '/api/me/settings', { banner: face.url }, 400],
+      [alice, '/api/me/settings', { banner: unknown }, 400],
+      [alice, '/api/me/profile', { avatar: face.url }, 200],
+      [alice, '/api/me/settings', { banner: face.url }, 204],
+      [alice, '/api/me/settings', { banner: '' }, 204],
+      [alice, '/api/me/profile', { avatar: null }, 200],
+    ]) {
+      assert.equal((await send(cookie, path, body)).status, status, `${path} ${JSON.stringify(body)}`);
+    }
+  });
 });

@@ -2,12 +2,12 @@
 import { readJson, send } from '../http.js';
 import { publicUser } from '../state.js';
 import { sessionOf } from './auth.js';
-import { storedUpload } from './uploads.js';
+import { ownPicture } from './uploads.js';
 import { identityClosed, refuseIdentity } from '../identityLock.js';
 import { patchProfileBody } from '../../web-shared/wire/people.js';
 
 // Exactly the record: a name, an own uploaded picture or none, and nothing else.
-const profilePatch = patchProfileBody.strict();
+const profileBody = patchProfileBody.strict();
 
 export function signedInAccount(state, req, cookies, res) {
   const session = sessionOf(state, req, cookies);
@@ -29,10 +29,12 @@ export const apiRoutes = {
   'PATCH /api/me/profile': async ({ state, req, res, cookies }) => {
     const account = signedInAccount(state, req, cookies, res);
     if (!account) return;
-    const parsed = profilePatch.safeParse(await readJson(req));
+    const parsed = profileBody.safeParse(await readJson(req));
     if (!parsed.success) return send(res, 400, { error: 'bad-request' });
     const { displayName, avatar } = parsed.data;
-    if (avatar && storedUpload(state, avatar)?.owner !== account.steamId64) return send(res, 400, { error: 'bad-request' });
+    // A Steam account's name comes from Steam; a picture must be the caller's own uploaded one.
+    if (displayName !== undefined && account.provider === 'steam') return send(res, 400, { error: 'steam-managed profile' });
+    if (typeof avatar === 'string' && !ownPicture(state, avatar, account.steamId64)) return send(res, 400, { error: 'bad-request' });
     const putsOn = (displayName !== undefined && displayName !== account.name) || (avatar && avatar !== account.avatar);
     if (putsOn && identityClosed(account)) return refuseIdentity(res);
     if (displayName !== undefined) account.name = displayName;

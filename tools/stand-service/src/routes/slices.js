@@ -2,6 +2,7 @@
 // settings save.
 import { readJson, send } from '../http.js';
 import { sessionOf } from './auth.js';
+import { ownPicture } from './uploads.js';
 import { conversationsOf, guildsOf } from './frame.js';
 import { friendsBody } from './friends.js';
 import { identityClosed, refuseIdentity } from '../identityLock.js';
@@ -63,6 +64,8 @@ export const sliceRoutes = {
     const patch = await readJson(req);
     if (!patch || (patch.hiddenChecklists !== undefined && !hiddenListValid(patch.hiddenChecklists))) return send(res, 400, { error: 'bad-request' });
     if (putsOnLook(found.settings ?? {}, patch) && identityClosed(found)) return refuseIdentity(res);
+    // The profile banner is empty or a picture this account uploaded.
+    if (patch.banner !== undefined && patch.banner !== '' && patch.banner !== null && !ownPicture(state, patch.banner, found.steamId64)) return send(res, 400, { error: 'bad-request' });
     state.settingsSaves.push(patch);
     found.settings = { ...(found.settings ?? {}), ...patch };
     state.save();

@@ -44,6 +44,12 @@ export function keepPicture(state, path, bytes, type) {
 /** A stored upload as kept: {bytes, type (read from the picture's header), owner, …}, or null. */
 export const storedUpload = (state, path) => storeOf(state).get(path) ?? null;
 
+/** Whether `path` is a face or banner picture that `owner` uploaded (judged by its bytes when it came). */
+export function ownPicture(state, path, owner) {
+  const entry = typeof path === 'string' && /^\/uploads\/[0-9a-f]{32}\.webp$/.test(path) ? storeOf(state).get(path) : null;
+  return Boolean(entry && entry.owner === owner && entry.type.startsWith('image/'));
+}
+
 function keep(state, path, entry) {
   const store = storeOf(state);
   store.set(path, entry);

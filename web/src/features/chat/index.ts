@@ -14,6 +14,7 @@ export { BotPortalError, botErrorText, botError, botPath, botPortalData, botPort
 export { BotTag } from './bots/BotTag';
 export { BotBodyReview } from './cards/BotBodyReview';
 export { runCodec } from './images/imageCodec';
+export { useImageEditor } from './images/imageEditor';
 export { BACKGROUNDS, paintBackground, type BackgroundId } from './images/backgrounds';
 export { useAvatarPalette } from './images/useAvatarPalette';
 export { isPhotoId, paintPhoto, type PhotoId } from './images/photoScenes';

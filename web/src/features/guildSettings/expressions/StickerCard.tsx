@@ -45,9 +45,11 @@ interface Props {
   onCancel: () => void;
   /** An existing sticker's picture replaced by another file. */
   onReplace?: (file: File) => void;
+  /** The picture framed again in the sticker editor, where there is a file to frame. */
+  onReframe?: () => void;
 }
 
-export function StickerCard({ title, fields, file, action, busy, onChange, onSubmit, onCancel, onReplace }: Props) {
+export function StickerCard({ title, fields, file, action, busy, onChange, onSubmit, onCancel, onReplace, onReframe }: Props) {
   const [picker, setPicker] = useState<{ x: number; y: number } | null>(null);
   const replacer = useRef<HTMLInputElement>(null);
   const problem = fieldProblem(fields);
@@ -71,6 +73,11 @@ export function StickerCard({ title, fields, file, action, busy, onChange, onSub
         <span className="ex-card-file" title={file.fileName}>
           {file.fileName}
         </span>
+        {onReframe && (
+          <button type="button" className="ex-plain" aria-label={`Изменить изображение: ${file.fileName}`} disabled={busy || file.state === 'preparing'} onClick={onReframe}>
+            Изменить
+          </button>
+        )}
         {onReplace && (
           <>
             <button type="button" className="ex-plain" aria-label="Заменить изображение стикера" disabled={busy} onClick={() => replacer.current?.click()}>

@@ -5,7 +5,12 @@ import * as api from '../../../services/api/apiClient';
 import { endEachTestSignedOut, signInForTests } from '../../../services/session/signedInForTests';
 import { PERM } from '../../../shared/permissionBits';
 import * as store from '../../../store';
+import { SERVICE_ORIGINS } from '../../../services/api/serviceOrigins';
 import { StickerSettings } from './StickerSettings';
+
+declare const jsdom: { reconfigure(options: { url: string }): void };
+const editor = vi.hoisted(() => ({ edit: vi.fn() }));
+vi.mock('../../chat', async (original) => ({ ...(await original<object>()), useImageEditor: () => ({ edit: editor.edit, editor: null }) }));
 
 const answer = (status: number, body: unknown = {}): api.RequestOutcome => ({ ok: status < 300, status, json: async () => body, ждатьМс: 0, имяЗапроса: null, отказ: null });
 const PNG = Uint8Array.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52, 0, 0, 0, 8, 0, 0, 0, 8, 8, 2, 0, 0, 0]);
@@ -115,5 +120,49 @@ describe('the sticker page', () => {
     const toast = vi.spyOn(store, 'showToast');
     fireEvent.click(screen.getByRole('button', { name: 'Удалить стикер «чужой»' }));
     expect(toast.mock.calls[0][0]).toMatchObject({ preview: 'Дождитесь завершения предыдущего действия со стикерами.', where: 'Стикеры' });
+  });
+
+  it.each([
+    ['a framed still picture', (file: File) => ({ file, preview: file }), undefined, 'uploaded'],
+    ['a framed animation, cropped by the service', (file: File) => ({ file, preview: file, editToken: 'v1,0,250000,1000000,500000,0' }), { x: 0, y: 0.25, w: 1, h: 0.5, turns: 0 }, 'uploaded'],
+    ['a refusal of the editor', () => ({ error: 'Не удалось подготовить изображение.' }), undefined, 'refused'],
+    ['a cancelled editor', () => null, undefined, 'kept'],
+  ])('"Изменить" on a draft frames it in the sticker editor: %s', async (_case, result, transform, outcome) => {
+    const first = `/uploads/${'c'.repeat(32)}.webp`;
+    const framed = `/uploads/${'e'.repeat(32)}.webp`;
+    const upload = vi.spyOn(store, 'uploadStickerImage').mockResolvedValueOnce({ ok: true, url: first }).mockResolvedValueOnce({ ok: true, url: framed });
+    const create = vi.spyOn(store, 'createSticker').mockResolvedValue({ ok: true });
+    const toast = vi.spyOn(store, 'showToast');
+    const cropped = new File([PNG], 'кадр.png', { type: 'image/png' });
+    editor.edit.mockReset().mockResolvedValue(result(cropped));
+    show(PERM.CREATE_EXPRESSIONS);
+    await screen.findByText('Стикеры — 2 из 5');
+    const original = new File([PNG], 'кот.png', { type: 'image/png' });
+    fireEvent.change(document.querySelector('input[type=file]')!, { target: { files: [original] } });
+    const reframe = await screen.findByRole('button', { name: 'Изменить изображение: кот.png' });
+    await waitFor(() => expect(upload).toHaveBeenCalledTimes(1));
+    fireEvent.click(reframe);
+    await waitFor(() => expect(editor.edit).toHaveBeenCalledTimes(1));
+    expect(editor.edit.mock.calls[0][0]).toBe(original);
+    expect(editor.edit.mock.calls[0][2]).toEqual({ title: 'Изменить стикер', aspect: 1, shape: 'rect', outWidth: 320, allowFullImage: true, maxBytes: 8 * 1024 * 1024, supportsApng: true });
+    fireEvent.change(screen.getByRole('textbox', { name: 'Эмодзи' }), { target: { value: '😺' } });
+    await waitFor(() => expect((screen.getByRole('button', { name: 'Добавить' }) as HTMLButtonElement).disabled).toBe(false));
+    if (outcome === 'uploaded') expect(upload).toHaveBeenLastCalledWith(cropped, transform);
+    else expect(upload).toHaveBeenCalledTimes(1);
+    if (outcome === 'refused') expect(toast.mock.calls.at(-1)?.[0]).toMatchObject({ preview: 'Не удалось подготовить изображение.', where: 'Стикеры' });
+    fireEvent.click(screen.getByRole('button', { name: 'Добавить' }));
+    await waitFor(() => expect(create).toHaveBeenCalledWith('g1', expect.objectContaining({ url: outcome === 'uploaded' ? framed : first })));
+  });
+
+  it('draws the stored stickers from the service, not from the page that runs in the program', async () => {
+    jsdom.reconfigure({ url: 'http://quorin.localhost/' });
+    try {
+      show(PERM.MANAGE_EXPRESSIONS);
+      await screen.findByText('Стикеры — 2 из 5');
+      const picture = screen.getByRole('img', { name: 'Стикер «свой»' });
+      expect(picture.getAttribute('src')).toBe(`${SERVICE_ORIGINS[0]}/uploads/${'a1'.padEnd(32, '0')}.webp`);
+    } finally {
+      jsdom.reconfigure({ url: 'http://localhost:3000/' });
+    }
   });
 });

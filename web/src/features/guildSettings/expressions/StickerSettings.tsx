@@ -7,9 +7,10 @@ import { notice } from '../../../kit/notice';
 import { Toggle } from '../../../kit/Toggle';
 import { captureSessionOwner } from '../../../services/session/useSession';
 import { потолок, УРОВНИ_СЕРВЕРА } from '../../../shared/ceilings';
+import { parseImageTransform } from '../../../shared/messages';
 import { подписьСтикера, type GuildSticker } from '../../../shared/wire/bots';
 import { createSticker, deleteSticker, editSticker, enableStickers, openBoosts, STICKER_LIMITS, uploadStickerImage, useApp, useStickerLibraries } from '../../../store';
-import { sizeFromHeader } from '../../chat';
+import { sizeFromHeader, useImageEditor } from '../../chat';
 import { proposedStickerName } from './expressionNames';
 import { expressionRights, mayChange } from './expressionRights';
 import { StickerCard, fieldProblem, type CardFile, type StickerFields } from './StickerCard';
@@ -46,6 +47,9 @@ async function pictureProblem(file: File): Promise<string | null> {
   const head = new Uint8Array(await file.slice(0, HEADER_PEEK).arrayBuffer());
   return sizeFromHeader(head) === null ? NOT_PICTURE : null;
 }
+
+// The sticker editor frames a square at the stored side and keeps a whole picture or an APNG as it is.
+const REFRAME = { title: 'Изменить стикер', aspect: 1, shape: 'rect', outWidth: STICKER_LIMITS.side, allowFullImage: true, maxBytes: STICKER_LIMITS.staticInputBytes, supportsApng: true } as const;
 
 const emptyFields = (fileName: string): StickerFields => ({ name: proposedStickerName(fileName), emoji: '', description: '', tags: '' });
 const fieldsOf = (sticker: GuildSticker): StickerFields => ({ name: sticker.name, emoji: sticker.emoji, description: sticker.description, tags: sticker.tags });
@@ -109,7 +113,8 @@ function Page({ guildId, myId, myPerms }: StickerSettingsProps) {
   const [reading, setReading] = useState<Reading>('loading');
   const [drafts, setDrafts] = useState<Draft[]>([]);
   const [note, setNote] = useState<string | null>(null);
-  const [editing, setEditing] = useState<{ sticker: GuildSticker; fields: StickerFields; url?: string; card: CardFile } | null>(null);
+  const [editing, setEditing] = useState<{ sticker: GuildSticker; fields: StickerFields; url?: string; file?: File; card: CardFile } | null>(null);
+  const { edit, editor } = useImageEditor();
   const [busy, setBusy] = useState(false);
   const claimed = useRef(false);
   const keys = useRef(0);
@@ -258,10 +263,31 @@ function Page({ guildId, myId, myPerms }: StickerSettingsProps) {
       const uploaded = problem ? null : await uploadStickerImage(file);
       if (!owner.current()) return;
       if (uploaded?.ok) {
-        setEditing((now) => now && { ...now, url: uploaded.url });
+        setEditing((now) => now && { ...now, url: uploaded.url, file });
         card({ state: 'ready', preview: preview(file) });
       } else card({ state: 'failed', error: problem ?? (uploaded && !uploaded.ok ? uploaded.текст : null) });
     });
+
+  /** The picture framed again in the sticker editor; the framed result is uploaded in its place. */
+  const reframe = (file: File, allowed: () => boolean, card: (change: Partial<CardFile>) => void, took: (url: string) => void) =>
+    void claim(async () => {
+      if (!allowed()) return;
+      const result = await edit(file, owner.current, REFRAME);
+      if (!result || !owner.current()) return;
+      if ('error' in result) return notice(result.error, TOAST, 'отказ');
+      card({ state: 'preparing', error: null, preview: preview(result.preview) });
+      const transform = result.editToken ? (parseImageTransform(result.editToken) ?? undefined) : undefined;
+      const uploaded = await uploadStickerImage(result.file, transform);
+      if (!owner.current()) return;
+      if (uploaded.ok) {
+        took(uploaded.url);
+        card({ state: 'ready' });
+      } else card({ state: 'failed', error: uploaded.текст });
+    });
+  const reframeDraft = (draft: Draft) =>
+    reframe(draft.file, () => expressionRights(perms.current).mayAdd, (change) => patchDraft(draft.key, { card: change }), (url) => patchDraft(draft.key, { url }));
+  const reframeEditing = (file: File, sticker: GuildSticker) =>
+    reframe(file, () => mayChange(expressionRights(perms.current), myId, sticker.createdBy), (change) => setEditing((now) => now && { ...now, card: { ...now.card, ...change } }), (url) => setEditing((now) => now && { ...now, url }));
 
   const remove = (sticker: GuildSticker) =>
     void claim(async () => {
@@ -300,6 +326,7 @@ function Page({ guildId, myId, myPerms }: StickerSettingsProps) {
 
   return (
     <section className="ex-page" aria-label="Стикеры" onDragOver={(event) => event.preventDefault()} onDrop={onDrop}>
+      {editor}
       <p className="ex-lead">Стикеры отправляют все участники сервера. Подписчики могут отправлять их и на других серверах, и в личных сообщениях.</p>
       {library && <PlacesLadder level={level} max={max} />}
       {rights.mayManage && library && (
@@ -339,6 +366,7 @@ function Page({ guildId, myId, myPerms }: StickerSettingsProps) {
           action="Добавить"
           busy={busy}
           onChange={(fields) => patchDraft(draft.key, { fields })}
+          onReframe={draft.card.preview ? () => reframeDraft(draft) : undefined}
           onSubmit={() => void claim(() => addOne(draft))}
           onCancel={() => dropDraft(draft.key)}
         />
@@ -358,6 +386,7 @@ function Page({ guildId, myId, myPerms }: StickerSettingsProps) {
           busy={busy}
           onChange={(fields) => setEditing({ ...editing, fields })}
           onReplace={replace}
+          onReframe={editing.file ? () => reframeEditing(editing.file!, editing.sticker) : undefined}
           onSubmit={saveEdit}
           onCancel={() => setEditing(null)}
         />

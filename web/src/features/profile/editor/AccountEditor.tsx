@@ -4,14 +4,20 @@ import { useMemo, useRef, useState } from 'react';
 import { UnsavedBar } from '../../../kit/UnsavedBar';
 import { useSession } from '../../../services/session/useSession';
 import type { SessionUser } from '../../../services/session/meRecord';
+import { фонПрофиляДоступен, эффектПрофиляДоступен, рамкаПрофиляДоступна } from '../../../shared/looks';
 import { уровеньСЛьготой } from '../../../shared/personLevel';
 import { saveSettings } from '../../../store';
-import { LookPicker } from '../shelf/LookPicker';
-import { firstFieldError, rebase, savedFields, savePlan, withField, type AccountDraft, type AccountField, type AccountFields } from './accountDraft';
+import { firstFieldError, rebase, savedFields, savePlan, steamPicture, withField, type AccountDraft, type AccountField, type AccountFields } from './accountDraft';
 import { runSavePlan } from './accountSave';
 import { useProfileEditorChrome } from './editorChrome';
 import { setFrame, setNameplate, setNameStyle } from './lookRequests';
+import { DecorTile } from './DecorTile';
+import { OpenPicker, type PickerKind } from './OpenPicker';
+import { AvatarZone, BannerZone } from './PictureZones';
 import { PreviewCard } from './PreviewCard';
+import { ThemeStrip } from './ThemeStrip';
+import { WidgetBoard } from './WidgetBoard';
+import { usePictureJobs } from './usePictureJobs';
 
 const MOTIONS = [['', 'Нет'], ['turn', 'Вращение'], ['sway', 'Покачивание'], ['pulse', 'Пульс']] as const;
 
@@ -26,7 +32,7 @@ function AccountEditor({ user }: { user: SessionUser }) {
   const [tryOn, setTryOn] = useState<AccountDraft>({});
   const [message, setMessage] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
-  const [picker, setPicker] = useState<'frame' | 'nameplate' | null>(null);
+  const [picker, setPicker] = useState<PickerKind | null>(null);
   const alive = useRef(true);
   const dirty = Object.keys(draft).length > 0 || Object.keys(tryOn).length > 0;
   const shake = useProfileEditorChrome({ canClose: !dirty });
@@ -39,6 +45,19 @@ function AccountEditor({ user }: { user: SessionUser }) {
     setDraft((current) => withField(current, saved, field, next));
     setMessage(null);
   };
+  // A value applied replaces what was being tried on in its place.
+  const apply = <F extends AccountField>(field: F, next: AccountFields[F]) => {
+    edit(field, next);
+    setTryOn((layer) => Object.fromEntries(Object.entries(layer).filter(([key]) => key !== field)));
+  };
+  const tryOnField = (field: AccountField, next: string) => setTryOn((layer) => ({ ...layer, [field]: next }));
+
+  const pictures = usePictureJobs(
+    (target) => (target === 'лицо' ? value('лицо') : value('баннер')),
+    (target, url) => (target === 'лицо' ? edit('лицо', url) : edit('баннер', url)),
+  );
+  const steam = local ? null : steamPicture(user);
+  const avatarRemoval = local ? (value('лицо') ? 'Убрать аватар' : null) : value('лицо') !== steam ? 'Вернуть аватар Steam' : null;
 
   const save = async () => {
     if (saving) return;
@@ -62,6 +81,7 @@ function AccountEditor({ user }: { user: SessionUser }) {
     setMessage(messages[0] ?? null);
   };
   const reset = () => {
+    pictures.cancelAll();
     setDraft({});
     setTryOn({});
     setMessage(null);
@@ -74,12 +94,13 @@ function AccountEditor({ user }: { user: SessionUser }) {
         <section>
           <h4>Бейджик</h4>
           <button type="button" className="button" onClick={() => setPicker('nameplate')}>Изменить бейджик</button>
-          {value('подложка') ? <button type="button" className="button subtle" onClick={() => edit('подложка', null)}>Снять бейджик</button> : null}
+          {value('подложка') ? <button type="button" className="button subtle" onClick={() => apply('подложка', null)}>Снять бейджик</button> : null}
         </section>
         <section>
           <h4>Аватар и украшение</h4>
+          <AvatarZone face={face} busy={pictures.busy !== null} onFile={(file) => pictures.choose('лицо', file)} remove={avatarRemoval} onRemove={() => edit('лицо', local ? null : steam)} />
           <button type="button" className="button" onClick={() => setPicker('frame')}>Выбрать рамку аватара</button>
-          {value('рамка') ? <button type="button" className="button subtle" onClick={() => edit('рамка', null)}>Снять рамку</button> : null}
+          {value('рамка') ? <button type="button" className="button subtle" onClick={() => apply('рамка', null)}>Снять рамку</button> : null}
         </section>
         <section>
           <h4>Анимация аватара</h4>
@@ -94,10 +115,30 @@ function AccountEditor({ user }: { user: SessionUser }) {
         <section>
           <h4>Цвет баннера</h4>
           <input aria-label="Цвет баннера" className="pe-inline" placeholder="#RRGGBB" maxLength={7} value={value('цветБаннера')} onChange={(event) => edit('цветБаннера', event.target.value)} />
+          {value('цветБаннера') ? <button type="button" className="button subtle" onClick={() => edit('цветБаннера', '')}>Убрать цвет</button> : null}
+        </section>
+        <section>
+          <h4>Баннер профиля</h4>
+          <BannerZone banner={shown('баннер')} colour={shown('цветБаннера')} busy={pictures.busy !== null} onFile={(file) => pictures.choose('баннер', file)} remove={value('баннер') ? 'Убрать картинку' : null} onRemove={() => edit('баннер', '')} />
+        </section>
+        {pictures.message ? <p className="pe-message" role="alert">{pictures.message}</p> : null}
+        <section>
+          <h4>Фон и эффект профиля</h4>
+          <DecorTile label="Сменить фон профиля" empty="Без фона" value={shown('фон')} locked={shown('фон') !== '' && !фонПрофиляДоступен(shown('фон'), level)} onOpen={() => setPicker('фон')} onRemove={() => apply('фон', '')} />
+          <DecorTile label="Сменить эффект профиля" empty="Без эффекта" value={shown('эффект')} locked={shown('эффект') !== '' && !эффектПрофиляДоступен(shown('эффект'), level)} onOpen={() => setPicker('эффект')} onRemove={() => apply('эффект', '')} />
+        </section>
+        <section>
+          <h4>Рамка профиля</h4>
+          <DecorTile label="Сменить рамку профиля" empty="Без рамки" value={shown('рамкаКарточки')} locked={shown('рамкаКарточки') !== '' && !рамкаПрофиляДоступна(shown('рамкаКарточки'), level)} onOpen={() => setPicker('рамкаКарточки')} onRemove={() => apply('рамкаКарточки', '')} />
         </section>
         <section>
           <h4>Стиль отображаемого имени</h4>
-          {value('стильНика') ? <button type="button" className="button subtle" onClick={() => edit('стильНика', null)}>Снять: стиль имени</button> : <span className="pe-muted">Стиль не выбран</span>}
+          <button type="button" className="button" onClick={() => setPicker('nickStyle')}>Выбрать шрифт, эффект и цвета</button>
+          {value('стильНика') ? <button type="button" className="button subtle" onClick={() => apply('стильНика', null)}>Снять: стиль имени</button> : null}
+        </section>
+        <section>
+          <h4>Тема профиля</h4>
+          <ThemeStrip background={shown('фон')} available={(theme) => фонПрофиляДоступен(theme, level)} onApply={(theme) => apply('фон', theme)} onPreview={(theme) => tryOnField('фон', theme)} />
         </section>
       </div>
       <div className="pe-side">
@@ -108,28 +149,30 @@ function AccountEditor({ user }: { user: SessionUser }) {
           </div>
         ) : null}
         <PreviewCard
-          look={{ ...face, nameplate: shown('подложка'), nameStyle: shown('стильНика'), bannerColor: shown('цветБаннера') || null, pronouns: shown('обращение'), bio: shown('осебе') }}
+          look={{ ...face, nameplate: shown('подложка'), nameStyle: shown('стильНика'), bannerColor: shown('цветБаннера') || null, banner: shown('баннер') || null, background: shown('фон'), effect: shown('эффект'), cardFrame: shown('рамкаКарточки'), pronouns: shown('обращение'), bio: shown('осебе') }}
           name={{ value: value('имя'), placeholder: 'Имя', max: 32, onChange: (next) => edit('имя', next), disabled: local ? undefined : 'Имя приходит из Steam и меняется там' }}
           pronouns={{ value: value('обращение'), placeholder: 'Обращение', max: 40, onChange: (next) => edit('обращение', next) }}
           bio={{ value: value('осебе'), placeholder: 'Расскажите о себе', max: 300, onChange: (next) => edit('осебе', next) }}
         />
+        <WidgetBoard value={value('виджеты')} onChange={(text) => edit('виджеты', text)} />
         {local ? null : <p className="pe-muted">Имя приходит из Steam. Аватар можно поставить свой — вход через Steam его не заменит.</p>}
       </div>
       <UnsavedBar open={dirty} тревога={shake} сохраняется={saving} отказ={message} onReset={reset} onSave={() => void save()} вид="профиль" />
       {!dirty && message ? <p className="pe-message" role="alert">{message}</p> : null}
+      {pictures.cropper}
       {picker ? (
-        <LookPicker
-          вид={picker}
-          начало={value(picker === 'frame' ? 'рамка' : 'подложка')}
-          worn={saved[picker === 'frame' ? 'рамка' : 'подложка']}
+        <OpenPicker
+          kind={picker}
+          value={value}
+          saved={saved}
           face={face}
           level={level}
-          onApply={(next) => {
-            edit(picker === 'frame' ? 'рамка' : 'подложка', next);
+          onApply={(field, next) => {
+            apply(field, next as never);
             setPicker(null);
           }}
-          onPreview={(next) => {
-            setTryOn((layer) => ({ ...layer, рамка: next }));
+          onPreview={(field, next) => {
+            tryOnField(field, next);
             setPicker(null);
           }}
           onClose={() => setPicker(null)}

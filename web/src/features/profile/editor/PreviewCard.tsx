@@ -1,8 +1,14 @@
 // The live card beside the editors: the look being edited, with the name, pronouns and bio written
 // in place. Every text is drawn as text.
 import { Avatar } from '../../../kit/Avatar';
+import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 import { nameStyleAttributes } from '../../../kit/cosmeticLook';
-import { фонПодложки } from '../../../shared/looks';
+import { useSession } from '../../../services/session/useSession';
+import { коллекция, фонПодложки } from '../../../shared/looks';
+import { EffectLayer } from '../card/EffectLayer';
+import { FrameLayer } from '../card/FrameLayer';
+import { profileDecor } from '../card/ProfileDecor';
+import '../card/profileCard.css';
 
 export interface PreviewLook {
   name: string;
@@ -12,6 +18,11 @@ export interface PreviewLook {
   nameplate: string | null;
   nameStyle: string | null;
   bannerColor: string | null;
+  banner: string | null;
+  /** The card's decorations; absent where the editor has none. */
+  background?: string;
+  effect?: string;
+  cardFrame?: string;
   pronouns: string;
   bio: string;
 }
@@ -37,9 +48,17 @@ export function PreviewCard({ look, name, pronouns, bio }: { look: PreviewLook; 
     };
     return multiline ? <textarea className="pe-inline pe-bio" rows={3} {...props} /> : <input className="pe-inline" {...props} />;
   };
+  const appTheme = useSession((state) => String(state.user?.settings?.theme ?? 'ash'));
+  const decor = profileDecor(look.background, appTheme);
+  const effect = коллекция(look.effect);
+  const cardFrame = коллекция(look.cardFrame);
   return (
-    <section className="pe-card" aria-label="Так профиль видят другие">
-      <div className="pe-banner" style={{ background: look.bannerColor ?? undefined }} />
+    <section className="pe-card" aria-label="Так профиль видят другие" style={decor.vars} {...decor.attrs}>
+      {cardFrame ? <FrameLayer collection={cardFrame} /> : null}
+      {effect ? <EffectLayer key={effect.ключ} collection={effect} card={null} /> : null}
+      <div className="pe-banner" style={{ background: look.bannerColor ?? undefined }}>
+        {look.banner ? <img src={resolveApiUrlMaybe(look.banner)} alt="" draggable={false} /> : null}
+      </div>
       <div className="pe-face">
         <Avatar name={look.name} seed={look.seed} src={look.avatar} size={80} рамка={look.frame} />
       </div>

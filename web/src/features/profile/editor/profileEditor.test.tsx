@@ -3,25 +3,33 @@
 // that still saves the nickname without the look right, going back to the account look in one
 // request, and the shelf read again when a save meets a withdrawn item.
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { registerChunk } from '../../../kit/chunks';
 import { endEachTestSignedOut, signInForTests } from '../../../services/session/signedInForTests';
 import { useSession } from '../../../services/session/useSession';
 import { useApp } from '../../../store';
 import { ServerProfileEditor } from '../guildLook/ServerProfileEditor';
 import { useShelfStore } from '../shelf/useShelf';
+import { SERVICE_ORIGINS } from '../../../services/api/serviceOrigins';
 import { ProfileEditor } from './AccountEditor';
+import { localGameId } from './widgetGames';
 
+declare const jsdom: { reconfigure(options: { url: string }): void };
 type Route = (body: unknown) => { status: number; body: unknown };
 let routes: Record<string, Route>;
 let sent: { key: string; body: unknown }[];
+let addresses: string[];
 
 beforeEach(() => {
   sent = [];
+  addresses = [];
   routes = {};
+  useShelfStore.setState({ снято: new Set(), readAt: Date.now() });
   vi.stubGlobal('fetch', async (url: string, init: RequestInit = {}) => {
     const key = `${init.method ?? 'GET'} ${new URL(url, 'http://stand').pathname}`;
     const body = typeof init.body === 'string' ? JSON.parse(init.body) : undefined;
     sent.push({ key, body });
+    addresses.push(url);
     const answer = routes[key]?.(body) ?? { status: 404, body: { error: 'not-found' } };
     return new Response(JSON.stringify(answer.body), { status: answer.status, headers: { 'content-type': 'application/json' } });
   });
@@ -96,6 +104,211 @@ describe('the account editor', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Выбрать рамку аватара' }));
     expect(screen.queryByRole('button', { name: 'Спектр' })).toBeNull();
     expect(screen.getByRole('button', { name: 'Эфир' })).toBeTruthy();
+  });
+});
+
+// The framing dialog hands back the chosen file as its crop.
+function FakeCropper({ file, title, onCropped }: { file: File; title: string; onCropped: (file: File, rect: unknown, cropped: File) => void }) {
+  return <button type="button" onClick={() => onCropped(file, {}, file)}>{`Обрезать: ${title}`}</button>;
+}
+beforeAll(() => registerChunk('обрезка', async () => ({ AvatarCropper: FakeCropper })));
+
+const HEX = '0123456789abcdef0123456789abcdef';
+const png = () => new File([new Uint8Array([0x89, 0x50, 0x4e, 0x47])], 'я.png', { type: 'image/png' });
+const LOST = 'Связь оборвалась. Результат не подтверждён — обновите список.';
+
+describe('the account pictures', () => {
+  const chooseAvatar = async () => {
+    fireEvent.click(screen.getByRole('button', { name: 'Загрузить аватар' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Загрузить изображение' }));
+    fireEvent.change(screen.getByLabelText('Файл аватара'), { target: { files: [png()] } });
+    fireEvent.click(await screen.findByRole('button', { name: 'Обрезать: Аватар' }));
+  };
+
+  it.each([
+    ['a stored picture', { status: 200, body: { url: `/uploads/${HEX}.webp`, width: 512, height: 512 } }, null],
+    ['a file record', { status: 200, body: { url: `/uploads/${HEX}.webp`, kind: 'file' } }, LOST],
+    ['an address of another form', { status: 200, body: { url: `/uploads/${HEX}.png` } }, LOST],
+    ['an outside address', { status: 200, body: { url: `https://elsewhere.example/${HEX}.webp` } }, LOST],
+    ['a server error', { status: 502, body: {} }, LOST],
+    ['a refusal of the picture', { status: 400, body: { error: 'not-image' } }, 'Это не картинка. Подойдут PNG, JPEG, GIF и WebP.'],
+  ])('takes %s for the avatar only when it is a stored picture', async (_case, answer, text) => {
+    signIn();
+    routes['POST /api/upload'] = () => answer;
+    routes['PATCH /api/me/profile'] = (body) => ({ status: 200, body: { name: 'Аня', ...(body as object) } });
+    render(<ProfileEditor />);
+    await chooseAvatar();
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Загрузить аватар' })).toHaveProperty('disabled', false));
+    expect(addresses.find((address) => address.includes('/api/upload'))).toContain('для=лицо');
+    if (text) {
+      screen.getByText(text);
+      expect(screen.queryByRole('button', { name: 'Сохранить' })).toBeNull();
+      return;
+    }
+    save();
+    await waitFor(() => expect(useSession.getState().user?.avatar).toBe(`/uploads/${HEX}.webp`));
+    expect(sent.find((request) => request.key === 'PATCH /api/me/profile')?.body).toEqual({ avatar: `/uploads/${HEX}.webp` });
+  });
+
+  it('frames the banner three to one and uploads it as a showcase picture', async () => {
+    signIn();
+    routes['POST /api/upload'] = () => ({ status: 200, body: { url: `/uploads/${HEX}.webp` } });
+    routes['PATCH /api/me/settings'] = (body) => ({ status: 200, body });
+    render(<ProfileEditor />);
+    fireEvent.change(screen.getByLabelText('Файл баннера'), { target: { files: [png()] } });
+    fireEvent.click(await screen.findByRole('button', { name: 'Обрезать: Баннер' }));
+    await screen.findByRole('button', { name: 'Убрать картинку' });
+    expect(addresses.find((address) => address.includes('/api/upload'))).toContain('для=витрина');
+    save();
+    await waitFor(() => expect(sent.find((request) => request.key === 'PATCH /api/me/settings')?.body).toEqual({ banner: `/uploads/${HEX}.webp` }));
+  });
+
+  it('drops an upload that finishes after the avatar was changed meanwhile', async () => {
+    signIn({ provider: 'steam', avatar: `/uploads/${HEX}.webp`, avatarSteam: 'https://steam.example/a.jpg' });
+    let answer!: (value: Response) => void;
+    vi.stubGlobal('fetch', () => new Promise<Response>((resolve) => (answer = resolve)));
+    render(<ProfileEditor />);
+    await chooseAvatar();
+    fireEvent.click(screen.getByRole('button', { name: 'Вернуть аватар Steam' }));
+    await act(async () => answer(new Response(JSON.stringify({ url: `/uploads/${'f'.repeat(32)}.webp` }), { status: 200 })));
+    // The Steam picture chosen meanwhile stays the draft; saving it sends no own picture.
+    expect(screen.queryByRole('button', { name: 'Вернуть аватар Steam' })).toBeNull();
+    expect(screen.getByRole('button', { name: 'Загрузить аватар' })).toHaveProperty('disabled', false);
+  });
+
+  it('draws the saved avatar and banner from the service, not from the page that runs in the program', () => {
+    signIn({ avatar: `/uploads/${HEX}.webp`, settings: { banner: `/uploads/${'b'.repeat(32)}.webp` } });
+    jsdom.reconfigure({ url: 'http://quorin.localhost/' });
+    try {
+      render(<ProfileEditor />);
+      const card = screen.getByRole('region', { name: 'Так профиль видят другие' });
+      expect([...card.querySelectorAll('img')].map((picture) => picture.getAttribute('src'))).toEqual([`${SERVICE_ORIGINS[0]}/uploads/${'b'.repeat(32)}.webp`, `${SERVICE_ORIGINS[0]}/uploads/${HEX}.webp`]);
+    } finally {
+      jsdom.reconfigure({ url: 'http://localhost:3000/' });
+    }
+  });
+
+  it('refuses a file that is not a picture kind before framing it', () => {
+    signIn();
+    render(<ProfileEditor />);
+    fireEvent.change(screen.getByLabelText('Файл баннера'), { target: { files: [new File(['<svg/>'], 'a.png', { type: 'image/svg+xml' })] } });
+    screen.getByText('Подойдёт картинка PNG, JPEG, WebP или GIF.');
+    expect(screen.queryByRole('button', { name: /^Обрезать/ })).toBeNull();
+  });
+});
+
+describe('the look pickers', () => {
+  const settingsSaved = () => sent.filter((request) => request.key === 'PATCH /api/me/settings').map((request) => request.body);
+  const card = () => screen.getByRole('region', { name: 'Так профиль видят другие' });
+
+  it.each([
+    ['Сменить фон профиля', 'Бездна', { profileBg: 'бездна' }],
+    ['Сменить эффект профиля', 'Сакура', { profileEffect: 'сакура' }],
+    ['Сменить рамку профиля', 'Неон', { profileFrame: 'неон' }],
+  ])('"%s" applies %s for a subscriber and saves it in the settings', async (opener, tile, body) => {
+    signIn();
+    routes['PATCH /api/me/settings'] = (patch) => ({ status: 200, body: patch });
+    render(<ProfileEditor />);
+    pickTile(opener, tile);
+    save();
+    await waitFor(() => expect(settingsSaved()).toEqual([body]));
+  });
+
+  it('lets a locked background be tried on but never saved', async () => {
+    signIn({ level: null });
+    render(<ProfileEditor />);
+    fireEvent.click(screen.getByRole('button', { name: 'Сменить фон профиля' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Бездна' }));
+    screen.getByText('Это оформление — с подпиской QUORIN');
+    fireEvent.click(screen.getByRole('button', { name: 'Посмотреть в профиле' }));
+    screen.getByText('Только вам · не сохраняется');
+    expect(card().getAttribute('data-фон-профиля')).toBe('бездна');
+    save();
+    fireEvent.click(screen.getByRole('button', { name: 'Выйти из примерки' }));
+    expect(card().getAttribute('data-фон-профиля')).toBeNull();
+    expect(writes()).toEqual([]);
+  });
+
+  it('leaves a withdrawn background out unless it is the one worn', () => {
+    signIn({ settings: { profileBg: 'сакура' } });
+    useShelfStore.setState({ снято: new Set(['profileBg\u0000сакура', 'profileBg\u0000бездна']), readAt: Date.now() });
+    render(<ProfileEditor />);
+    fireEvent.click(screen.getByRole('button', { name: 'Сменить фон профиля' }));
+    expect(screen.getByRole('button', { name: 'Сакура' })).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Бездна' })).toBeNull();
+  });
+
+  it.each([
+    ['a subscriber', 'подписка', '#112233', 'saved'],
+    ['a subscriber', 'подписка', 'ABCDEF', 'saved'],
+    ['a person without the theme', null, '#112233', 'tried on'],
+  ])('a theme colour of %s (%s, typed %s) is %s', async (_who, level, typed, outcome) => {
+    signIn({ level });
+    routes['PATCH /api/me/settings'] = (patch) => ({ status: 200, body: patch });
+    render(<ProfileEditor />);
+    fireEvent.click(screen.getAllByRole('button', { name: 'Основной' })[0]);
+    const code = screen.getByRole('textbox', { name: 'Код цвета' });
+    fireEvent.change(code, { target: { value: typed } });
+    fireEvent.keyDown(code, { key: 'Enter' });
+    const theme = `theme:${typed.startsWith('#') ? typed : `#${typed.toLowerCase()}`},#18151f`;
+    await waitFor(() => expect(card().getAttribute('data-фон-профиля')).toBe(theme));
+    if (outcome === 'tried on') {
+      screen.getByText('Только вам · не сохраняется');
+      save();
+      expect(writes()).toEqual([]);
+      return;
+    }
+    save();
+    await waitFor(() => expect(settingsSaved()).toEqual([{ profileBg: theme }]));
+  });
+
+  it.each([
+    ['подписка', 'saved'],
+    [null, 'tried on'],
+  ])('a nick style picked at level %s is %s', async (level, outcome) => {
+    signIn({ level });
+    useShelfStore.setState({ снято: new Set(['nameFont\u0000техно']), readAt: Date.now() });
+    routes['PUT /api/me/name-style'] = (body) => ({ status: 200, body });
+    render(<ProfileEditor />);
+    fireEvent.click(screen.getByRole('button', { name: 'Выбрать шрифт, эффект и цвета' }));
+    expect(screen.queryByRole('button', { name: 'Техно' })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Моно' }));
+    if (outcome === 'tried on') {
+      screen.getByText('Стиль ника — с подпиской QUORIN');
+      fireEvent.click(screen.getByRole('button', { name: 'Посмотреть в профиле' }));
+      screen.getByText('Только вам · не сохраняется');
+      return;
+    }
+    fireEvent.click(screen.getByRole('button', { name: 'Применить' }));
+    save();
+    await waitFor(() => expect(sent.at(-1)).toEqual({ key: 'PUT /api/me/name-style', body: { nameStyle: 'моно:градиент:янтарь' } }));
+  });
+});
+
+describe('the game board', () => {
+  it('adds a widget, opens its game picker at once and saves an own game with its local id', async () => {
+    signIn();
+    routes['PATCH /api/me/settings'] = (patch) => ({ status: 200, body: patch });
+    render(<ProfileEditor />);
+    screen.getByText('Расскажите, во что любите играть');
+    fireEvent.click(screen.getByRole('button', { name: 'Хочу поиграть' }));
+    fireEvent.change(screen.getByRole('textbox', { name: 'Найти игру' }), { target: { value: '  <img src=x onerror=alert(1)> ' } });
+    fireEvent.click(screen.getByRole('button', { name: /^Добавить «/ }));
+    const widget = screen.getByRole('article', { name: 'Хочу поиграть' });
+    expect(widget.querySelector('img')).toBeNull();
+    expect(widget.textContent).toContain('<img src=x onerror=alert(1)>');
+    fireEvent.click(screen.getByRole('button', { name: 'Добавить виджет' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Любимая игра' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Dota 2' }));
+    expect(screen.queryByRole('button', { name: 'Выбрать игру' })).toBeTruthy();
+    fireEvent.click(screen.getAllByRole('button', { name: 'Переместить выше' })[1]);
+    save();
+    const name = '<img src=x onerror=alert(1)>';
+    await waitFor(() =>
+      expect(sent.find((request) => request.key === 'PATCH /api/me/settings')?.body).toEqual({
+        profileWidgets: JSON.stringify([{ type: 'favorite', games: [{ appId: '570', name: 'Dota 2' }] }, { type: 'wishlist', games: [{ appId: localGameId(name), name }] }]),
+      }),
+    );
   });
 });
 

@@ -172,7 +172,7 @@ function GuildEditor({ guildId, user, title, saved, can, onSaved }: { guildId: s
         <PreviewCard
           look={{
             name: normalisedCurrent(draft, saved, 'nickname') ?? user.name, seed: user.steamId64, avatar: shownValue('avatar'), frame: shownValue('frame'), nameplate: shownValue('nameplate'),
-            nameStyle: shownValue('nameStyle'), bannerColor: shownValue('bannerColor'), pronouns: shownValue('pronouns') ?? '', bio: shownValue('bio') ?? '',
+            nameStyle: shownValue('nameStyle'), bannerColor: shownValue('bannerColor'), banner: shownValue('banner'), pronouns: shownValue('pronouns') ?? '', bio: shownValue('bio') ?? '',
           }}
           name={text('nickname', 32, user.name || 'Прозвище')}
           pronouns={text('pronouns', 40, 'Обращение')}
