@@ -100,6 +100,17 @@ describe('the staff console', () => {
     await frames.getByText(/снято с полок: 1/).waitFor();
     await shoot('looks');
 
+    await tabs.getByRole('button', { name: 'Серверы' }).click();
+    await page.getByRole('button', { name: /Северный клуб/ }).first().click();
+    const guildCard = page.getByRole('dialog', { name: 'Карточка сервера' });
+    const guildBadge = guildCard.getByRole('region', { name: 'Звание сервера' });
+    await guildBadge.getByLabel('Причина — она попадёт в журнал').fill('официальное сообщество игры');
+    await guildBadge.getByRole('button', { name: 'Выдать' }).click();
+    await guildBadge.getByText('Выдано: Официальный.').waitFor();
+    await guildBadge.getByText('Бессрочно. Новое звание заменит прежнее.').waitFor();
+    await shoot('guild-card');
+    await page.keyboard.press('Escape');
+
     await tabs.getByRole('button', { name: 'Стикеры' }).click();
     await page.getByRole('button', { name: 'Удалить 👋 привет' }).click();
     await page.getByRole('alertdialog').getByRole('button', { name: 'Удалить' }).click();
@@ -130,6 +141,18 @@ describe('the staff console', () => {
     await page.getByRole('region', { name: 'История действий' }).getByText('Оператор просмотрел сообщения').waitFor();
     await shoot('bots');
 
+    await tabs.getByRole('button', { name: 'Подписка и цены' }).click();
+    await page.getByRole('heading', { name: 'Доступ к возможностям' }).waitFor();
+    await page.getByLabel('Анимированный аватар').selectOption({ label: 'Бесплатно всем' });
+    await page.getByRole('button', { name: 'Проверить конфигурацию (1)' }).click();
+    await page.getByText('Бесплатный доступ вступит в силу для всех аккаунтов и останется бесплатным. Состояние реализации функции не меняется.').waitFor();
+    await page.getByRole('textbox', { name: 'Причина изменения' }).fill('акция к годовщине');
+    await page.getByRole('button', { name: 'Сохранить конфигурацию' }).click();
+    await page.getByText('Настройки сохранены и применены.').waitFor();
+    await page.getByRole('region', { name: 'История конфигурации' }).getByText('capability.animatedAvatar: все').waitFor();
+    await page.getByRole('heading', { name: 'Доступ к возможностям' }).scrollIntoViewIfNeeded();
+    await shoot('pricing');
+
     await tabs.getByRole('button', { name: 'Ограничения' }).click();
     await page.getByRole('spinbutton', { name: 'символов в сообщении, подписка' }).fill('8000');
     await shoot('limits-draft');
@@ -144,6 +167,16 @@ describe('the staff console', () => {
     await shoot('support');
     await page.getByRole('button', { name: 'Ответить' }).click();
     await expect.poll(async () => (await actAs(BORIS, 'GET', `/api/support/tickets/${String(ticket.body.id)}`)).body).toMatchObject({ ticket: { status: 'waiting_user' }, messages: [{ authorRole: 'user' }, { authorRole: 'admin', body: 'Проверьте устройство вывода в настройках звука.' }] });
+
+    await control(service, 'standing', { steamId64: BORIS, violations: Array.from({ length: 51 }, (_, n) => ({ severity: 'light', reason: `флуд ${n + 1}`, daysAgo: n, revoked: n > 0 })) });
+    await tabs.getByRole('button', { name: /Репутация/ }).click();
+    await page.getByRole('textbox', { name: 'Номер человека — открыть репутацию' }).fill(BORIS);
+    await page.getByRole('button', { name: 'Открыть' }).click();
+    const standing = page.getByRole('region', { name: 'Репутация' });
+    await standing.getByText('флуд 50').waitFor();
+    await standing.getByRole('button', { name: 'Показать ещё' }).click();
+    await standing.getByText('флуд 51').waitFor();
+    await shoot('standing');
 
     await page.setViewportSize({ width: 420, height: 800 });
     await tabs.getByRole('button', { name: 'Обзор' }).click();

@@ -34,8 +34,7 @@ function trustedRoots() {
  * One signed delivery; resolves to how it went: "acknowledged" (2xx), "refused" (4xx but 429),
  * "retryable" (5xx, 429 or no answer in time) or "unknown" (the connection failed).
  */
-export function deliver(url, secret, type, data) {
-  const id = randomUUID();
+export function deliver(url, secret, type, data, id = randomUUID()) {
   const timestamp = String(Math.floor(Date.now() / 1000));
   const body = JSON.stringify({ id, type, timestamp: Number(timestamp), data });
   return new Promise((resolve) => {

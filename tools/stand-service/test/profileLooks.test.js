@@ -60,6 +60,35 @@ test('a server look needs the level and each decoration its flag; going back is 
   assert.equal((await call('alice', 'PATCH', path, { name: 'x' })).status, 400);
 });
 
+test('the profile change takes exactly its record: a cleaned name of 1 to 32, an own uploaded picture or none', async () => {
+  const PNG = Buffer.from('89504e470d0a1a0a0000000d49484452000000070000000300000000', 'hex');
+  const upload = async (who) => {
+    const data = new FormData();
+    data.append('file', new Blob([PNG], { type: 'image/png' }), 'лицо.png');
+    const answer = await fetch(`${suite.stand.origin}/api/upload?для=лицо`, { method: 'POST', headers: { cookie: suite.cookies[who] }, body: data });
+    return (await answer.json()).url;
+  };
+  const [own, borisOwn] = [await upload('alice'), await upload('boris')];
+  const refused = [
+    { displayName: '' },
+    { displayName: '   ' },
+    { displayName: 'я'.repeat(33) },
+    { displayName: 7 },
+    { avatar: 'https://elsewhere.example/face.png' },
+    { avatar: `/uploads/${'0'.repeat(32)}.webp` },
+    { avatar: borisOwn },
+    { displayName: 'Алиса', isAdmin: true },
+    [],
+  ];
+  const before = { ...suite.stand.state.accounts.get(ALICE.steamId64) };
+  for (const body of refused) assert.deepEqual(await call('alice', 'PATCH', '/api/me/profile', body), { status: 400, body: { error: 'bad-request' } }, JSON.stringify(body));
+  const after = suite.stand.state.accounts.get(ALICE.steamId64);
+  assert.deepEqual([after.name, after.avatar, after.isAdmin], [before.name, before.avatar, before.isAdmin]);
+  const saved = await call('alice', 'PATCH', '/api/me/profile', { displayName: '  Алиса  Н. ', avatar: own });
+  assert.deepEqual([saved.status, saved.body.name, saved.body.avatar], [200, 'Алиса Н.', own]);
+  assert.equal((await call('alice', 'PATCH', '/api/me/profile', { avatar: null })).body.avatar, null);
+});
+
 test('shared cards come in batches of one to four within a budget of forty reads a minute', async () => {
   const page = await call('boris', 'POST', '/api/users/profile-previews', { ids: [ALICE.steamId64, '76561198999999999'] });
   assert.equal(page.status, 200);

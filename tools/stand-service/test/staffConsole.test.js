@@ -2,6 +2,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { ALICE, BORIS, GUILD_CHANNEL, KIRA, signIn, standWithGuild, totpNow } from './client.js';
 import { createApp } from '../src/botApps.js';
+import { digestOf } from '../src/botPlatform.js';
+import { startEventReceiver } from './eventReceiver.js';
 
 // Secrets of the founder (Alice) and of an ordinary operator (Boris); Kira is nobody on staff.
 const FOUNDER_SECRET = 'JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP';
@@ -36,6 +38,7 @@ describe('the staff console on the stand-in', () => {
       ['GET', '/api/admin/configuration/runtime'], ['POST', '/api/admin/siege', { on: true }], ['POST', '/api/admin/access', { code: '000000' }],
       ['GET', '/api/admin/emoji'], ['DELETE', '/api/admin/stickers/s1'], ['GET', '/api/admin/versions'], ['GET', '/api/admin/cosmetics'],
       ['PUT', '/api/admin/cosmetics/shelf', { kind: 'frame', item: 'neon', hidden: true }], ['PUT', `/api/admin/users/${BORIS.steamId64}/looks`, { kind: 'frame', item: null }],
+      ['POST', '/api/admin/guilds/g1/badge', { ключ: 'официальный', причина: 'проверен' }], ['DELETE', '/api/admin/guilds/g1/badge', { причина: 'ошибка' }],
     ];
     for (const [method, path, body] of routes) {
       // Even with an operator's grant in hand.
@@ -175,6 +178,34 @@ describe('the staff console on the stand-in', () => {
     assert.deepEqual([card.body.userId, card.body.действующихВсего, card.body.violations[0].active, card.body.violations[0].createdBy], [KIRA.steamId64, 0, false, 'Борис']);
   });
 
+  test('the voice tab and a guild card see who sits in a room and who shares a screen', async () => {
+    const room = 'c-voice';
+    stand.state.guilds.set('g-voice', { id: 'g-voice', name: 'Эфирная', ownerId: ALICE.steamId64, members: new Set([ALICE.steamId64, BORIS.steamId64]), channels: [{ id: room, guildId: 'g-voice', name: 'Болталка', type: 'voice', position: 0 }] });
+    stand.state.voiceRooms.set(room, [{ id: ALICE.steamId64, name: 'Алиса', avatar: null, muted: true, deafened: false }, { id: BORIS.steamId64, name: 'Борис', avatar: null, muted: false, deafened: false, sharing: true }]);
+    try {
+      const { rooms } = (await call('boris', 'GET', '/api/admin/voice')).body;
+      const listed = rooms.find((item) => item.channelId === room);
+      assert.deepEqual([listed.channelName, listed.guildName, listed.dm, listed.count], ['Болталка', 'Эфирная', false, 2]);
+      assert.deepEqual(listed.users.map((user) => [user.id, user.name, user.muted, user.sharing]), [[ALICE.steamId64, 'Алиса', true, false], [BORIS.steamId64, 'Борис', false, true]]);
+      const channel = (await call('boris', 'GET', '/api/admin/guilds/g-voice')).body.channels[0];
+      assert.deepEqual([channel.liveVoice, channel.sharers], [2, 1]);
+    } finally {
+      stand.state.voiceRooms.delete(room);
+    }
+  });
+
+  test('a standing card holds the newest 50 violations and pages the older ones by their cursor', async () => {
+    const yana = '76561198000000088';
+    const at = (n) => new Date(Date.UTC(2026, 0, 1, 0, n)).toISOString();
+    const violations = Array.from({ length: 52 }, (_, n) => ({ id: `y${n}`, severity: 'light', reason: `нарушение ${n}`, createdAt: at(n), expiresAt: '2099-01-01T00:00:00.000Z', revokedAt: null, appeal: 'none' }));
+    stand.state.accounts.set(yana, { steamId64: yana, name: 'Яна', violations });
+    const first = (await call('boris', 'GET', `/api/admin/standing/${yana}`)).body;
+    assert.deepEqual([first.violations.length, first.violations[0].id, first.курсорНарушений, first.действующихВсего], [50, 'y51', 'y2', 52]);
+    const rest = (await call('boris', 'GET', `/api/admin/standing/${yana}?cursor=y2`)).body;
+    assert.deepEqual([rest.violations.map((item) => item.id), rest.курсорНарушений], [['y1', 'y0'], null]);
+    assert.deepEqual(await call('boris', 'GET', `/api/admin/standing/${yana}?cursor=чужой`).then((a) => [a.status, a.body.error]), [400, 'invalid']);
+  });
+
   test('a guild and a channel are deleted once; a second delete reads as gone', async () => {
     const cases = [['DELETE', '/api/admin/guilds/g1/channels/c-guild'], ['DELETE', '/api/admin/guilds/g1']];
     for (const [method, path] of cases) {
@@ -221,6 +252,27 @@ describe('the staff console on the stand-in', () => {
     assert.deepEqual((await journal()).slice(0, 2).map((entry) => entry.action), ['user.badge.grant', 'user.badge.remove']);
   });
 
+  test('a guild carries one badge of a guild\'s kind: a new one replaces the old, and every change needs a reason and is journalled', async () => {
+    stand.state.guilds.set('g-badge', { id: 'g-badge', name: 'Клуб', ownerId: KIRA.steamId64, members: new Set([KIRA.steamId64]), channels: [] });
+    const path = '/api/admin/guilds/g-badge/badge';
+    const cases = [
+      ['POST', { ключ: 'подтверждён', причина: 'проверен' }, 400, 'unknown-badge'],
+      ['POST', { ключ: 'официальный', причина: 'x' }, 400, 'invalid'],
+      ['POST', { ключ: 'официальный', причина: 'проверен', дней: -1 }, 400, 'invalid'],
+      ['DELETE', {}, 400, 'invalid'],
+    ];
+    for (const [method, body, status, error] of cases) assert.deepEqual(await call('boris', method, path, body).then((a) => [a.status, a.body.error]), [status, error], JSON.stringify(body));
+    assert.deepEqual(await call('boris', 'POST', '/api/admin/guilds/нет/badge', { ключ: 'официальный', причина: 'проверен' }).then((a) => [a.status, a.body.error]), [404, 'gone']);
+    await call('boris', 'POST', path, { ключ: 'официальный', причина: 'проверен' });
+    const replaced = await call('boris', 'POST', path, { ключ: 'партнёр', причина: 'договор', дней: 30 });
+    assert.deepEqual([replaced.body.badge, Date.parse(replaced.body.badgeUntil) > Date.now()], ['партнёр', true]);
+    const card = (await call('boris', 'GET', '/api/admin/guilds/g-badge')).body;
+    assert.deepEqual([card.badge, card.badgeUntil], ['партнёр', replaced.body.badgeUntil]);
+    assert.deepEqual((await call('boris', 'DELETE', path, { причина: 'договор кончился' })).body, { ok: true, badge: null, badgeUntil: null });
+    const entries = (await journal()).filter((entry) => entry.targetId === 'g-badge').map((entry) => entry.action);
+    assert.deepEqual(entries, ['guild.badge.remove', 'guild.badge.grant', 'guild.badge.grant']);
+  });
+
   test('taking parts off a profile is refused on oneself, the founder and a peer, checks the whole request, and is journalled', async () => {
     const zoya = '76561198000000077';
     stand.state.accounts.set(zoya, { steamId64: zoya, name: 'Зоя', username: 'zoya', bio: 'реклама казино' });
@@ -244,6 +296,33 @@ describe('the staff console on the stand-in', () => {
     assert.deepEqual([renamed.status, renamed.body.снято, renamed.body.логин, /^quorinuser\d+$/.test(renamed.body.имя)], [200, ['name', 'username'], 'zoya_two', true]);
     assert.equal((await call('boris', 'GET', `/api/admin/users/${zoya}`)).body.username, 'zoya_two');
     assert.deepEqual((await journal())[0], { ...(await journal())[0], action: 'user.strip_identity', targetId: zoya });
+  });
+
+  test('a look-change ban set in the console closes every road that puts on a name or a look, leaves taking off open, and lapses on its day', async () => {
+    const kira = stand.state.accounts.get(KIRA.steamId64);
+    kira.level = 'подписка';
+    stand.state.guilds.set('g-looks', { id: 'g-looks', name: 'Витрина', ownerId: ALICE.steamId64, members: new Set([ALICE.steamId64, KIRA.steamId64]), channels: [] });
+    const banned = await call('boris', 'POST', `/api/admin/users/${KIRA.steamId64}/strip-identity`, { снять: [], причина: 'реклама в имени', запретДней: 1 });
+    assert.deepEqual(banned.body.наказание, { дней: 1 });
+    const puttingOn = [
+      ['PATCH', '/api/me/profile', { displayName: 'Кира Казино' }],
+      ['PUT', '/api/me/frame', { frame: 'эфир' }],
+      ['PATCH', '/api/me/settings', { bio: 'лучшее казино' }],
+      ['PATCH', '/api/guilds/g-looks/members/me/look', { frame: 'эфир' }],
+    ];
+    const takingOff = [
+      ['PUT', '/api/me/frame', { frame: null }],
+      ['PATCH', '/api/me/settings', { bio: '', theme: 'dark' }],
+      ['PATCH', '/api/guilds/g-looks/members/me/look', { frame: null }],
+    ];
+    const refusal = { error: 'standing', message: 'Смена имени, аватарки и оформления профиля сейчас недоступна' };
+    for (const [method, path, body] of puttingOn) assert.deepEqual(await call('kira', method, path, body), { status: 403, body: refusal }, `${method} ${path}`);
+    for (const [method, path, body] of takingOff) assert.ok((await fetch(`${stand.origin}${path}`, { method, headers: { cookie: cookies.kira, 'content-type': 'application/json' }, body: JSON.stringify(body) })).ok, `${method} ${path}`);
+    assert.deepEqual([kira.name, kira.frame, kira.settings.bio], ['Кира', undefined, '']);
+    kira.lookBanUntil = new Date(Date.now() - 1000).toISOString();
+    for (const [method, path, body] of puttingOn) assert.ok((await fetch(`${stand.origin}${path}`, { method, headers: { cookie: cookies.kira, 'content-type': 'application/json' }, body: JSON.stringify(body) })).ok, `after the ban: ${method} ${path}`);
+    assert.deepEqual([kira.name, kira.frame, kira.settings.bio], ['Кира Казино', 'эфир', 'лучшее казино']);
+    Object.assign(kira, { name: 'Кира', level: undefined, lookBanUntil: undefined, frame: undefined });
   });
 
   test('personal ceilings are set only within the rules, never on oneself or a peer by an ordinary operator, and each change is journalled', async () => {
@@ -327,6 +406,55 @@ describe('the staff console on the stand-in', () => {
     const activity = await call('alice', 'GET', `${path}/activity?kind=actions`);
     assert.deepEqual(activity.body.items.map((item) => item.action), ['moderation.ban', 'moderation.messages_viewed', 'installation.created']);
     assert.deepEqual((await call('alice', 'GET', `${path}/activity?kind=roles`)).body.items, []);
+  });
+
+  test('a command called in a subscribed installation is delivered to the bot\'s address, and the bot card lists what became of it', async (t) => {
+    const receiver = await startEventReceiver();
+    if (!receiver) return t.skip('port 443 cannot be bound here');
+    t.after(() => receiver.close());
+    await control('/__stand/admin', { steamId64: ALICE.steamId64, bots: true });
+    const guildId = 'g-hooks';
+    stand.state.guilds.set(guildId, { id: guildId, name: 'Причал', ownerId: ALICE.steamId64, members: new Set([ALICE.steamId64]), channels: [{ id: GUILD_CHANNEL, guildId, name: 'общий', type: 'text', position: 0, topic: null }] });
+    const command = { name: 'ping', description: 'Проверка', options: [] };
+    const installed = async (name, url, events) => {
+      const { app } = createApp(stand.state, KIRA.steamId64, name);
+      Object.assign(app, { eventsUrl: url, eventsSecret: 'секрет', eventsVersion: 1, commands: { revision: 2, items: [command] } });
+      const place = await fetch(`${stand.origin}/api/bot-platform/guilds/${guildId}/installations/${app.id}`, {
+        method: 'PUT',
+        headers: { cookie: cookies.alice, 'content-type': 'application/json', 'x-quorin-bot-portal': '1' },
+        body: JSON.stringify({ permissions: 2 ** 10 + 2 ** 11, readMessages: false, listenVoice: false, events, channelIds: [GUILD_CHANNEL], roleIds: [], managedRoleIds: [] }),
+      }).then((r) => r.json());
+      const receipt = await fetch(`${stand.origin}/api/bot-platform/apps/${app.id}/installations/${place.id}/interactions`, {
+        method: 'POST',
+        headers: { cookie: cookies.alice, 'content-type': 'application/json', 'x-quorin-bot-portal': '1', 'idempotency-key': crypto.randomUUID(), 'x-quorin-bot-token-version': String(app.tokenVersion), 'x-quorin-bot-installation-version': String(place.version) },
+        body: JSON.stringify({ channelId: GUILD_CHANNEL, command: 'ping', values: {}, definitionDigest: digestOf(command) }),
+      }).then((r) => r.json());
+      return { app, place, receipt };
+    };
+    const settled = async (app) => {
+      for (let tries = 0; tries < 100; tries += 1) {
+        const { items } = (await call('alice', 'GET', `/api/admin/bots/${app.id}/deliveries`)).body;
+        if (items.every((item) => item.state !== 'sending')) return items;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      throw new Error('the delivery never settled');
+    };
+    const cases = [
+      ['слушает', receiver.url, ['interaction.created'], [['acknowledged', 'acknowledged', 1]]],
+      ['молчит', 'https://127.0.0.2/events', ['interaction.created'], [['unknown', 'unknown', 1]]],
+      ['не подписан', receiver.url, [], []],
+    ];
+    for (const [name, url, events, expected] of cases) {
+      const { app, place, receipt } = await installed(name, url, events);
+      const items = await settled(app);
+      assert.deepEqual(items.map((item) => [item.state, item.lastOutcome, item.attempts]), expected, name);
+      for (const item of items) assert.deepEqual([item.installationId, item.event, item.resourceId, item.channelId, item.endpointVersion], [place.id, 'interaction.created', receipt.id, GUILD_CHANNEL, 1]);
+      const actions = (await call('alice', 'GET', `/api/admin/bots/${app.id}/activity?kind=actions`)).body.items.map((item) => item.action);
+      assert.deepEqual(actions.filter((action) => action.startsWith('delivery.')), expected.map(([, outcome]) => `delivery.${outcome}`), name);
+    }
+    const got = receiver.received.filter((entry) => entry.event.type === 'interaction.created');
+    assert.equal(got.length, 1);
+    assert.deepEqual([got[0].event.data.command, got[0].event.data.userId, got[0].headers['x-quorin-signature'].startsWith('v1=')], ['ping', ALICE.steamId64, true]);
   });
 
   test('a banned account gets no session by any door: password, a code asked before the ban, a saved account', async () => {

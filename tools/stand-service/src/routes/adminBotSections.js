@@ -71,7 +71,7 @@ function installView(state, app, install) {
     endpointVersion: endpoint ? app.eventsVersion : null,
     endpointOrigin: endpoint?.origin ?? null,
     storedMessages: sentMessages(state, app, install).length,
-    pendingDeliveries: botDeliveriesOf(state, app.id).filter((item) => item.installationId === install.installationId && item.state === 'pending').length,
+    pendingDeliveries: botDeliveriesOf(state, app.id).filter((item) => item.installationId === install.installationId && (item.state === 'pending' || item.state === 'sending')).length,
   };
 }
 

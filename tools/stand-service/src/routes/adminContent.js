@@ -6,6 +6,7 @@ import { send } from '../http.js';
 import { deskOf, journal, operatorRoute, pageAfter, pushAttention } from '../adminDesk.js';
 import { reportsOf } from './reports.js';
 import { findMessage } from '../visibility.js';
+import { ЗВАНИЯ } from '../../web-shared/wire/people.js';
 
 const GUILDS_SHOWN = 100;
 const REPORT_PAGE = 100;
@@ -14,6 +15,23 @@ const AUDIT_MAX = 100;
 const NOTICE_PAGE = 50;
 const LEVELS = new Set(['info', 'warn', 'bad']);
 const HOURS = new Set([1, 6, 24, 72, 168]);
+const GUILD_BADGES = new Set(ЗВАНИЯ.filter((entry) => entry.кому !== 'человек').map((entry) => entry.ключ));
+const DAY_MS = 86_400_000;
+
+/** Sets or takes the guild's one badge; a new one replaces the old, with its own end. The refusal, or null. */
+function changeGuildBadge(guild, method, body) {
+  const reason = typeof body.причина === 'string' ? body.причина.trim() : '';
+  if (reason.length < 2 || reason.length > 200) return { status: 400, error: 'invalid' };
+  if (method === 'DELETE') {
+    Object.assign(guild, { badge: null, badgeUntil: null });
+    return null;
+  }
+  if (!GUILD_BADGES.has(body.ключ)) return { status: 400, error: 'unknown-badge' };
+  const days = body.дней ?? 0;
+  if (!Number.isInteger(days) || days < 0 || days > 3650) return { status: 400, error: 'invalid' };
+  Object.assign(guild, { badge: body.ключ, badgeUntil: days === 0 ? null : new Date(Date.now() + days * DAY_MS).toISOString() });
+  return null;
+}
 
 const guildRow = (state, guild) => ({
   id: guild.id,
@@ -30,8 +48,13 @@ const guildRow = (state, guild) => ({
 function guildCard(state, guild) {
   return {
     ...guildRow(state, guild),
+    badgeUntil: guild.badgeUntil ?? null,
     memberCount: guild.members.size,
-    channels: (guild.channels ?? []).map((channel) => ({ id: channel.id, name: channel.name, type: channel.type ?? 'text', private: channel.private === true, liveVoice: 0, sharers: 0, cams: 0 })),
+    channels: (guild.channels ?? []).map((channel) => {
+      // Who sits in the room now and who shares a screen; the stand-in keeps no camera state.
+      const sitting = state.voiceRooms.get(channel.id) ?? [];
+      return { id: channel.id, name: channel.name, type: channel.type ?? 'text', private: channel.private === true, liveVoice: sitting.length, sharers: sitting.filter((user) => user.sharing === true).length, cams: 0 };
+    }),
     members: [...guild.members].map((id) => ({ steamId64: id, name: state.accounts.get(id)?.name ?? id, avatar: null, role: id === guild.ownerId ? 'owner' : 'member', joinedAt: guild.createdAt ?? '2024-01-01T00:00:00.000Z' })),
     roles: [],
   };
@@ -96,6 +119,16 @@ export const adminContentPatterns = [
     journal(state, me.steamId64, 'guild.delete', 'guild', guild.id, { members: guild.members.size });
     return send(res, 200, { ok: true });
   }),
+  ...['POST', 'DELETE'].map((method) =>
+    operatorRoute(method, /^\/api\/admin\/guilds\/([^/]+)\/badge$/, ({ state, res, me, body, params }) => {
+      const guild = state.guilds.get(params[0]);
+      if (!guild) return send(res, 404, { error: 'gone' });
+      const refused = changeGuildBadge(guild, method, body);
+      if (refused) return send(res, refused.status, { error: refused.error });
+      journal(state, me.steamId64, method === 'POST' ? 'guild.badge.grant' : 'guild.badge.remove', 'guild', guild.id, { badge: body.ключ ?? null, reason: body.причина.trim() });
+      return send(res, 200, { ok: true, badge: guild.badge, badgeUntil: guild.badgeUntil });
+    }),
+  ),
   operatorRoute('DELETE', /^\/api\/admin\/guilds\/([^/]+)\/channels\/([^/]+)$/, ({ state, res, me, params }) => {
     const guild = state.guilds.get(params[0]);
     const channel = guild?.channels?.find((item) => item.id === params[1]);

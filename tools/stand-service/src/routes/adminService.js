@@ -7,6 +7,7 @@ import { readJson, send } from '../http.js';
 import { spendTotp, attemptWait, noteFailure, noteSuccess } from '../accountSecurity.js';
 import { attentionOf, deskOf, isOperator, issueGrant, isFounder, journal, operatorRoute } from '../adminDesk.js';
 import { signedInSession } from './auth.js';
+import { guildOfChannel } from '../visibility.js';
 
 const HISTORY_PAGE = 50;
 const REASON_MIN = 3;
@@ -104,15 +105,16 @@ export const adminServicePatterns = [
     return send(res, 200, { on: body.on });
   }),
   operatorRoute('GET', /^\/api\/admin\/voice$/, ({ state, res }) => {
-    const rooms = [...state.voiceRooms.entries()].map(([channelId, people]) => {
-      const ids = [...(people instanceof Map ? people.keys() : people ?? [])].map(String);
+    // A room's roster holds the sitting people as the call announces them.
+    const rooms = [...state.voiceRooms.entries()].map(([channelId, sitting]) => {
+      const guild = guildOfChannel(state, channelId);
       return {
         channelId,
-        channelName: channelId,
-        guildName: null,
-        dm: false,
-        count: ids.length,
-        users: ids.map((id) => ({ id, name: state.accounts.get(id)?.name ?? id, avatar: null, muted: false, deafened: false, sharing: false, cam: false, clients: { app: 0, web: 1 } })),
+        channelName: guild?.channels.find((channel) => channel.id === channelId)?.name ?? null,
+        guildName: guild?.name ?? null,
+        dm: guild === null,
+        count: sitting.length,
+        users: sitting.map((user) => ({ id: user.id, name: user.name ?? state.accounts.get(user.id)?.name ?? user.id, avatar: user.avatar ?? null, muted: user.muted === true, deafened: user.deafened === true, sharing: user.sharing === true, cam: false, clients: { app: 0, web: 1 } })),
       };
     });
     return send(res, 200, { rooms });

@@ -13,6 +13,7 @@ const rules = require('../../web-shared/vocabularies.js');
 
 const DAY = 24 * 3_600_000;
 const APPEALS_PAGE = 50;
+const VIOLATIONS_PAGE = 50;
 const REASON_MAX = 40;
 const DETAILS_MAX = 500;
 
@@ -32,8 +33,12 @@ function reportStats(state, steamId64) {
   return { reviewed: decided.length, upheld: decided.filter((report) => report.status === 'resolved').length };
 }
 
-function cardOf(state, account) {
+/** One page of the card: the violations after `after` (none: from the start), newest first, and a cursor while more remain. */
+function cardOf(state, account, after = null) {
   const record = standingRecord(account);
+  const newest = [...(account.violations ?? [])].reverse().sort((a, b) => Date.parse(b.createdAt) - Date.parse(a.createdAt));
+  const page = pageAfter(newest, (item) => item.id, after, VIOLATIONS_PAGE);
+  const more = page.length > 0 && newest.indexOf(page.at(-1)) < newest.length - 1;
   return {
     userId: account.steamId64,
     name: account.name ?? null,
@@ -44,7 +49,8 @@ function cardOf(state, account) {
     restrictions: record.restrictions,
     reports: reportStats(state, account.steamId64),
     действующихВсего: (account.violations ?? []).filter((item) => inForce(item)).length,
-    violations: (account.violations ?? []).map((item) => ({
+    курсорНарушений: more ? page.at(-1).id : null,
+    violations: page.map((item) => ({
       id: item.id,
       severity: item.severity,
       reason: item.reason,
@@ -86,10 +92,12 @@ export const adminStandingPatterns = [
     pushAttention(state);
     return send(res, 200, { ok: true });
   }),
-  operatorRoute('GET', /^\/api\/admin\/standing\/([^/]+)$/, ({ state, res, params }) => {
+  operatorRoute('GET', /^\/api\/admin\/standing\/([^/]+)$/, ({ state, res, url, params }) => {
     if (!/^[0-9a-zA-Z]{1,64}$/.test(params[0])) return send(res, 400, { error: 'invalid' });
     const account = state.accounts.get(params[0]);
-    return account ? send(res, 200, cardOf(state, account)) : send(res, 404, { error: 'gone' });
+    const after = url.searchParams.get('cursor');
+    if (account && after !== null && !(account.violations ?? []).some((item) => item.id === after)) return send(res, 400, { error: 'invalid' });
+    return account ? send(res, 200, cardOf(state, account, after)) : send(res, 404, { error: 'gone' });
   }),
   operatorRoute('POST', /^\/api\/admin\/standing\/([^/]+)\/violations$/, ({ state, res, me, body, params }) => {
     const account = state.accounts.get(params[0]);

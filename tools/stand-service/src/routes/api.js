@@ -1,14 +1,13 @@
 // "/api/…": the account's own records.
-import { z } from 'zod';
 import { readJson, send } from '../http.js';
 import { publicUser } from '../state.js';
 import { sessionOf } from './auth.js';
 import { ownPicture } from './uploads.js';
+import { identityClosed, refuseIdentity } from '../identityLock.js';
+import { patchProfileBody } from '../../web-shared/wire/people.js';
 
-const profileBody = z.object({
-  displayName: z.string().trim().min(1).max(32).optional(),
-  avatar: z.string().max(200).nullable().optional(),
-}).strict();
+// Exactly the record: a name, an own uploaded picture or none, and nothing else.
+const profileBody = patchProfileBody.strict();
 
 export function signedInAccount(state, req, cookies, res) {
   const session = sessionOf(state, req, cookies);
@@ -32,12 +31,14 @@ export const apiRoutes = {
     if (!account) return;
     const parsed = profileBody.safeParse(await readJson(req));
     if (!parsed.success) return send(res, 400, { error: 'bad-request' });
-    const body = parsed.data;
+    const { displayName, avatar } = parsed.data;
     // A Steam account's name comes from Steam; a picture must be the caller's own uploaded one.
-    if (body.displayName !== undefined && account.provider === 'steam') return send(res, 400, { error: 'steam-managed profile' });
-    if (typeof body.avatar === 'string' && !ownPicture(state, body.avatar, account.steamId64)) return send(res, 400, { error: 'bad-request' });
-    if (body.displayName !== undefined) account.name = body.displayName;
-    if (body.avatar !== undefined) account.avatar = body.avatar;
+    if (displayName !== undefined && account.provider === 'steam') return send(res, 400, { error: 'steam-managed profile' });
+    if (typeof avatar === 'string' && !ownPicture(state, avatar, account.steamId64)) return send(res, 400, { error: 'bad-request' });
+    const putsOn = (displayName !== undefined && displayName !== account.name) || (avatar && avatar !== account.avatar);
+    if (putsOn && identityClosed(account)) return refuseIdentity(res);
+    if (displayName !== undefined) account.name = displayName;
+    if (avatar !== undefined) account.avatar = avatar;
     state.save();
     return send(res, 200, publicUser(account));
   },

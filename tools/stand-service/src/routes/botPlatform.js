@@ -4,6 +4,7 @@
 import { randomUUID } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { answerPress, botPlatformOf, controlOf, digestOf, installationOf } from '../botPlatform.js';
+import { deliverInstallEvent } from '../botDeliveries.js';
 import { signedInSession as signedIn } from './auth.js';
 import { botAppPatterns } from './botApps.js';
 import { botInstallPatterns } from './botInstalls.js';
@@ -80,6 +81,13 @@ const pressPatterns = [
       if (digestOf(definition) !== body.definitionDigest) return send(res, 409, { error: 'bot_definition_changed' });
       const receipt = { id: randomUUID(), installationId: install.installationId, installationVersion: install.installationVersion, tokenVersion: install.tokenVersion, channelId: body.channelId, expiresIn: 900, replied: false, replayed: false };
       receipts.set(`${session.steamId64}:${key}`, receipt);
+      const called = byCommand ? { command: body.command } : { messageId: body.messageId, componentId: body.componentId };
+      void deliverInstallEvent(state, install, {
+        event: 'interaction.created',
+        channelId: body.channelId,
+        resourceId: receipt.id,
+        data: { interactionId: receipt.id, guildId: install.guildId, channelId: body.channelId, userId: session.steamId64, ...called, values },
+      });
       if (byCommand) return send(res, 200, receipt);
       answerPress(state, install, { channelId: body.channelId, componentId: body.componentId, values, receiptId: receipt.id }, session.steamId64);
       return send(res, 200, receipt);

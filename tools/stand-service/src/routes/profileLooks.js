@@ -6,6 +6,7 @@
 import { readJson, send } from '../http.js';
 import { signedInSession as signedIn } from './auth.js';
 import { deskOf } from '../adminDesk.js';
+import { identityClosed, refuseIdentity } from '../identityLock.js';
 import { PERM, holdsInGuild, timeoutUntil } from '../guildRights.js';
 import { уровеньСЛьготой } from '../../web-shared/personLevel.js';
 import { возможностьДоступна } from '../../web-shared/capabilities.js';
@@ -44,6 +45,7 @@ const wear = (look) => ({
     const value = body?.[look.field];
     if (body === null || typeof body !== 'object' || (value !== null && (typeof value !== 'string' || value.length > 64))) return send(res, 400, { error: 'bad-request' });
     if (value !== null && value !== account[look.field]) {
+      if (identityClosed(account)) return refuseIdentity(res);
       if (!look.exists(value)) return send(res, 400, { error: look.unknown });
       if (!look.open(value, levelOf(account))) return send(res, 403, { error: look.locked });
       if (look.items(value).some(([kind, item]) => offShelf(state, kind, item))) return send(res, 403, { error: 'item-off-shelf' });
@@ -104,6 +106,7 @@ const ownLook = (method) => ({
     if (!validLook(body)) return send(res, 400, { error: 'bad-request' });
     const setting = Object.values(body).some((value) => value !== null);
     if (setting && timeoutUntil(guild, account.steamId64) !== null) return send(res, 403, { error: 'timed-out' });
+    if (setting && identityClosed(account)) return refuseIdentity(res);
     const refusal = отказПравкиОблика(body, levelOf(account));
     if (refusal) return send(res, 403, { error: refusal });
     const next = { ...guild.looks?.[account.steamId64] };

@@ -5,9 +5,13 @@ import { sessionOf } from './auth.js';
 import { ownPicture } from './uploads.js';
 import { conversationsOf, guildsOf } from './frame.js';
 import { friendsBody } from './friends.js';
+import { identityClosed, refuseIdentity } from '../identityLock.js';
 
 const HIDDEN_LISTS_MAX = 100;
 const GUILD_ID_MAX = 64;
+// The settings that are part of how the person looks to others.
+const LOOK_SETTINGS = ['pronouns', 'bio', 'banner', 'bannerColor', 'profileBg', 'profileEffect', 'profileFrame'];
+const putsOnLook = (settings, patch) => LOOK_SETTINGS.some((key) => typeof patch[key] === 'string' && patch[key] !== '' && patch[key] !== settings[key]);
 const hiddenListValid = (value) => Array.isArray(value) && value.length <= HIDDEN_LISTS_MAX && value.every((id) => typeof id === 'string' && id.length <= GUILD_ID_MAX);
 
 function account(state, req, cookies, res) {
@@ -59,6 +63,7 @@ export const sliceRoutes = {
     if (!found) return;
     const patch = await readJson(req);
     if (!patch || (patch.hiddenChecklists !== undefined && !hiddenListValid(patch.hiddenChecklists))) return send(res, 400, { error: 'bad-request' });
+    if (putsOnLook(found.settings ?? {}, patch) && identityClosed(found)) return refuseIdentity(res);
     // The profile banner is empty or a picture this account uploaded.
     if (patch.banner !== undefined && patch.banner !== '' && patch.banner !== null && !ownPicture(state, patch.banner, found.steamId64)) return send(res, 400, { error: 'bad-request' });
     state.settingsSaves.push(patch);

@@ -10,7 +10,7 @@ import { LimitsTab } from './limits/LimitsTab';
 import { ModerationTab } from './moderation/ModerationTab';
 import { OverviewTab } from './overview/OverviewTab';
 import { ReportsTab } from './reports/ReportsTab';
-import { RuntimeTab } from './runtime/RuntimeTab';
+import { ConfigurationTab } from './runtime/ConfigurationTab';
 import { VoiceTab } from './runtime/VoiceTab';
 import { StandingTab } from './standing/StandingTab';
 import { SupportQueueTab } from './support/SupportQueueTab';
@@ -81,12 +81,17 @@ export function ConsoleTabBody({ tab, overview, standingFor, onOpenStanding }: P
     case 'mod':
       return <ModerationTab />;
     case 'runtime':
-      return <RuntimeTab />;
+      return <ConfigurationTab kind="runtime" />;
     case 'voice':
       return <VoiceTab />;
     case 'standing':
       return <StandingTab selected={standingFor} onSelect={onOpenStanding} />;
     case 'pricing':
-      return <p className="admin-muted admin-tab">Подписка и цены настраиваются в отдельном разделе оплаты.</p>;
+      return (
+        <div className="admin-pricing">
+          <p className="admin-muted admin-pricing-note">Подписка и цены настраиваются в отдельном разделе оплаты.</p>
+          <ConfigurationTab kind="capabilities" />
+        </div>
+      );
   }
 }

@@ -94,6 +94,7 @@ export type GuildRow = z.infer<typeof guildRowSchema>;
 export const guildListSchema = z.union([z.array(guildRowSchema).transform((guilds) => ({ guilds, more: false })), z.object({ guilds: z.array(guildRowSchema), more: z.boolean() })]);
 
 export const guildCardSchema = guildRowSchema.omit({ channels: true }).extend({
+  badgeUntil: time.nullable(),
   memberCount: count,
   channels: z.array(z.object({ id, name: z.string(), type: z.string(), private: z.boolean(), liveVoice: count, sharers: count, cams: count })),
   members: z.array(z.object({ steamId64: id, name: z.string(), avatar: z.string().nullable(), role: z.string(), joinedAt: time })),

@@ -13,6 +13,8 @@ export interface ConsoleRead<T> {
   error: string | null;
   /** Raised by every accepted answer, so that what continues a page can start again with it. */
   version: number;
+  /** True while a reading runs, for a button that says so; the overview's own cell leaves it out. */
+  loading?: boolean;
   reload: () => void;
 }
 
@@ -22,18 +24,19 @@ const defaultWording: Wording = (outcome) => (outcome.ok ? BAD_DATA_TEXT : те�
 
 /** The reading outside React: a later reading, or retiring it, drops the answers still on their way. */
 export function createConsoleReader<T>() {
-  const store = createStore<Omit<ConsoleRead<T>, 'reload'>>(() => ({ data: null, error: null, version: 0 }));
+  const store = createStore<Omit<ConsoleRead<T>, 'reload'>>(() => ({ data: null, error: null, version: 0, loading: false }));
   let number = 0;
   return {
     store,
     async read(url: string, schema: ZodType<T>, wording: Wording): Promise<void> {
       const mine = ++number;
+      store.setState({ loading: true });
       const outcome = await запрос(url);
       const body = outcome.ok ? await outcome.json() : null;
       if (mine !== number) return;
-      if (!outcome.ok) return store.setState({ error: wording(outcome) });
+      if (!outcome.ok) return store.setState({ error: wording(outcome), loading: false });
       const parsed = schema.safeParse(body);
-      store.setState((state) => (parsed.success ? { data: parsed.data, error: null, version: state.version + 1 } : { error: wording(outcome) }));
+      store.setState((state) => (parsed.success ? { data: parsed.data, error: null, version: state.version + 1, loading: false } : { error: wording(outcome), loading: false }));
     },
     retire: () => void (number += 1),
   };

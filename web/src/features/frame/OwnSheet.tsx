@@ -109,7 +109,7 @@ export function OwnSheet({ statusText, presence, onClose, onEnter }: Props) {
         {row(<Crown size={18} aria-hidden="true" />, 'Подписка', () => store.openSettings('subscription'))}
         {row(<DeviceMobile size={18} aria-hidden="true" />, 'Устройства и сеансы', () => store.openSettings('devices'))}
         {row(<Lifebuoy size={18} aria-hidden="true" />, supportUnread > 0 ? `Поддержка · ${supportUnread} новых` : 'Поддержка', store.goSupport)}
-        {user.isAdmin === true ? row(<ShieldCheck size={18} aria-hidden="true" />, waiting > 0 ? `Админка · ждут: ${waiting}` : 'Админка', store.goAdmin) : null}
+        {user.isAdmin === true ? row(<ShieldCheck size={18} aria-hidden="true" />, waiting > 0 ? `Админка, ждут ответа: ${waiting}` : 'Админка', store.goAdmin) : null}
         {/* The phone keeps its way out, which the desktop has in the own card. */}
         {row(<SignOut size={18} aria-hidden="true" />, 'Выйти', () => void logout())}
       </div>

@@ -34,4 +34,14 @@ describe('the phone\'s own sheet', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Настройки' }));
     expect([onClose.mock.calls.length, onEnter.mock.calls.length]).toEqual([1, 1]);
   });
+
+  it.each([
+    [{ reports: 0, support: 0, appeals: 0 }, 'Админка'],
+    [{ reports: 2, support: 1, appeals: 1 }, 'Админка, ждут ответа: 4'],
+  ])('offers an operator the console with attention %j as "%s"', (attention, label) => {
+    useSession.setState({ user: { ...useSession.getState().user, isAdmin: true } as never });
+    setApp({ adminAttention: attention });
+    render(<OwnSheet statusText="В сети" presence="online" onClose={() => undefined} onEnter={() => undefined} />);
+    expect(screen.getByRole('button', { name: label })).toBeTruthy();
+  });
 });

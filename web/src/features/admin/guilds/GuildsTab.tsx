@@ -14,6 +14,7 @@ import { PersonRow } from '../PersonRow';
 import { CardMissing, CardStale } from '../ListStates';
 import { BAD_DATA_TEXT, useConsoleRead } from '../useConsoleRead';
 import { dateTimeText } from '../users/userWords';
+import { BadgesStrip } from '../users/BadgesStrip';
 
 const SEARCH_DELAY_MS = 260;
 
@@ -66,6 +67,7 @@ function GuildCardView({ id, onDeleted }: { id: string; onDeleted: () => void })
             ['Приватных каналов', guild.channels.filter((channel) => channel.private).length],
           ] as [string, string | number][]}
       />
+      <BadgesStrip holder={{ kind: 'guild', id: guild.id }} badge={guild.badge} badgeUntil={guild.badgeUntil} onChanged={card.reload} />
       <section aria-label="Каналы">
         <h4>Каналы</h4>
         <ul className="admin-rows">
@@ -76,6 +78,8 @@ function GuildCardView({ id, onDeleted }: { id: string; onDeleted: () => void })
                   {channel.type === 'voice' ? '🔊' : '#'} {channel.name}
                   {channel.private ? <span className="admin-tag">приватный</span> : null}
                   {channel.liveVoice > 0 ? <span className="admin-tag">в голосе: {channel.liveVoice}</span> : null}
+                  {channel.sharers > 0 ? <span className="admin-tag">эфир: {channel.sharers}</span> : null}
+                  {channel.cams > 0 ? <span className="admin-tag">с камерой: {channel.cams}</span> : null}
                 </strong>
                 <span className="admin-muted">{channel.id}</span>
               </span>

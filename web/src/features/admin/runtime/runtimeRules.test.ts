@@ -30,7 +30,9 @@ describe('the configuration draft', () => {
   });
 
   it.each([
-    [['voice.gatePass'], ''],
-    [['voice.native', 'trust.budget'], 'Изменятся проверки новых действий. Уже выданные нарушения и абсолютные сроки действующих штрафов не пересчитываются. Звонки: действует со следующего входа, идущие звонки не рвутся.'],
-  ])('changing %j notes "%s"', (keys, note) => expect(consequenceNote(keys.map((key) => ({ key, value: 0 })))).toBe(note));
+    ['runtime', ['voice.gatePass'], ''],
+    ['runtime', ['voice.native', 'trust.budget'], 'Изменятся проверки новых действий. Уже выданные нарушения и абсолютные сроки действующих штрафов не пересчитываются. Звонки: действует со следующего входа, идущие звонки не рвутся.'],
+    ['capabilities', ['capability.animatedAvatar'], 'Бесплатный доступ вступит в силу для всех аккаунтов и останется бесплатным. Состояние реализации функции не меняется.'],
+    ['capabilities', [], ''],
+  ] as const)('changing %s %j notes "%s"', (kind, keys, note) => expect(consequenceNote(kind, keys.map((key) => ({ key, value: 0 })))).toBe(note));
 });

@@ -29,8 +29,11 @@ export function valueText(entry: ConfigEntry, value: number | string): string {
   return `${value}${entry.unit ? ` ${entry.unit}` : ''}`;
 }
 
-/** The note under a runtime review: checks of new actions, and calls from their next start. */
-export function consequenceNote(changes: readonly ConfigChange[]): string {
+export type ConfigKind = 'runtime' | 'capabilities';
+
+/** The note under a review: for capabilities what a free grant means; for the runtime, checks of new actions and calls from their next start. */
+export function consequenceNote(kind: ConfigKind, changes: readonly ConfigChange[]): string {
+  if (kind === 'capabilities') return changes.length > 0 ? 'Бесплатный доступ вступит в силу для всех аккаунтов и останется бесплатным. Состояние реализации функции не меняется.' : '';
   const parts: string[] = [];
   if (changes.some((change) => !change.key.startsWith('voice.'))) parts.push('Изменятся проверки новых действий. Уже выданные нарушения и абсолютные сроки действующих штрафов не пересчитываются.');
   if (changes.some((change) => change.key.startsWith('voice.') && change.key !== 'voice.gatePass')) parts.push('Звонки: действует со следующего входа, идущие звонки не рвутся.');

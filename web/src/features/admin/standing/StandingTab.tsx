@@ -5,6 +5,7 @@ import { Avatar } from '../../../kit/Avatar';
 import { ConfirmDialog } from '../../../kit/confirm';
 import type { RequestOutcome } from '../../../services/api/apiClient';
 import { текстНеЗагрузилось } from '../../../services/refusals/refusalTexts';
+import { запрос } from '../../../services/api/apiClient';
 import * as store from '../../../store';
 import { consoleRowAction } from '../consoleActions';
 import { FailureNote, StaleBanner } from '../ListStates';
@@ -73,9 +74,47 @@ function ViolationRow({ item, busy, change }: { item: Violation; busy: boolean; 
   );
 }
 
+interface Older {
+  /** The first page these rows continue: a new reading of the card starts them afresh. */
+  basis: string;
+  rows: Violation[];
+  cursor: string | null;
+  loading: boolean;
+  error: string | null;
+}
+
+/** Older violations after the card's first page, taken again from that page whenever it is read anew. */
+function useOlderViolations(userId: string, schema: ReturnType<typeof standingCardSchema>, first: { cursor: string | null; version: number; busy: boolean }) {
+  const basis = `${first.version}|${first.cursor ?? ''}`;
+  const fresh: Older = { basis, rows: [], cursor: first.cursor, loading: false, error: null };
+  const [kept, setKept] = useState<Older>(fresh);
+  const older = kept.basis === basis ? kept : fresh;
+  const more = async (shown: readonly Violation[]) => {
+    const sent = older.cursor;
+    if (sent === null || older.loading || first.busy) return;
+    setKept({ ...older, loading: true });
+    // Not retried by itself: the button offers "ещё раз".
+    const outcome = await запрос(`/api/admin/standing/${encodeURIComponent(userId)}?cursor=${encodeURIComponent(sent)}`, undefined, { retry: false });
+    const parsed = outcome.ok ? schema.safeParse(await outcome.json()) : null;
+    const page = parsed?.success && parsed.data.курсорНарушений !== sent ? parsed.data : null;
+    const same = (state: Older) => state.basis === basis && state.cursor === sent;
+    if (!page) {
+      const text = outcome.status === 0 ? 'Не удалось прочитать продолжение. Повторите загрузку.' : `Не догрузилось — показанное выше на месте. ${outcome.ok ? 'Сервер вернул неполную карточку репутации.' : текстНеЗагрузилось(outcome)}`;
+      return setKept((state) => (same(state) ? { ...state, loading: false, error: text } : state));
+    }
+    setKept((state) => {
+      if (!same(state)) return state;
+      const known = new Set([...shown, ...state.rows].map((item) => item.id));
+      return { basis, rows: [...state.rows, ...page.violations.filter((item) => !known.has(item.id))], cursor: page.курсорНарушений ?? null, loading: false, error: null };
+    });
+  };
+  return { older, more };
+}
+
 function Card({ userId }: { userId: string }) {
   const [schema] = useState(() => standingCardSchema(userId));
   const read = useConsoleRead(`/api/admin/standing/${encodeURIComponent(userId)}`, schema, cardFailure);
+  const { older, more } = useOlderViolations(userId, schema, { cursor: read.data?.курсорНарушений ?? null, version: read.version, busy: read.loading === true });
   const [busy, setBusy] = useState(false);
   const [recording, setRecording] = useState(false);
   const change = (url: string, init: RequestInit, title: string, confirm?: () => Promise<boolean>) => {
@@ -118,10 +157,16 @@ function Card({ userId }: { userId: string }) {
       ) : null}
       {card.violations.length === 0 ? <p className="admin-muted">Нарушений не было.</p> : null}
       <ul className="admin-rows">
-        {card.violations.map((item) => (
+        {[...card.violations, ...older.rows].map((item) => (
           <ViolationRow key={item.id} item={item} busy={busy} change={change} />
         ))}
       </ul>
+      {older.error ? <p className="admin-error">{older.error}</p> : null}
+      {older.cursor !== null ? (
+        <button type="button" className="admin-button" disabled={older.loading} onClick={() => void more(card.violations)}>
+          {older.loading ? 'Загружаю…' : older.error ? 'Не догрузилось — ещё раз' : 'Показать ещё'}
+        </button>
+      ) : null}
       {recording ? (
         <ViolationForm
           userId={userId}

@@ -1,5 +1,6 @@
-// "Звания": the badges a person holds, removing one, and giving another with a term; every change
-// needs a reason for the journal. A person carries at most three, all with one end.
+// "Звания" of a person or "Звание сервера" of a guild: the badges held, removing one, and giving
+// another with a term; every change needs a reason for the journal. A person carries at most
+// three, all with one end; a guild one, which a new grant replaces.
 import { X } from '@phosphor-icons/react';
 import { useState } from 'react';
 import { запрос } from '../../../services/api/apiClient';
@@ -11,25 +12,33 @@ const dayText = (ms: number) => new Date(ms).toLocaleDateString('ru-RU', { day: 
 const nameOf = (key: string) => ЗВАНИЯ.find((entry) => entry.ключ === key)?.имя ?? key;
 const tellDone = (text: string) => consoleToast(`badge-${Date.now()}`, 'Админка', text, 'звания');
 
-export function BadgesStrip({ id, badge, badgeUntil, onChanged }: { id: string; badge: string | null; badgeUntil: string | null; onChanged: () => void }) {
+export interface BadgeHolder {
+  kind: 'user' | 'guild';
+  id: string;
+}
+
+export function BadgesStrip({ holder, badge, badgeUntil, onChanged }: { holder: BadgeHolder; badge: string | null; badgeUntil: string | null; onChanged: () => void }) {
+  const forGuild = holder.kind === 'guild';
+  const title = forGuild ? 'Звание сервера' : 'Звания';
   // Whether the badges' end has passed is judged as the card was opened.
   const [now] = useState(() => Date.now());
   const held = heldBadges(badge, badgeUntil, now);
-  const offered = offeredBadges(held, false);
-  const [choice, setChoice] = useState(() => preselectedBadge(offered, false));
+  const full = !forGuild && held.length >= BADGE_LIMIT;
+  const offered = offeredBadges(held, forGuild);
+  const [choice, setChoice] = useState(() => preselectedBadge(offered, forGuild));
   const [days, setDays] = useState(0);
   const [reason, setReason] = useState('');
   const [sending, setSending] = useState(false);
   const [line, setLine] = useState<{ text: string; bad: boolean } | null>(null);
-  const picked = offered.some((entry) => entry.ключ === choice) ? choice : preselectedBadge(offered, false);
+  const picked = offered.some((entry) => entry.ключ === choice) ? choice : preselectedBadge(offered, forGuild);
   const reasoned = reason.trim().length >= 2;
   const end = commonEnd(held, badgeUntil, days, now);
 
   const send = async (method: 'POST' | 'DELETE', key: string) => {
     setSending(true);
     setLine(null);
-    const body = method === 'POST' ? { ключ: key, причина: reason.trim(), ...(days > 0 ? { дней: days } : {}) } : { причина: reason.trim(), ключ: key };
-    const outcome = await запрос(`/api/admin/users/${encodeURIComponent(id)}/badge`, { method, body: JSON.stringify(body) }, { retry: false });
+    const body = method === 'POST' ? { ключ: key, причина: reason.trim(), ...(days > 0 ? { дней: days } : {}) } : forGuild ? { причина: reason.trim() } : { причина: reason.trim(), ключ: key };
+    const outcome = await запрос(`/api/admin/${forGuild ? 'guilds' : 'users'}/${encodeURIComponent(holder.id)}/badge`, { method, body: JSON.stringify(body) }, { retry: false });
     setSending(false);
     if (!outcome.ok) return setLine({ text: badgeFailure(outcome.status, typeof outcome.отказ?.error === 'string' ? outcome.отказ.error : undefined), bad: true });
     const text = `${method === 'POST' ? 'Выдано' : 'Снято'}: ${nameOf(key)}.`;
@@ -40,8 +49,8 @@ export function BadgesStrip({ id, badge, badgeUntil, onChanged }: { id: string; 
   };
 
   return (
-    <section aria-label="Звания" className="admin-worn">
-      <h4>Звания</h4>
+    <section aria-label={title} className="admin-worn">
+      <h4>{title}</h4>
       {held.length > 0 ? (
         <ul className="admin-chips">
           {held.map((key) => (
@@ -58,10 +67,10 @@ export function BadgesStrip({ id, badge, badgeUntil, onChanged }: { id: string; 
         {badgesExpired(badge, badgeUntil, now) && badgeUntil
           ? `Просрочено ${dayText(Date.parse(badgeUntil))} — люди этого уже не видят. Новая выдача начнёт набор заново.`
           : held.length === 0
-            ? 'Званий нет. Их ставит площадка — человек сам их не выбирает.'
-            : `${badgeUntil ? `Действует до ${dayText(Date.parse(badgeUntil))}` : 'Бессрочно'} · ${held.length} из ${BADGE_LIMIT} у имени.`}
+            ? `Званий нет. Их ставит площадка — ${forGuild ? 'владелец сервера' : 'человек'} сам их не выбирает.`
+            : `${badgeUntil ? `Действует до ${dayText(Date.parse(badgeUntil))}` : 'Бессрочно'}${forGuild ? '. Новое звание заменит прежнее.' : ` · ${held.length} из ${BADGE_LIMIT} у имени.`}`}
       </p>
-      {held.length >= BADGE_LIMIT ? (
+      {full ? (
         <p className="admin-note">У имени уже 3 звания — больше не помещается, четвёртое слилось бы в узор. Снимите одно, чтобы поставить другое.</p>
       ) : (
         <div className="admin-actions">
@@ -87,7 +96,7 @@ export function BadgesStrip({ id, badge, badgeUntil, onChanged }: { id: string; 
           </label>
         </div>
       )}
-      {held.length > 0 && held.length < BADGE_LIMIT ? (
+      {!forGuild && held.length > 0 && !full ? (
         <p className="admin-muted">
           Срок у званий человека общий и новым не укорачивается: после выдачи все {held.length + 1} — {end === null ? 'бессрочно' : `до ${dayText(end)}`}.
         </p>
@@ -97,7 +106,7 @@ export function BadgesStrip({ id, badge, badgeUntil, onChanged }: { id: string; 
         <input value={reason} maxLength={200} onChange={(event) => setReason(event.target.value)} />
       </label>
       {!reasoned ? <p className="admin-muted">Напишите причину — без неё ни выдать, ни снять</p> : null}
-      {held.length < BADGE_LIMIT ? (
+      {!full ? (
         <div className="admin-actions">
           <button type="button" className="admin-button primary" disabled={!reasoned || sending || picked === ''} onClick={() => void send('POST', picked)}>
             {sending ? 'Отправляю…' : 'Выдать'}

@@ -228,7 +228,7 @@ export function UserCard({ id, onChanged, onOpenStanding, onClose }: { id: strin
   );
   const badges = (
     <BadgesStrip
-      id={user.steamId64}
+      holder={{ kind: 'user', id: user.steamId64 }}
       badge={user.badge}
       badgeUntil={user.badgeUntil}
       onChanged={() => {

@@ -1,5 +1,5 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { consoleScreenHooks, consoleService } from '../adminTestFetch';
 import VersionsTab from './VersionsTab';
 
@@ -25,6 +25,25 @@ describe('the versions tab', () => {
     expect(await screen.findByText('Сейчас в сети с этой версии никого.')).toBeTruthy();
     expect(screen.queryByRole('group', { name: 'Кого показать' })).toBeNull();
     expect(calls.at(-1)?.url).toBe('/api/admin/versions/people?client=app&version=&online=1');
+  });
+
+  it('says so on its refresh button while a reading runs', async () => {
+    const { answers } = consoleService();
+    answers['GET /api/admin/versions'] = () => ({ status: 200, body: { вСети: { app: 0, web: 0 }, app: [], web: [] } });
+    render(<VersionsTab onOpenUser={() => undefined} />);
+    await screen.findByRole('region', { name: 'Приложение' });
+    const served = vi.mocked(fetch);
+    const serve = served.getMockImplementation()!;
+    let release = () => undefined as void;
+    served.mockImplementationOnce(async (...args) => {
+      await new Promise<void>((resolve) => (release = resolve));
+      return serve(...args);
+    });
+    fireEvent.click(screen.getByRole('button', { name: 'Обновить' }));
+    const busy = await screen.findByRole('button', { name: 'Обновляю…' });
+    expect((busy as HTMLButtonElement).disabled).toBe(true);
+    release();
+    expect(await screen.findByRole('button', { name: 'Обновить' })).toBeTruthy();
   });
 
   it('a 404 reads as lost operator rights', async () => {

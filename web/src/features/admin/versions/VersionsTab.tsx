@@ -117,8 +117,8 @@ export default function VersionsTab({ onOpenUser }: { onOpenUser: (id: string) =
     <div className="admin-tab">
       <div className="admin-toolbar">
         <h2 className="admin-heading">Версии клиентов</h2>
-        <button type="button" className="admin-button" onClick={read.reload}>
-          Обновить
+        <button type="button" className="admin-button" disabled={read.loading} onClick={read.reload}>
+          {read.loading ? 'Обновляю…' : 'Обновить'}
         </button>
       </div>
       <p className="admin-muted">

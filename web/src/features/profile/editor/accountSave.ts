@@ -1,7 +1,7 @@
 // Saving the account profile: the plan's requests in a fixed order, each failure its own message,
 // none stopping the later ones; a closed dialog or another account ends the run without a word.
 import type { RequestOutcome } from '../../../services/api/apiClient';
-import { текстКодаОтказа } from '../../../services/refusals/refusalTexts';
+import { текстКодаОтказа, текстОграничения } from '../../../services/refusals/refusalTexts';
 import { SAVE_TEXTS, type SaveOutcome } from '../../../store';
 import type { SavePlan } from './accountDraft';
 
@@ -15,7 +15,9 @@ export interface SaveSteps {
   alive(): boolean;
 }
 
-const lookFailure = (outcome: RequestOutcome, fallback: string) => (outcome.ok ? null : (текстКодаОтказа(outcome.отказ) ?? fallback));
+// A standing refusal (a look-change ban among them) reads as its own sentence, before the code's.
+const refusalText = (refusal: RequestOutcome['отказ']) => текстОграничения(refusal) ?? текстКодаОтказа(refusal);
+const lookFailure = (outcome: RequestOutcome, fallback: string) => (outcome.ok ? null : (refusalText(outcome.отказ) ?? fallback));
 
 /** The messages of the failed steps, in order; null when the run was abandoned. */
 export async function runSavePlan(plan: SavePlan, steps: SaveSteps): Promise<string[] | null> {
@@ -28,7 +30,7 @@ export async function runSavePlan(plan: SavePlan, steps: SaveSteps): Promise<str
     [plan.settings, async () => {
       const outcome = await steps.saveSettings(plan.settings!);
       if (outcome.ok) return null;
-      return (outcome.settingsIssue ? SAVE_TEXTS[outcome.settingsIssue] : null) ?? текстКодаОтказа(outcome.отказ) ?? 'Изменения профиля сохранить не удалось.';
+      return (outcome.settingsIssue ? SAVE_TEXTS[outcome.settingsIssue] : null) ?? refusalText(outcome.отказ ?? null) ?? 'Изменения профиля сохранить не удалось.';
     }],
     [plan.frame, async () => lookFailure(await steps.setFrame(plan.frame!.value), 'Рамку сохранить не удалось.')],
     [plan.nameplate, async () => lookFailure(await steps.setNameplate(plan.nameplate!.value), 'Подложку сохранить не удалось.')],

@@ -72,6 +72,18 @@ describe('the account editor', () => {
     await waitFor(() => expect(writes()).toEqual(['PUT /api/me/frame']));
   });
 
+  it.each([
+    ['the bio', 'PATCH /api/me/settings', () => fireEvent.change(screen.getByRole('textbox', { name: 'О себе' }), { target: { value: 'Лучшее казино' } })],
+    ['the frame', 'PUT /api/me/frame', () => pickTile('Выбрать рамку аватара', 'Эфир')],
+  ])('reads a look-change ban on %s as the standing sentence', async (_part, route, change) => {
+    signIn();
+    routes[route] = () => ({ status: 403, body: { error: 'standing', message: 'Смена имени, аватарки и оформления профиля сейчас недоступна' } });
+    render(<ProfileEditor />);
+    change();
+    save();
+    await screen.findByText('Смена имени, аватарки и оформления профиля сейчас недоступна. Подробности и обжалование — в настройках, раздел «Репутация».');
+  });
+
   it('takes spaces around the pronouns for no change', () => {
     signIn();
     render(<ProfileEditor />);

@@ -1,13 +1,19 @@
-// "Защита и нагрузка": the runtime configuration in force, edited through a draft and a review
-// with a reason, saved against the revision it was read at, and its history.
+// A configuration in force, edited through a draft and a review with a reason, saved against the
+// revision it was read at, and its history: the runtime one ("Защита и нагрузка") and, inside the
+// pricing tab, the capability policy ("Доступ к возможностям").
 import { useState } from 'react';
 import { useConsoleDraft } from '../consoleDrafts';
 import { ErrorLine, ListStates } from '../ListStates';
 import { useConsoleRead } from '../useConsoleRead';
 import { UNCONFIRMED_TEXT } from '../limits/limitsEditor';
 import { saveConfig } from './configSave';
-import { configChanges, consequenceNote, valueText } from './runtimeRules';
+import { configChanges, consequenceNote, valueText, type ConfigKind } from './runtimeRules';
 import { configHistorySchema, isSwitch, runtimeConfigSchema, type ConfigEntry, type RuntimeConfig } from './runtimeWire';
+
+const HEADS: Record<ConfigKind, { title: string; lead: string }> = {
+  runtime: { title: 'Защита и нагрузка', lead: 'Действующие значения в работающем процессе. Изменяемые настройки читаются на каждом новом действии без запросов к базе. Защищённые параметры показаны с причиной.' },
+  capabilities: { title: 'Доступ к возможностям', lead: 'Одна политика для проверки доступа, показа оформления и состава подписки. Изменение уровня не включает отсутствующую функцию. Отданное бесплатно нельзя забрать обратно.' },
+};
 
 const GROUPS: Record<string, string> = {
   trust: 'Бюджеты доверия',
@@ -25,6 +31,14 @@ const GROUPS: Record<string, string> = {
 
 function Field({ entry, text, locked, onChange }: { entry: ConfigEntry; text: string; locked: boolean; onChange: (text: string) => void }) {
   if (entry.readonlyReason) return <span>{valueText(entry, entry.value)} <span className="admin-muted admin-block">{entry.readonlyReason}</span></span>;
+  if (typeof entry.codeValue === 'string') {
+    return (
+      <select className="admin-cell" value={text} disabled={locked} aria-label={entry.label} onChange={(event) => onChange(event.target.value)}>
+        <option value="подписка">Подписка</option>
+        <option value="все">Бесплатно всем</option>
+      </select>
+    );
+  }
   if (isSwitch(entry)) {
     return (
       <select className="admin-cell" value={text} disabled={locked} aria-label={entry.label} onChange={(event) => onChange(event.target.value)}>
@@ -36,8 +50,8 @@ function Field({ entry, text, locked, onChange }: { entry: ConfigEntry; text: st
   return <input className="admin-cell" type="number" step={entry.integer === false ? 'any' : 1} min={entry.min} max={entry.max} value={text} readOnly={locked} aria-label={entry.label} onChange={(event) => onChange(event.target.value)} />;
 }
 
-function Editor({ config, reload }: { config: RuntimeConfig; reload: () => void }) {
-  const drafts = useConsoleDraft('runtime');
+function Editor({ kind, config, reload }: { kind: ConfigKind; config: RuntimeConfig; reload: () => void }) {
+  const drafts = useConsoleDraft(kind);
   const [search, setSearch] = useState('');
   const [reviewing, setReviewing] = useState(false);
   const [saving, setSaving] = useState(false);
@@ -45,14 +59,14 @@ function Editor({ config, reload }: { config: RuntimeConfig; reload: () => void 
   const [saved, setSaved] = useState(false);
   const { changes, invalid } = configChanges(config, drafts.draft);
   const locked = !config.canEdit || saving || reviewing;
-  const found = config.entries.filter((entry) => `${entry.key} ${entry.label} ${entry.group ?? ''}`.toLocaleLowerCase('ru').includes(search.toLocaleLowerCase('ru')));
+  const found = kind === 'capabilities' ? config.entries : config.entries.filter((entry) => `${entry.key} ${entry.label} ${entry.group ?? ''}`.toLocaleLowerCase('ru').includes(search.toLocaleLowerCase('ru')));
   const groups = [...new Set(found.map((entry) => entry.group ?? 'capabilities'))];
 
   const save = async () => {
     if (saving || invalid || drafts.unknown || drafts.reason.trim().length < 3) return;
     setSaving(true);
     drafts.setUnknown(true);
-    const result = await saveConfig('runtime', config.revision, drafts.reason.trim(), changes);
+    const result = await saveConfig(kind, config.revision, drafts.reason.trim(), changes);
     setSaving(false);
     if (result.вид === 'неизвестно') return setError(UNCONFIRMED_TEXT);
     if (result.вид !== 'сохранено') {
@@ -92,10 +106,10 @@ function Editor({ config, reload }: { config: RuntimeConfig; reload: () => void 
           </button>
         </div>
       ) : null}
-      <input className="admin-search" type="search" value={search} placeholder="Бюджет, порог, маршрут…" aria-label="Найти настройку" onChange={(event) => setSearch(event.target.value)} />
+      {kind === 'runtime' ? <input className="admin-search" type="search" value={search} placeholder="Бюджет, порог, маршрут…" aria-label="Найти настройку" onChange={(event) => setSearch(event.target.value)} /> : null}
       {groups.map((group) => (
-        <section key={group} className="admin-panel" aria-label={GROUPS[group] ?? group}>
-          <h3>{GROUPS[group] ?? group}</h3>
+        <section key={group} className="admin-panel" aria-label={kind === 'runtime' ? (GROUPS[group] ?? group) : HEADS[kind].title}>
+          {kind === 'runtime' ? <h3>{GROUPS[group] ?? group}</h3> : null}
           <div className="admin-table-scroll">
             <table className="admin-table">
               <thead>
@@ -119,7 +133,10 @@ function Editor({ config, reload }: { config: RuntimeConfig; reload: () => void 
                         <Field entry={entry} text={drafts.draft[entry.key] ?? String(entry.value)} locked={locked} onChange={(text) => drafts.setDraft((values) => ({ ...values, [entry.key]: text }))} />
                       </td>
                       <td>{valueText(entry, entry.codeValue)}</td>
-                      <td className="admin-muted">{entry.effect ?? (entry.state === 'есть' ? 'Возможность работает' : 'Не выпущена')}</td>
+                      <td className="admin-muted">
+                        {entry.effect ?? (entry.state === 'есть' ? 'Возможность работает' : 'Не выпущена')}
+                        {entry.audience ? <span className="admin-block">{entry.audience}</span> : null}
+                      </td>
                     </tr>
                   ))}
               </tbody>
@@ -149,7 +166,7 @@ function Editor({ config, reload }: { config: RuntimeConfig; reload: () => void 
               </li>
             ))}
           </ul>
-          {consequenceNote(changes) ? <p className="admin-muted">{consequenceNote(changes)}</p> : null}
+          {consequenceNote(kind, changes) ? <p className="admin-muted">{consequenceNote(kind, changes)}</p> : null}
           <label className="admin-field">
             <span>Причина изменения</span>
             <input value={drafts.reason} maxLength={300} onChange={(event) => drafts.setReason(event.target.value)} />
@@ -169,8 +186,8 @@ function Editor({ config, reload }: { config: RuntimeConfig; reload: () => void 
 }
 
 /** Read again with every accepted configuration, since a save adds to it. */
-function History() {
-  const history = useConsoleRead('/api/admin/configuration/runtime/history', configHistorySchema);
+function History({ kind }: { kind: ConfigKind }) {
+  const history = useConsoleRead(`/api/admin/configuration/${kind}/history`, configHistorySchema);
   return (
     <section className="admin-panel" aria-label="История конфигурации">
       <h3>История конфигурации</h3>
@@ -200,18 +217,18 @@ function History() {
   );
 }
 
-export function RuntimeTab() {
-  const config = useConsoleRead('/api/admin/configuration/runtime', runtimeConfigSchema);
+export function ConfigurationTab({ kind }: { kind: ConfigKind }) {
+  const config = useConsoleRead(`/api/admin/configuration/${kind}`, runtimeConfigSchema);
   return (
     <div className="admin-tab">
       <header>
-        <h2 className="admin-heading">Защита и нагрузка</h2>
-        <p className="admin-muted">Действующие значения в работающем процессе. Изменяемые настройки читаются на каждом новом действии без запросов к базе. Защищённые параметры показаны с причиной.</p>
+        <h2 className="admin-heading">{HEADS[kind].title}</h2>
+        <p className="admin-muted">{HEADS[kind].lead}</p>
       </header>
       <ListStates read={config} skeleton="Загружаем конфигурацию…" failure="Конфигурация не загрузилась." stale="Конфигурация могла устареть — обновить не вышло.">
-        {(data) => <Editor config={data} reload={config.reload} />}
+        {(data) => <Editor kind={kind} config={data} reload={config.reload} />}
       </ListStates>
-      <History key={config.version} />
+      <History key={config.version} kind={kind} />
     </div>
   );
 }
