@@ -1,7 +1,8 @@
-// The names the build writes into the page's code: its service origins, version, build number and
-// site. The page's own build and the smaller bundles tests and benches make of parts of it share them.
+// The names the build writes into the page's code: its service origins, version, build number, site
+// and the echo filter's compiled module. The page's own build and the smaller bundles tests and benches make of parts of it share them.
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
+import { echoKernelsWasm } from './echoKernels.mjs';
 
 export function buildDefines(): Record<string, string> {
   // The service's web host and CDN host, in probing order. A local stand-in is named at build time:
@@ -29,5 +30,7 @@ export function buildDefines(): Record<string, string> {
     __QUORIN_VERSION__: JSON.stringify(version),
     __QUORIN_BUILD_ID__: JSON.stringify(buildId),
     __QUORIN_SITE__: JSON.stringify(site),
+    // The microphone worker's echo filter, as base64 bytes.
+    __QUORIN_ECHO_KERNELS__: JSON.stringify(echoKernelsWasm().toString('base64')),
   };
 }

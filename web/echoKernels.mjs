@@ -28,11 +28,3 @@ export function echoKernelsWasm() {
   }
   return readFileSync(cached);
 }
-
-/** The bytes as base64 in `__QUORIN_ECHO_KERNELS__` for the microphone worker. */
-export function echoKernels() {
-  return {
-    name: 'echo-kernels',
-    config: () => ({ define: { __QUORIN_ECHO_KERNELS__: JSON.stringify(echoKernelsWasm().toString('base64')) } }),
-  };
-}

@@ -5,7 +5,6 @@ import { brandMarkMarkup } from './src/kit/brandMarkShape';
 import { writeSounds } from '../tools/sfx/makeSounds.mjs';
 import { dfFiles } from './dfFiles';
 import { rnnoiseAssets } from './rnnoiseAssets';
-import { echoKernels } from './echoKernels.mjs';
 import { mediapipeAssets } from './mediapipeAssets';
 import { publicSite } from './publicSite';
 import { buildDefines } from './buildDefines';
@@ -26,7 +25,6 @@ export default defineConfig({
     { name: 'interface-sounds', buildStart: () => writeSounds(resolve(import.meta.dirname, 'public/sfx')) },
     dfFiles(),
     rnnoiseAssets(),
-    echoKernels(),
     mediapipeAssets(),
     publicSite(outDir, define),
   ],
