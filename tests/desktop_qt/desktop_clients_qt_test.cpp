@@ -154,11 +154,11 @@ TEST_F(DesktopClients, AMessageOutOfSightReachesTheServiceMaskedInStreamerModeAn
 
   // The sign-out reloads the page into a later presenter session: the click on the earlier toast is
   // known for what it is and opens nothing.
-  // Sign-out sits in the own card the identity button opens.
+  // Sign-out sits in the own mini profile the identity button opens, once its part has loaded.
   ASSERT_EQ(probe("(async () => { document.querySelector('.user-identity').click();"
-                  " for (let i = 0; i < 20 && !document.querySelector('.own-sign-out'); i++)"
-                  " await new Promise(r => setTimeout(r, 50));"
-                  " document.querySelector('.own-sign-out').click(); return true; })()"),
+                  " const out = () => document.querySelector('button[aria-label=\"Выйти\"]');"
+                  " for (let i = 0; i < 200 && !out(); i++) await new Promise(r => setTimeout(r, 50));"
+                  " out().click(); return true; })()"),
             true);
   ASSERT_TRUE(qt->spin_until([] { return probe("!document.querySelector('.title-bar')") == true; }, 60s));
   recorder->invoke_action(plain.id, "default");
