@@ -1,10 +1,12 @@
 // The system's media controls during a call: the call's name, and buttons that toggle the
 // microphone or hang up.
+import { resolveApiUrl } from '../../services/api/serviceOrigins';
 import type { CallKind } from './state';
 
 type CallAction = 'play' | 'pause' | 'togglemicrophone' | 'hangup' | 'stop';
 
 const ACTIONS: readonly CallAction[] = ['play', 'pause', 'togglemicrophone', 'hangup', 'stop'];
+// From the service: the engine takes artwork only from http(s), and the program's page is not.
 const ICON = '/icon-192.png';
 
 function session(): MediaSession | null {
@@ -26,7 +28,7 @@ export function showCallMediaSession(name: string | null, kind: CallKind, contro
     title: name || 'Разговор',
     artist: kind === 'dm' ? 'Личный звонок' : 'QUORIN',
     album: 'QUORIN',
-    artwork: [{ src: ICON, sizes: '192x192', type: 'image/png' }],
+    artwork: [{ src: resolveApiUrl(ICON), sizes: '192x192', type: 'image/png' }],
   });
   for (const action of ACTIONS) handle(target, action, action === 'hangup' || action === 'stop' ? controls.hangUp : controls.toggleMute);
 }
