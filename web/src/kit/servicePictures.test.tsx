@@ -1,19 +1,18 @@
 // The kit's pictures in the program: the page is served from the shell's own address, so an address
 // of the service must carry the service's origin, while other addresses stay as they are.
 import { cleanup, render } from '@testing-library/react';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { SERVICE_ORIGINS } from '../services/api/serviceOrigins';
 import { Avatar } from './Avatar';
 import { cssPictureUrl } from './cssPictureUrl';
 import { EmojiPicture } from './EmojiPicture';
+import { onProgramOrigin } from '../services/api/programOriginForTests';
 
-declare const jsdom: { reconfigure(options: { url: string }): void };
 
 const FACE = `/uploads/${'c'.repeat(32)}.webp`;
 
 describe('service pictures in the program', () => {
-  beforeAll(() => jsdom.reconfigure({ url: 'http://quorin.localhost/' }));
-  afterAll(() => jsdom.reconfigure({ url: 'http://localhost:3000/' }));
+  onProgramOrigin();
   afterEach(cleanup);
 
   it.each([

@@ -5,7 +5,6 @@ import { useEffect, useRef, useState, type ChangeEvent } from 'react';
 import { Avatar } from '../../kit/Avatar';
 import { chunkPart } from '../../kit/chunks';
 import { PanelGuard } from '../../kit/PanelGuard';
-import { resolveApiUrlMaybe } from '../../services/api/serviceOrigins';
 import { captureSessionOwner } from '../../services/session/useSession';
 import { UPLOAD_PATH } from '../../shared/wire/common';
 import { isUploadFail, showToast, uploadImage, uploadRefusalText } from '../../store';
@@ -73,7 +72,7 @@ export function GuildIconField({ name, icon, onIcon, onBusy }: Props) {
   return (
     <div className="cg-icon">
       <button type="button" className="cg-icon-button" aria-label="Значок сервера" disabled={uploading} onClick={() => input.current?.click()}>
-        {icon ? <Avatar name={name || 'С'} seed={icon} src={resolveApiUrlMaybe(icon)} size={80} /> : <span className="cg-icon-empty" aria-hidden="true">
+        {icon ? <Avatar name={name || 'С'} seed={icon} src={icon} size={80} /> : <span className="cg-icon-empty" aria-hidden="true">
             <Camera size={28} />
           </span>}
         <span className="cg-icon-label">{uploading ? 'Загрузка…' : 'Загрузить'}</span>

@@ -28,7 +28,7 @@ export function DiscoveryCard({ entry, busy, disabled, refusal, onAct }: Props) 
         {entry.animatedBanner ? <img src={resolveApiUrlMaybe(entry.animatedBanner)} alt="" /> : null}
       </div>
       <div className="sd-face" aria-hidden="true">
-        {icon ? <img src={resolveApiUrlMaybe(icon)} alt="" width={48} height={48} /> : <span>{[...entry.name][0]?.toUpperCase()}</span>}
+        {icon ? <img src={icon} alt="" width={48} height={48} /> : <span>{[...entry.name][0]?.toUpperCase()}</span>}
       </div>
       <div className="sd-card-body">
         <h3 className="sd-name">

@@ -4,7 +4,6 @@ import { useEffect, useRef, useState } from 'react';
 import { Modal } from '../../kit/Modal';
 import { Avatar } from '../../kit/Avatar';
 import { запрос, type RequestOutcome } from '../../services/api/apiClient';
-import { resolveApiUrlMaybe } from '../../services/api/serviceOrigins';
 import { текстКодаОтказа, текстНеЗагрузилось } from '../../services/refusals/refusalTexts';
 import { captureSessionOwner } from '../../services/session/useSession';
 import * as store from '../../store';
@@ -102,7 +101,7 @@ export function GuildWelcome({ guildId, onClose }: { guildId: string; onClose: (
       body = (
         <div className="sd-welcome">
           <div className="sd-welcome-head">
-            <Avatar name={welcome.name} seed={guildId} src={resolveApiUrlMaybe(welcome.icon) ?? undefined} size={48} />
+            <Avatar name={welcome.name} seed={guildId} src={welcome.icon} size={48} />
             <strong>{welcome.name}</strong>
           </div>
           <p className="sd-lead">Прежде чем писать здесь, примите правила сервера.</p>

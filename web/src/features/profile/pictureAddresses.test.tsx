@@ -2,7 +2,7 @@
 // its own paths are drawn at the service's address.
 import { render, waitFor } from '@testing-library/react';
 import type { ReactElement } from 'react';
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { SERVICE_ORIGINS } from '../../services/api/serviceOrigins';
 import type { SessionUser } from '../../services/session/meRecord';
 import { endEachTestSignedOut, signInForTests } from '../../services/session/signedInForTests';
@@ -11,8 +11,8 @@ import { ProfileHeader } from './card/ProfileHeader';
 import type { Profile } from './card/profileAnswer';
 import { MiniProfile } from './mini/MiniProfile';
 import { SharedProfileCard } from './sharedCards/SharedProfileCard';
+import { onProgramOrigin } from '../../services/api/programOriginForTests';
 
-declare const jsdom: { reconfigure(options: { url: string }): void };
 
 endEachTestSignedOut();
 const BANNER = '/uploads/0123456789abcdef0123456789abcdef.webp';
@@ -42,8 +42,7 @@ const bannerAddress = (): string | null => {
 };
 
 describe('banners at the service address', () => {
-  beforeAll(() => jsdom.reconfigure({ url: 'http://quorin.localhost/' }));
-  afterAll(() => jsdom.reconfigure({ url: 'http://localhost:3000/' }));
+  onProgramOrigin();
 
   it.each([
     ['the own popover', ownPopover],

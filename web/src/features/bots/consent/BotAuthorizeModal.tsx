@@ -6,7 +6,6 @@ import { useMemo, useState } from 'react';
 import { Avatar } from '../../../kit/Avatar';
 import { Modal } from '../../../kit/Modal';
 import { SelectBox } from '../../../kit/SelectBox';
-import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 import { can, hasPerm, maskOr, maskWithout, PERM, type Rank } from '../../../shared/permissionBits';
 import { PERM_GROUPS } from '../../../shared/permissionCatalogue';
 import { склонение } from '../../../shared/text';
@@ -88,7 +87,7 @@ export function BotAuthorizeModal({ applicationId, permissions, guildId: presele
       <div className="consent">
         {card ? (
           <div className="consent-head">
-            <Avatar name={name} seed={card.application.serviceId} src={resolveApiUrlMaybe(card.application.botAvatar ?? card.application.icon) ?? undefined} size={48} />
+            <Avatar name={name} seed={card.application.serviceId} src={card.application.botAvatar ?? card.application.icon} size={48} />
             <div>
               <p className="consent-name">
                 {name}

@@ -1,7 +1,6 @@
 // A bot as the catalogue and the server's list show it: picture, name with its tags, description
 // and one line about it.
 import { Avatar } from '../../../kit/Avatar';
-import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 import { BotTag } from '../../chat';
 
 interface Props {
@@ -16,7 +15,7 @@ interface Props {
 export function BotSummary({ name, serviceId, picture, official, description, line }: Props) {
   return (
     <>
-      <Avatar name={name} seed={serviceId} src={resolveApiUrlMaybe(picture)} size={40} />
+      <Avatar name={name} seed={serviceId} src={picture} size={40} />
       <div className="bot-summary">
         <strong>
           {name} <BotTag />

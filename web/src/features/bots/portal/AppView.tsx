@@ -3,7 +3,6 @@
 import { useState } from 'react';
 import { Avatar } from '../../../kit/Avatar';
 import { tabListProps, tabProps } from '../../../kit/rovingFocus';
-import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 import type { BotApplication } from '../../../shared/wire/bots';
 import { BotTab } from './BotTab';
 import { CommandsTab } from './CommandsTab';
@@ -33,7 +32,7 @@ export function AppView({ app, fresh, onFreshSeen, onSaved }: TabProps & { fresh
   return (
     <div className="dev-app">
       <div className="dev-app-head">
-        <Avatar name={app.name} seed={app.serviceId} src={resolveApiUrlMaybe(app.icon) ?? undefined} size={40} />
+        <Avatar name={app.name} seed={app.serviceId} src={app.icon} size={40} />
         <div>
           <h4 className="dev-app-name">{app.name}</h4>
           <p className="dev-hint">

@@ -3,7 +3,6 @@
 import { ArrowLeft, Plus } from '@phosphor-icons/react';
 import { useCallback, useEffect, useState } from 'react';
 import { Avatar } from '../../../kit/Avatar';
-import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 import { botApplicationListSchema, type BotApplication } from '../../../shared/wire/bots';
 import { botPortalData } from '../../chat';
 import { AppView } from './AppView';
@@ -21,7 +20,7 @@ export interface FreshToken {
 function AppCard({ app, onOpen }: { app: BotApplication; onOpen: () => void }) {
   return (
     <button type="button" className="dev-card" onClick={onOpen}>
-      <Avatar name={app.name} seed={app.serviceId} src={resolveApiUrlMaybe(app.icon) ?? undefined} size={40} />
+      <Avatar name={app.name} seed={app.serviceId} src={app.icon} size={40} />
       <span className="dev-card-text">
         <span className="dev-card-name">{app.name}</span>
         <span className="dev-card-meta">{app.disabled ? 'отключено' : serversText(app.installCount)}</span>

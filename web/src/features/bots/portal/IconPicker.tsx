@@ -2,7 +2,6 @@
 // a face picture while the session that picked it lasts; the owner gets the stored path.
 import { useRef, useState, type DragEvent } from 'react';
 import { Avatar } from '../../../kit/Avatar';
-import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 import { captureSessionOwner } from '../../../services/session/useSession';
 import { UPLOAD_PATH } from '../../../shared/wire/common';
 import { isUploadFail, uploadImage, uploadRefusalText } from '../../../store';
@@ -57,7 +56,7 @@ export function IconPicker({ title, shape, size, name, seed, path, disabled, onP
   return (
     <div className="dev-picker" data-shape={shape} onDragOver={(event) => event.preventDefault()} onDrop={drop}>
       <button type="button" className="dev-picker-face" aria-label={`${title}: выбрать изображение`} disabled={disabled || working} onClick={() => input.current?.click()}>
-        <Avatar name={name} seed={seed} src={resolveApiUrlMaybe(path) ?? undefined} size={size} />
+        <Avatar name={name} seed={seed} src={path} size={size} />
         <span className="dev-picker-label">{working ? 'Загрузка…' : 'Сменить'}</span>
       </button>
       <input

@@ -3,7 +3,6 @@
 import { useRef } from 'react';
 import { Avatar } from '../../../kit/Avatar';
 import { ConfirmDialog } from '../../../kit/confirm';
-import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 import { склонение, relativeTime } from '../../../shared/text';
 import { botErrorText } from '../../chat';
 import { dayText } from '../integrations/integrationRules';
@@ -62,7 +61,7 @@ export function WebhookItem({ row, mode, hidden, channel, groups, hooks }: Props
   return (
     <li className="hook-row" data-open={isOpen ? '' : undefined}>
       <button type="button" className="hook-head" aria-expanded={isOpen} disabled={busy && !isOpen} onClick={() => hooks.openRow(isOpen ? null : row)}>
-        <Avatar name={name} seed={row.serviceId || row.id} src={resolveApiUrlMaybe(row.icon)} size={36} />
+        <Avatar name={name} seed={row.serviceId || row.id} src={row.icon} size={36} />
         <span className="hook-title">
           <strong>
             {name}
@@ -82,7 +81,7 @@ export function WebhookItem({ row, mode, hidden, channel, groups, hooks }: Props
           ) : (
             <>
               <div className="hook-icon">
-                <Avatar name={name} seed={row.serviceId || row.id} src={resolveApiUrlMaybe(hooks.open?.draft.icon ?? null)} size={48} />
+                <Avatar name={name} seed={row.serviceId || row.id} src={hooks.open?.draft.icon ?? null} size={48} />
                 <div className="hook-icon-side">
                   <div className="hook-actions">
                     <button type="button" className="dev-button" disabled={busy} onClick={() => picker.current?.click()}>

@@ -1,15 +1,15 @@
 // Only the service's uploads and the page's own previews become a link, a source or a save: an
 // attachment that points anywhere else is neither shown nor followed.
 import { cleanup, render } from '@testing-library/react';
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import * as store from '../../../store';
 import { SERVICE_ORIGINS } from '../../../services/api/serviceOrigins';
 import { save, saveAttachment } from '../download/download';
 import { MediaPlayer } from '../media/MediaPlayer';
 import { Lightbox } from './Lightbox';
 import { MessageAttachments } from './MessageAttachments';
+import { onProgramOrigin } from '../../../services/api/programOriginForTests';
 
-declare const jsdom: { reconfigure(options: { url: string }): void };
 
 const HEX = 'ab'.repeat(16);
 const OURS = `/m/${HEX}.webp`;
@@ -68,8 +68,7 @@ describe('attachment addresses in a plain browser', () => {
 // the shell, not the service: every drawn source must carry the service's origin.
 describe('attachment addresses in the program', () => {
   const FILE = `/uploads/${HEX}.f.mp4`;
-  beforeAll(() => jsdom.reconfigure({ url: 'http://quorin.localhost/' }));
-  afterAll(() => jsdom.reconfigure({ url: 'http://localhost:3000/' }));
+  onProgramOrigin();
   const sources = (root: ParentNode) => [...root.querySelectorAll('img, video, audio')].flatMap((element) => ['src', 'poster'].map((name) => element.getAttribute(name)).filter((value) => value !== null));
 
   it.each([

@@ -10,7 +10,6 @@ import * as store from '../../../store';
 import { safeMediaSource } from '../markdown';
 import type { z } from 'zod';
 import './cards.css';
-import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 type GroupInvite = z.infer<typeof groupInviteSchema>;
 type ServerInvite = z.infer<typeof voiceInviteSchema>;
@@ -85,7 +84,7 @@ function ServerCard({ invite }: { invite: ServerInvite }) {
     <div className="invite-card" data-kind="server" data-dead={dead ? '' : undefined}>
       {banner || invite.guildBannerColor ? (
         <div className="invite-banner" style={{ background: /^#[0-9a-f]{3,8}$/i.test(invite.guildBannerColor ?? '') ? (invite.guildBannerColor as string) : undefined }}>
-          {banner ? <img src={resolveApiUrlMaybe(banner)} alt="" loading="lazy" /> : null}
+          {banner ? <img src={banner} alt="" loading="lazy" /> : null}
         </div>
       ) : null}
       <div className="invite-row">
