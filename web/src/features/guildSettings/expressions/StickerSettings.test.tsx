@@ -7,8 +7,8 @@ import { PERM } from '../../../shared/permissionBits';
 import * as store from '../../../store';
 import { SERVICE_ORIGINS } from '../../../services/api/serviceOrigins';
 import { StickerSettings } from './StickerSettings';
+import { onProgramOrigin } from '../../../services/api/programOriginForTests';
 
-declare const jsdom: { reconfigure(options: { url: string }): void };
 const editor = vi.hoisted(() => ({ edit: vi.fn() }));
 vi.mock('../../chat', async (original) => ({ ...(await original<object>()), useImageEditor: () => ({ edit: editor.edit, editor: null }) }));
 
@@ -154,15 +154,14 @@ describe('the sticker page', () => {
     await waitFor(() => expect(create).toHaveBeenCalledWith('g1', expect.objectContaining({ url: outcome === 'uploaded' ? framed : first })));
   });
 
-  it('draws the stored stickers from the service, not from the page that runs in the program', async () => {
-    jsdom.reconfigure({ url: 'http://quorin.localhost/' });
-    try {
+  describe('in the program', () => {
+    onProgramOrigin();
+
+    it('draws the stored stickers from the service, not from the page that runs in the program', async () => {
       show(PERM.MANAGE_EXPRESSIONS);
       await screen.findByText('Стикеры — 2 из 5');
       const picture = screen.getByRole('img', { name: 'Стикер «свой»' });
       expect(picture.getAttribute('src')).toBe(`${SERVICE_ORIGINS[0]}/uploads/${'a1'.padEnd(32, '0')}.webp`);
-    } finally {
-      jsdom.reconfigure({ url: 'http://localhost:3000/' });
-    }
+    });
   });
 });

@@ -13,8 +13,8 @@ import { useShelfStore } from '../shelf/useShelf';
 import { SERVICE_ORIGINS } from '../../../services/api/serviceOrigins';
 import { ProfileEditor } from './AccountEditor';
 import { localGameId } from './widgetGames';
+import { onProgramOrigin } from '../../../services/api/programOriginForTests';
 
-declare const jsdom: { reconfigure(options: { url: string }): void };
 type Route = (body: unknown) => { status: number; body: unknown };
 let routes: Record<string, Route>;
 let sent: { key: string; body: unknown }[];
@@ -176,16 +176,15 @@ describe('the account pictures', () => {
     expect(screen.getByRole('button', { name: 'Загрузить аватар' })).toHaveProperty('disabled', false);
   });
 
-  it('draws the saved avatar and banner from the service, not from the page that runs in the program', () => {
-    signIn({ avatar: `/uploads/${HEX}.webp`, settings: { banner: `/uploads/${'b'.repeat(32)}.webp` } });
-    jsdom.reconfigure({ url: 'http://quorin.localhost/' });
-    try {
+  describe('in the program', () => {
+    onProgramOrigin();
+
+    it('draws the saved avatar and banner from the service, not from the page that runs in the program', () => {
+      signIn({ avatar: `/uploads/${HEX}.webp`, settings: { banner: `/uploads/${'b'.repeat(32)}.webp` } });
       render(<ProfileEditor />);
       const card = screen.getByRole('region', { name: 'Так профиль видят другие' });
       expect([...card.querySelectorAll('img')].map((picture) => picture.getAttribute('src'))).toEqual([`${SERVICE_ORIGINS[0]}/uploads/${'b'.repeat(32)}.webp`, `${SERVICE_ORIGINS[0]}/uploads/${HEX}.webp`]);
-    } finally {
-      jsdom.reconfigure({ url: 'http://localhost:3000/' });
-    }
+    });
   });
 
   it('refuses a file that is not a picture kind before framing it', () => {
