@@ -9,11 +9,8 @@ cd "$(dirname "$0")/.."
 build="${FUZZ_BUILD:-build-fuzz}"
 seconds="${FUZZ_SECONDS:-60}"
 
-# Clang 16 has what libstdc++'s <expected> needs but still announces the older concepts level that
-# the header checks for.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
-  -DCMAKE_CXX_FLAGS="-D__cpp_concepts=202002L -Wno-builtin-macro-redefined -Wno-macro-redefined" -DQUORIN_FUZZ=ON >/dev/null
+  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DQUORIN_FUZZ=ON >/dev/null
 
 if [ $# -gt 0 ]; then
   targets=("$@")

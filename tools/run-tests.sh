@@ -80,7 +80,13 @@ declare -A side_of=()
 trap 'exit 130' INT TERM
 trap 'for pid in "${!side_of[@]}"; do kill -- "-$pid" 2>/dev/null; done; rm -rf "$logs"' EXIT
 for side in "${sides[@]}"; do
-  "$side" >"$logs/$side.log" 2>&1 &
+  (
+    # The native tests' programs keep deadlines of their own (a first sound frame within 1.5 s, a
+    # sound bridge answered within 2 s) that a few cores shared with the web side's suites could not
+    # meet; those suites want only throughput, so they yield the processor to the native side.
+    [ "$side" = native ] || renice -n 10 -p "$BASHPID" >/dev/null
+    "$side"
+  ) >"$logs/$side.log" 2>&1 &
   side_of[$!]=$side
 done
 

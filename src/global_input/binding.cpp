@@ -56,7 +56,7 @@ std::string folded(std::string_view text) {
   return std::string(utf8::trim_white_space(out));
 }
 
-constexpr char directions[] = {'u', 'r', 'd', 'l'};
+constexpr char direction_letters[] = {'u', 'r', 'd', 'l'};
 
 }  // namespace
 
@@ -80,7 +80,7 @@ std::optional<Control> parse_control(std::string_view text) {
   }
   if (text[0] == 'h' && text.size() >= 3) {
     std::uint8_t direction = 0;
-    while (direction < 4 && directions[direction] != text.back()) ++direction;
+    while (direction < 4 && direction_letters[direction] != text.back()) ++direction;
     if (direction == 4) return std::nullopt;
     auto hat = parse_decimal(text.substr(1, text.size() - 2), 255);
     if (!hat || *hat == 0) return std::nullopt;
@@ -126,7 +126,7 @@ std::string format_binding(const DeviceIdentity& identity, std::string_view prod
   if (control.kind == Control::Kind::button) {
     text += "b" + std::to_string(control.usage);
   } else {
-    text += "h" + std::to_string(control.hat) + directions[control.direction & 3];
+    text += "h" + std::to_string(control.hat) + direction_letters[control.direction & 3];
   }
   text += ':';
   text += product_name;

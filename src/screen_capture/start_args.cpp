@@ -14,9 +14,9 @@ records::Read<StreamArgs> StreamArgs::read(const shell::Invocation& call) {
   auto status = in_order([&] { return into(out.stream, commands::page_channel(call, "stream")); },
                          [&] { return into(out.request_id, args.optional_text("requestId")); },
                          [&]() -> records::Status {
-                           auto heartbeat = args.optional_flag("heartbeat");
-                           if (!heartbeat) return records::fail(heartbeat.error());
-                           out.heartbeat = heartbeat->value_or(false);
+                           auto flag = args.optional_flag("heartbeat");
+                           if (!flag) return records::fail(flag.error());
+                           out.heartbeat = flag->value_or(false);
                            return {};
                          });
   if (!status) return records::fail(status.error());

@@ -84,13 +84,13 @@ class ReceiveTap : public webrtc::FrameTransformerInterface {
 
  private:
   // Kind 1 comes just before the frame is handed on, on the same thread.
-  static constexpr quorin::rtc_glue::VideoSubscribeTimingObserverVtable kTable{
-      [](void* self, quorin::rtc_glue::FrameTimingEvent event) noexcept {
-        auto* tap = static_cast<ReceiveTap*>(self);
-        std::lock_guard guard(tap->lock_);
-        if (event.kind == 1) tap->pending_id = event.frame_id;
-      },
-      [](void*) noexcept {}};
+  static void on_timing(void* self, quorin::rtc_glue::FrameTimingEvent event) noexcept {
+    auto* tap = static_cast<ReceiveTap*>(self);
+    std::lock_guard guard(tap->lock_);
+    if (event.kind == 1) tap->pending_id = event.frame_id;
+  }
+  static constexpr quorin::rtc_glue::VideoSubscribeTimingObserverVtable kTable{&ReceiveTap::on_timing,
+                                                                               [](void*) noexcept {}};
   rtc::scoped_refptr<Onward> onward_ = rtc::make_ref_counted<Onward>(this);
   rtc::scoped_refptr<webrtc::TransformedFrameCallback> callback_;
 };

@@ -105,7 +105,6 @@ TEST_F(OpenH264Layer, FramesBecomeSelfContainedAnnexBUnitsThatDecode) {
   ASSERT_TRUE(pipeline) << pipeline.error();
   EXPECT_EQ((*pipeline)->encoder->name, h264::kOpenH264Name);
   std::optional<clock::Instant> asked;
-  std::optional<clock::Instant> answered;
   auto units = encode(**pipeline, 40, [&](std::uint32_t n) {
     if (n == 20) {
       asked = clock::now();

@@ -140,14 +140,16 @@ TEST(SpellcheckCommands, AWorkerThatCouldNotStartGivesTheNeutralAnswer) {
 TEST(SpellcheckCommands, TheFirstRequestStartsTheProgramsWorkerOnce) {
   quorin::testing::ScratchHome home;
   commands::Registry registry;
-  register_commands(registry);
+  // The program's own worker; loading two dictionaries under the sanitizers on a loaded machine can
+  // outlast the program's two-second wait, which the hung-worker test above proves.
+  register_commands(registry, {.worker = ensure_worker, .wait = 60s});
   auto made = make_call("spellcheck_word", Json{{"word", "превет"}, {"langs", {"ru", "en-US"}}});
   registry.table(commands::Dispatcher::main).find("spellcheck_word")->operator()(made.invocation);
-  auto answer = made.wait();
-  ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->reply.value["available"], true);
-  EXPECT_EQ(answer->reply.value["misspelled"], true);
-  EXPECT_FALSE(answer->reply.value["suggestions"].empty());
+  ASSERT_EQ(made.answer.wait_for(60s), std::future_status::ready);
+  const auto verdict = made.answer.get().reply.value;
+  EXPECT_EQ(verdict["available"], true);
+  EXPECT_EQ(verdict["misspelled"], true);
+  EXPECT_FALSE(verdict["suggestions"].empty());
   EXPECT_EQ(ensure_worker(), ensure_worker());
 }
 

@@ -137,6 +137,9 @@ inline const std::string click_lounge = click_script(
 inline const std::string toggle_mic = click_script("document.querySelector('button[aria-label=\"Микрофон\"]')");
 // The voice bar's leave button.
 inline const std::string click_leave = click_script("document.querySelector('.voice-bar .voice-leave')");
+// Whether the page is out of every call: the voice bar shows while it connects, talks or leaves.
+inline const std::string voice_bar_gone =
+    "window.__QUORIN_INTERNALS__.emit('probe', document.querySelector('.voice-bar') === null)";
 
 // Whether the page shows `text` anywhere.
 inline std::string shows_script(const std::string& text) {

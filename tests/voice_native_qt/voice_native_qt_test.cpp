@@ -78,6 +78,9 @@ class NativeVoiceQt : public ::testing::Test {
     EXPECT_TRUE(call->spin_until(
         [] { return call->participant(alice).is_null() && call->participant(audio_leg).is_null(); }, 30s))
         << call->room->admin("state").dump();
+    // The room lets go before the page has finished leaving; a click on the channel meanwhile opens
+    // the call being left instead of joining again.
+    EXPECT_TRUE(call->spin_until([] { return call->ask(voice_bar_gone) == true; }, 30s)) << "the voice bar stays";
   }
 
   // Whether the participant receives any audio track of the room.

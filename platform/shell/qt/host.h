@@ -59,6 +59,8 @@ class Bridge : public QObject {
   Q_OBJECT
  public:
   Bridge(Host& host, std::string label, QObject* parent);
+  // The signal `event` below would hide the object's own event handler.
+  using QObject::event;
 
  public Q_SLOTS:
   void invoke(const QString& id, const QString& command, const QString& args);
