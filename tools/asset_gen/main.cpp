@@ -1,10 +1,11 @@
 // Turns the web build output into the embedded asset store: one brotli stream per file in a binary
 // blob pulled in by the assembler, and a C++ source with the perfect-hash tables and policy hashes.
-//   asset_gen WEB_OUT OUT_DIR
+//   asset_gen WEB_OUT OUT_DIR [QUALITY]   (brotli quality 0-11, 11 when not given)
 #include <brotli/encode.h>
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -53,20 +54,20 @@ std::expected<std::vector<WebFile>, std::string> collect(const fs::path& root) {
   return files;
 }
 
-bool compress(WebFile& file) {
+bool compress(WebFile& file, int quality) {
   std::size_t size = BrotliEncoderMaxCompressedSize(file.bytes.size());
   if (size == 0) return false;
   file.compressed.resize(size);
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC, file.bytes.size(),
-                             file.bytes.data(), &size, file.compressed.data())) {
+  if (!BrotliEncoderCompress(quality, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC, file.bytes.size(), file.bytes.data(),
+                             &size, file.compressed.data())) {
     return false;
   }
   file.compressed.resize(size);
   return true;
 }
 
-// Quality 11 is slow; the files are independent, so every core takes its share.
-std::expected<void, std::string> compress_all(std::vector<WebFile>& files) {
+// The best quality is slow; the files are independent, so every core takes its share.
+std::expected<void, std::string> compress_all(std::vector<WebFile>& files, int quality) {
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   const unsigned workers =
@@ -76,7 +77,7 @@ std::expected<void, std::string> compress_all(std::vector<WebFile>& files) {
     for (unsigned w = 0; w < workers; ++w) {
       pool.emplace_back([&] {
         for (std::size_t i; (i = next++) < files.size();) {
-          if (!compress(files[i])) failed = true;
+          if (!compress(files[i], quality)) failed = true;
         }
       });
     }
@@ -243,16 +244,26 @@ std::expected<void, std::string> write_outputs(const fs::path& out_dir, const st
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: asset_gen WEB_OUT OUT_DIR\n";
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: asset_gen WEB_OUT OUT_DIR [QUALITY]\n";
     return 2;
+  }
+  int quality = BROTLI_MAX_QUALITY;
+  if (argc == 4) {
+    const std::string_view text = argv[3];
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), quality);
+    if (error != std::errc() || end != text.data() + text.size() || quality < BROTLI_MIN_QUALITY ||
+        quality > BROTLI_MAX_QUALITY) {
+      std::cerr << "asset_gen: the quality is a whole number from 0 to 11, not \"" << text << "\"\n";
+      return 2;
+    }
   }
   auto files = collect(argv[1]);
   if (!files) {
     std::cerr << "asset_gen: " << files.error() << "\n";
     return 1;
   }
-  if (auto ok = compress_all(*files); !ok) {
+  if (auto ok = compress_all(*files, quality); !ok) {
     std::cerr << "asset_gen: " << ok.error() << "\n";
     return 1;
   }
