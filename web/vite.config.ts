@@ -8,11 +8,14 @@ import { rnnoiseAssets } from './rnnoiseAssets';
 import { mediapipeAssets } from './mediapipeAssets';
 import { publicSite } from './publicSite';
 import { buildDefines } from './buildDefines';
+import { logicTestFiles } from './logicTestFiles';
 
 // The native build passes its own output folder; by hand the pages land in ../build/web.
 const outDir = process.env.QUORIN_WEB_OUT ?? resolve(__dirname, '../build/web');
 
 const define = buildDefines();
+
+const logicTests = logicTestFiles(__dirname, ['src', 'df']);
 
 const iconBundle = { enabled: true, include: ['@phosphor-icons/react'], exclude: ['react'] };
 
@@ -55,7 +58,21 @@ export default defineConfig({
     // Setting up jsdom costs more than most files' tests: pure logic runs in plain Node, and only
     // the screens' tests (.tsx) and the files that say `@vitest-environment jsdom` get a DOM.
     projects: [
-      { extends: true, test: { name: 'logic', include: ['src/**/*.test.ts', 'df/**/*.test.ts'], environment: 'node' } },
+      // Plain-Node logic keeps a worker's loaded packages from file to file (loading them was most of
+      // a file's time); the set-up gives each file fresh app modules, mocks, timers and globals.
+      {
+        extends: true,
+        test: {
+          name: 'logic',
+          include: logicTests.plain,
+          environment: 'node',
+          isolate: false,
+          setupFiles: ['freshAppModules.ts'],
+          server: { deps: { inline: ['fake-indexeddb'] } },
+        },
+      },
+      // A shared DOM would carry one file's documents, storage and listeners into the next.
+      { extends: true, test: { name: 'logic-dom', include: logicTests.dom, environment: 'node' } },
       { extends: true, test: { name: 'screens', include: ['src/**/*.test.tsx'], environment: 'jsdom', setupFiles: ['src/kit/screenTestSetup.ts'] } },
     ],
   },
