@@ -457,6 +457,40 @@ describe('the staff console on the stand-in', () => {
     assert.deepEqual([got[0].event.data.command, got[0].event.data.userId, got[0].headers['x-quorin-signature'].startsWith('v1=')], ['ping', ALICE.steamId64, true]);
   });
 
+  test('report evidence opens through signed addresses that end; the files of a message an operator removed open only through them', async () => {
+    const png = Buffer.from('89504e470d0a1a0a0000000d49484452000000070000000300000000', 'hex');
+    const form = new FormData();
+    form.append('file', new Blob([png], { type: 'image/png' }), 'улика.png');
+    const picture = await fetch(`${stand.origin}/api/upload`, { method: 'POST', headers: { cookie: cookies.alice }, body: form }).then((r) => r.json());
+    const message = { id: 'm-evidence', channelId: GUILD_CHANNEL, authorId: ALICE.steamId64, authorName: 'Алиса', content: 'смотри <b>сюда</b>', createdAt: new Date().toISOString(), attachments: [picture] };
+    stand.state.chat.channels.set(GUILD_CHANNEL, [...(stand.state.chat.channels.get(GUILD_CHANNEL) ?? []), message]);
+    const filed = await fetch(`${stand.origin}/api/messages/${message.id}/reports`, { method: 'POST', headers: { cookie: cookies.boris, 'content-type': 'application/json' }, body: JSON.stringify({ reason: 'spam' }) });
+    assert.equal(filed.status, 201);
+    const pending = async () => (await call('alice', 'GET', '/api/admin/reports?status=pending')).body.items.find((item) => item.targetId === message.id);
+    const report = await pending();
+    assert.deepEqual([report.subjectLabel, report.reportedUserId, report.messageContent, report.context, report.reporterReviewed], ['Алиса', ALICE.steamId64, 'смотри <b>сюда</b>', '#общий · Курилка', 0]);
+    const [evidence] = report.attachments;
+    assert.ok(evidence.evidenceTtlMs > 0 && evidence.evidenceTtlMs <= 10 * 60_000);
+    const get = (address) => fetch(`${stand.origin}${address}`).then((r) => r.status);
+    const signed = new URL(evidence.url, stand.origin);
+    const later = new URL(signed);
+    later.searchParams.set('e', String(Number(signed.searchParams.get('e')) + 3600));
+    assert.deepEqual([await get(evidence.url), await get(later.pathname + later.search), await get(picture.url)], [200, 403, 200], 'signed, with a changed expiry, plain');
+    // Removing the message takes its files out of plain reach; the evidence still opens.
+    assert.equal((await call('alice', 'POST', `/api/admin/reports/${report.id}/resolve`, { action: 'delete' })).status, 200);
+    assert.deepEqual([await get(picture.url), await get(evidence.url)], [404, 200]);
+    const resolved = (await call('alice', 'GET', '/api/admin/reports?status=resolved')).body.items.find((item) => item.id === report.id);
+    assert.deepEqual([resolved.messageContent, resolved.attachments.length, resolved.reviewerName], ['смотри <b>сюда</b>', 1, 'Алиса']);
+    // Addresses issued with no life left do not open; reading again after the life is restored does.
+    await control('/__stand/admin-desk', { evidenceLifeMs: 0 });
+    const expired = (await call('alice', 'GET', '/api/admin/reports?status=resolved')).body.items.find((item) => item.id === report.id).attachments[0];
+    assert.deepEqual([expired.evidenceTtlMs, await get(expired.url)], [0, 410]);
+    await control('/__stand/admin-desk', { evidenceLifeMs: 10 * 60_000 });
+    const fresh = (await call('alice', 'GET', '/api/admin/reports?status=resolved')).body.items.find((item) => item.id === report.id).attachments[0];
+    assert.equal(await get(fresh.url), 200);
+    assert.equal((await call('kira', 'GET', '/api/admin/reports?status=resolved', undefined, grants.alice)).status, 403);
+  });
+
   test('a banned account gets no session by any door: password, a code asked before the ban, a saved account', async () => {
     const post = (path, body) => fetch(`${stand.origin}${path}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
     stand.state.accounts.get(KIRA.steamId64).mfaSecret = FOUNDER_SECRET;

@@ -5,6 +5,8 @@ import { randomUUID } from 'node:crypto';
 import { send } from '../http.js';
 import { deskOf, journal, operatorRoute, pageAfter, pushAttention } from '../adminDesk.js';
 import { reportsOf } from './reports.js';
+import { withdrawUploads } from './uploads.js';
+import { asEvidence } from '../evidence.js';
 import { findMessage } from '../visibility.js';
 import { ЗВАНИЯ } from '../../web-shared/wire/people.js';
 
@@ -60,21 +62,55 @@ function guildCard(state, guild) {
   };
 }
 
-function reportRow(state, report) {
+const pictures = (...addresses) => addresses.filter((address) => typeof address === 'string' && address !== '');
+const badgeInForce = (account) => (account?.badge && !(account.badgeUntil && Date.parse(account.badgeUntil) <= Date.now()) ? account.badge : null);
+
+/** What a report is about, as the queue shows it: the label, pictures, person and place. */
+function subjectOf(state, report) {
+  if (report.type === 'message') {
+    const { snapshot } = report;
+    const guild = channelGuilds(state).get(snapshot.channelId);
+    const channel = guild?.channels?.find((item) => item.id === snapshot.channelId);
+    const author = state.accounts.get(snapshot.authorId);
+    return { label: snapshot.authorName, images: [], userId: snapshot.authorId, avatar: author?.avatar ?? null, badge: null, context: guild ? `#${channel?.name ?? snapshot.channelId} · ${guild.name}` : 'личные сообщения' };
+  }
+  if (report.type === 'user') {
+    const account = state.accounts.get(report.id);
+    return { label: account?.name ?? report.id, images: pictures(account?.avatar, account?.banner), userId: report.id, avatar: account?.avatar ?? null, badge: badgeInForce(account), context: null };
+  }
+  const guild = state.guilds.get(report.guildId ?? report.id);
+  if (report.type === 'event') {
+    const event = guild?.events?.find((item) => item.id === report.id);
+    return { label: event?.name ?? report.id, images: pictures(event?.cover), userId: null, avatar: null, badge: null, context: guild?.name ?? null };
+  }
+  return { label: guild?.name ?? report.id, images: pictures(guild?.icon, guild?.banner), userId: null, avatar: null, badge: null, context: null };
+}
+
+function reportRow(state, report, now) {
   const reporter = state.accounts.get(report.by);
-  const message = report.type === 'message' ? findMessage(state, report.id)?.message : null;
+  const filed = reportsOf(state).filter((item) => item.by === report.by && item.status !== 'pending');
+  const subject = subjectOf(state, report);
   return {
     id: report.reportId,
+    status: report.status,
     targetType: report.type,
     targetId: report.id,
     reason: report.reason,
-    details: report.details ?? null,
-    status: report.status,
     createdAt: report.at,
+    subjectLabel: subject.label,
+    subjectImages: subject.images,
+    reportedUserId: subject.userId,
+    reportedUserAvatar: subject.avatar,
+    reportedUserBadge: subject.badge,
+    context: subject.context,
     reporterId: report.by,
     reporterName: reporter?.name ?? null,
-    reporterStats: { reviewed: 0, upheld: 0 },
-    message: message ? { id: message.id, content: message.content, authorId: message.authorId, authorName: message.authorName, channelId: message.channelId } : null,
+    reporterReviewed: filed.length,
+    reporterUpheld: filed.filter((item) => item.status === 'resolved').length,
+    messageContent: report.snapshot?.content ?? null,
+    // Evidence opens through signed addresses that end; reading the list again issues fresh ones.
+    attachments: (report.snapshot?.attachments ?? []).map((attachment) => asEvidence(state, attachment, now)),
+    details: report.details ?? null,
     reviewerName: report.reviewerName ?? null,
   };
 }
@@ -96,6 +132,7 @@ function removeMessage(state, id) {
   const found = findMessage(state, id);
   if (!found) return null;
   state.chat.channels.set(found.channelId, state.chat.channels.get(found.channelId).filter((item) => item !== found.message));
+  withdrawUploads(state, found.message.attachments);
   return found.message;
 }
 
@@ -143,7 +180,8 @@ export const adminContentPatterns = [
   operatorRoute('GET', /^\/api\/admin\/reports$/, ({ state, res, url }) => {
     const status = url.searchParams.get('status') ?? 'pending';
     const rows = reportsOf(state).filter((report) => report.status === status).reverse();
-    return send(res, 200, { items: pageAfter(rows, (report) => report.reportId, url.searchParams.get('after'), REPORT_PAGE).map((report) => reportRow(state, report)) });
+    const now = Date.now();
+    return send(res, 200, { items: pageAfter(rows, (report) => report.reportId, url.searchParams.get('after'), REPORT_PAGE).map((report) => reportRow(state, report, now)) });
   }),
   operatorRoute('POST', /^\/api\/admin\/reports\/([^/]+)\/resolve$/, ({ state, res, me, body, params }) => {
     const report = reportsOf(state).find((item) => item.reportId === params[0]);
@@ -196,7 +234,9 @@ export const adminContentPatterns = [
     const page = pageAfter(rows, (row) => row.id, before, limit);
     const more = page.length > 0 && rows.indexOf(page.at(-1)) < rows.length - 1;
     journal(state, me.steamId64, 'message.read', authorId ? 'user' : 'message', authorId ?? channelId ?? null, { ...(q ? { q } : {}), ...(channelId ? { channelId } : {}) });
-    return send(res, 200, { строки: page, курсор: more ? page.at(-1).id : null, ещё: more });
+    const now = Date.now();
+    const shown = page.map((row) => ({ ...row, attachments: row.attachments.map((attachment) => asEvidence(state, attachment, now)) }));
+    return send(res, 200, { строки: shown, курсор: more ? page.at(-1).id : null, ещё: more });
   }),
   operatorRoute('DELETE', /^\/api\/admin\/messages\/([^/]+)$/, ({ state, res, me, params }) => {
     const found = removeMessage(state, params[0]);

@@ -1,5 +1,7 @@
 // The console's answers as the service sends them; an answer that fails is never shown.
 import { z } from 'zod';
+import { ВЛОЖЕНИЙ_ПРЕДЕЛ } from '../../shared/chatLimits';
+import { evidenceSchema } from './evidence/evidenceWire';
 
 const count = z.number().int().nonnegative();
 const time = z.string().max(64);
@@ -104,16 +106,25 @@ export type GuildCard = z.infer<typeof guildCardSchema>;
 export const REPORT_STATUSES = ['pending', 'resolved', 'dismissed'] as const;
 export const reportSchema = z.object({
   id,
-  targetType: z.string(),
-  targetId: z.string(),
-  reason: z.string(),
-  details: z.string().nullable(),
   status: z.enum(REPORT_STATUSES),
+  targetType: z.string().max(32),
+  targetId: z.string().max(64),
+  reason: z.string().max(32),
   createdAt: time,
-  reporterId: z.string(),
+  subjectLabel: z.string().max(300),
+  // The object's picture first, then a profile banner.
+  subjectImages: z.array(z.string().max(512)).max(4),
+  reportedUserId: z.string().max(64).nullable(),
+  reportedUserAvatar: z.string().max(512).nullable(),
+  reportedUserBadge: z.string().max(200).nullable(),
+  context: z.string().max(300).nullable(),
+  reporterId: z.string().max(64),
   reporterName: z.string().nullable(),
-  reporterStats: z.object({ reviewed: count, upheld: count }),
-  message: z.object({ id, content: z.string(), authorId: z.string(), authorName: z.string(), channelId: z.string() }).nullable(),
+  reporterReviewed: count,
+  reporterUpheld: count,
+  messageContent: z.string().max(4000).nullable(),
+  attachments: z.array(evidenceSchema).max(ВЛОЖЕНИЙ_ПРЕДЕЛ),
+  details: z.string().max(500).nullable(),
   reviewerName: z.string().nullable(),
 });
 export type Report = z.infer<typeof reportSchema>;
@@ -144,7 +155,7 @@ export const adminMessageSchema = z.object({
   место: z.string(),
   content: z.string(),
   createdAt: time,
-  attachments: z.array(z.unknown()),
+  attachments: z.array(evidenceSchema).max(ВЛОЖЕНИЙ_ПРЕДЕЛ),
 });
 export type AdminMessage = z.infer<typeof adminMessageSchema>;
 export const messageFeedSchema = z.object({ строки: z.array(adminMessageSchema).max(100), курсор: z.string().nullable(), ещё: z.boolean() });

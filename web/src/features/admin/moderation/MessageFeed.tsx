@@ -11,6 +11,7 @@ import { FailureNote, StaleBanner } from '../ListStates';
 import { useConsoleRead } from '../useConsoleRead';
 import { useOnChange } from '../useOnChange';
 import { dayLabel, mergesWithPrevious, timeLabel } from './feedRows';
+import { EvidenceView } from '../evidence/EvidenceView';
 
 const SEARCH_DELAY_MS = 300;
 type Narrowing = { id: string; name: string } | null;
@@ -23,7 +24,7 @@ function feedAddress(q: string, channel: Narrowing, author: Narrowing): string {
   return `/api/admin/messages?${query}`;
 }
 
-function Row({ row, merged, onAuthor, onChannel, onDelete }: { row: AdminMessage; merged: boolean; onAuthor: () => void; onChannel: () => void; onDelete: () => void }) {
+function Row({ row, merged, onAuthor, onChannel, onDelete, onRefresh }: { row: AdminMessage; merged: boolean; onAuthor: () => void; onChannel: () => void; onDelete: () => void; onRefresh: () => void }) {
   const [open, setOpen] = useState(false);
   return (
     <li className="admin-feed-row" data-merged={merged ? '' : undefined}>
@@ -55,6 +56,7 @@ function Row({ row, merged, onAuthor, onChannel, onDelete }: { row: AdminMessage
           <Trash size={16} />
         </button>
       </div>
+      <EvidenceView items={row.attachments} onRefresh={onRefresh} />
     </li>
   );
 }
@@ -134,6 +136,7 @@ export function MessageFeed() {
                     onAuthor={() => setAuthor({ id: row.authorId, name: row.authorName })}
                     onChannel={() => setChannel({ id: row.channelId, name: row.channelName })}
                     onDelete={() => void remove(row)}
+                    onRefresh={feed.reload}
                   />
                 </Fragment>
               );
