@@ -35,30 +35,79 @@ function changeGuildBadge(guild, method, body) {
   return null;
 }
 
-const guildRow = (state, guild) => ({
+const guildHead = (state, guild) => ({
   id: guild.id,
   name: guild.name,
   icon: guild.icon ?? null,
   badge: guild.badge ?? null,
   ownerId: guild.ownerId ?? null,
   ownerName: state.accounts.get(guild.ownerId)?.name ?? null,
-  members: guild.members.size,
-  channels: guild.channels?.length ?? 0,
   createdAt: guild.createdAt ?? '2024-01-01T00:00:00.000Z',
 });
+const guildRow = (state, guild) => ({ ...guildHead(state, guild), members: guild.members.size, channels: guild.channels?.length ?? 0 });
+
+const CARD_ROWS = 50;
+const DEFAULT_JOINED = '2024-01-01T00:00:00.000Z';
+const byPlace = (a, b) => a.position - b.position || a.id.localeCompare(b.id);
+const PLACE_CURSOR = /^(-?\d{1,9})\|(.{1,64})$/s;
+const TIME_CURSOR = /^([^|]{1,64})\|(.{1,64})$/s;
+
+/** Each list of a guild card in the order it pages: its rows, the key a cursor names, and whether a row comes after the cursor's. */
+const CARD_LISTS = {
+  channels: {
+    rows: (state, guild) => (guild.channels ?? []).map((channel) => ({ id: channel.id, name: channel.name, type: channel.type ?? 'text', private: channel.private === true, position: channel.position ?? 0 })).sort(byPlace),
+    cursor: PLACE_CURSOR,
+    key: (row) => `${row.position}|${row.id}`,
+    after: (row, [place, id]) => row.position - Number(place) || row.id.localeCompare(id),
+  },
+  roles: {
+    rows: (state, guild) =>
+      (guild.roles ?? [])
+        .map((role) => ({ id: role.id, name: role.name, color: role.color ?? null, permissions: role.permissions ?? 0, members: [...guild.members].filter((id) => (guild.memberRoles?.[id] ?? []).includes(role.id)).length, position: role.position ?? 0 }))
+        .sort(byPlace),
+    cursor: PLACE_CURSOR,
+    key: (row) => `${row.position}|${row.id}`,
+    after: (row, [place, id]) => row.position - Number(place) || row.id.localeCompare(id),
+  },
+  // Newest first.
+  members: {
+    rows: (state, guild) =>
+      [...guild.members]
+        .map((id) => ({ id, name: state.accounts.get(id)?.name ?? id, avatar: state.accounts.get(id)?.avatar ?? null, role: id === guild.ownerId ? 'owner' : guild.admins?.has(id) ? 'admin' : 'member', joinedAt: guild.joinedAt?.[id] ?? guild.createdAt ?? DEFAULT_JOINED }))
+        .sort((a, b) => b.joinedAt.localeCompare(a.joinedAt) || b.id.localeCompare(a.id)),
+    cursor: TIME_CURSOR,
+    key: (row) => `${row.joinedAt}|${row.id}`,
+    after: (row, [joined, id]) => joined.localeCompare(row.joinedAt) || id.localeCompare(row.id),
+  },
+};
+
+/** One page of a card's list after the cursor's row (from the start for none), and the cursor of the next page or null at the end. */
+function cardRows(state, guild, kind, cursor = null) {
+  const list = CARD_LISTS[kind];
+  const parts = cursor === null ? null : list.cursor.exec(cursor).slice(1);
+  const rest = list.rows(state, guild).filter((row) => parts === null || list.after(row, parts) > 0);
+  const page = rest.slice(0, CARD_ROWS);
+  return { строки: page, курсор: rest.length > page.length ? list.key(page.at(-1)) : null };
+}
 
 function guildCard(state, guild) {
+  const channels = CARD_LISTS.channels.rows(state, guild);
   return {
-    ...guildRow(state, guild),
+    ...guildHead(state, guild),
     badgeUntil: guild.badgeUntil ?? null,
     memberCount: guild.members.size,
-    channels: (guild.channels ?? []).map((channel) => {
-      // Who sits in the room now and who shares a screen; the stand-in keeps no camera state.
+    channelCount: channels.length,
+    voiceChannelCount: channels.filter((channel) => channel.type === 'voice').length,
+    privateChannelCount: channels.filter((channel) => channel.private).length,
+    roleCount: (guild.roles ?? []).length,
+    // Who sits in each room now and who shares a screen; the stand-in keeps no camera state.
+    liveVoice: channels.flatMap((channel) => {
       const sitting = state.voiceRooms.get(channel.id) ?? [];
-      return { id: channel.id, name: channel.name, type: channel.type ?? 'text', private: channel.private === true, liveVoice: sitting.length, sharers: sitting.filter((user) => user.sharing === true).length, cams: 0 };
+      return sitting.length > 0 ? [{ channelId: channel.id, count: sitting.length, sharers: sitting.filter((user) => user.sharing === true).length, cams: 0 }] : [];
     }),
-    members: [...guild.members].map((id) => ({ steamId64: id, name: state.accounts.get(id)?.name ?? id, avatar: null, role: id === guild.ownerId ? 'owner' : 'member', joinedAt: guild.createdAt ?? '2024-01-01T00:00:00.000Z' })),
-    roles: [],
+    channels: cardRows(state, guild, 'channels').строки,
+    roles: cardRows(state, guild, 'roles').строки,
+    members: cardRows(state, guild, 'members').строки,
   };
 }
 
@@ -142,11 +191,19 @@ export const adminContentPatterns = [
   operatorRoute('GET', /^\/api\/admin\/guilds$/, ({ state, res, url }) => {
     const q = (url.searchParams.get('q') ?? '').trim().toLowerCase();
     const found = [...state.guilds.values()].filter((guild) => q === '' || guild.name.toLowerCase().includes(q) || String(state.accounts.get(guild.ownerId)?.name ?? '').toLowerCase().includes(q));
-    return send(res, 200, { guilds: found.slice(0, GUILDS_SHOWN).map((guild) => guildRow(state, guild)), more: found.length > GUILDS_SHOWN });
+    return send(res, 200, { строки: found.slice(0, GUILDS_SHOWN).map((guild) => guildRow(state, guild)), ещё: found.length > GUILDS_SHOWN });
   }),
   operatorRoute('GET', /^\/api\/admin\/guilds\/([^/]+)$/, ({ state, res, params }) => {
     const guild = state.guilds.get(params[0]);
     return guild ? send(res, 200, guildCard(state, guild)) : send(res, 404, { error: 'gone' });
+  }),
+  operatorRoute('GET', /^\/api\/admin\/guilds\/([^/]+)\/rows$/, ({ state, res, url, params }) => {
+    const guild = state.guilds.get(params[0]);
+    if (!guild) return send(res, 404, { error: 'gone' });
+    const kind = url.searchParams.get('вид');
+    const cursor = url.searchParams.get('cursor');
+    if (!Object.hasOwn(CARD_LISTS, kind) || !CARD_LISTS[kind].cursor.test(cursor ?? '')) return send(res, 400, { error: 'invalid' });
+    return send(res, 200, cardRows(state, guild, kind, cursor));
   }),
   operatorRoute('DELETE', /^\/api\/admin\/guilds\/([^/]+)$/, ({ state, res, me, params }) => {
     const guild = state.guilds.get(params[0]);
