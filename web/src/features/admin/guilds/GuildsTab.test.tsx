@@ -10,7 +10,7 @@ const VOICE = { id: 'c1', name: 'Болталка', type: 'voice', private: fals
 const card = (extra: Record<string, unknown> = {}) => ({ ...ROW, badgeUntil: null, liveVoice: [], channels: [VOICE], members: [], ...extra });
 const member = (index: number) => ({ id: `7656119800000${String(index).padStart(4, '0')}`, name: `Участник ${index}`, avatar: null, role: 'member', joinedAt: new Date(Date.UTC(2025, 0, 1) - index * 3_600_000).toISOString() });
 
-async function openCard(answers: Record<string, () => { status: number; body?: unknown }>, body: unknown) {
+async function openCard(answers: ReturnType<typeof consoleService>['answers'], body: unknown) {
   answers['GET /api/admin/guilds'] = () => ({ status: 200, body: { строки: [ROW], ещё: false } });
   answers['GET /api/admin/guilds/g1'] = () => ({ status: 200, body });
   render(<GuildsTab onChanged={() => undefined} />);
