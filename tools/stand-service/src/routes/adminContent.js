@@ -7,6 +7,7 @@ import { deskOf, journal, operatorRoute, pageAfter, pushAttention } from '../adm
 import { reportsOf } from './reports.js';
 import { withdrawUploads } from './uploads.js';
 import { asEvidence } from '../evidence.js';
+import { deliverMessageEvent } from '../botMessageEvents.js';
 import { findMessage } from '../visibility.js';
 import { ЗВАНИЯ } from '../../web-shared/wire/people.js';
 
@@ -182,6 +183,7 @@ function removeMessage(state, id) {
   if (!found) return null;
   state.chat.channels.set(found.channelId, state.chat.channels.get(found.channelId).filter((item) => item !== found.message));
   withdrawUploads(state, found.message.attachments);
+  void deliverMessageEvent(state, 'message.deleted', found.message);
   return found.message;
 }
 
