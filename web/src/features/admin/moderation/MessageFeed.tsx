@@ -7,7 +7,8 @@ import { ConfirmDialog } from '../../../kit/confirm';
 import { useDocumentVisible } from '../../../kit/visibility';
 import { consoleDelete } from '../consoleActions';
 import { messageFeedSchema, type AdminMessage } from '../consoleWire';
-import { FailureNote, StaleBanner } from '../ListStates';
+import { FailureNote, MoreButton, StaleBanner } from '../ListStates';
+import { useFurtherPages } from '../useFurtherPages';
 import { useConsoleRead } from '../useConsoleRead';
 import { useOnChange } from '../useOnChange';
 import { dayLabel, mergesWithPrevious, timeLabel } from './feedRows';
@@ -83,11 +84,14 @@ export function MessageFeed() {
     return () => window.removeEventListener('focus', onFocus);
   }, [feed]);
 
+  const pages = useFurtherPages(address, feed.data && shownFor === address ? feed.data : null, (cursor) => `${address}&${new URLSearchParams({ before: cursor })}`, messageFeedSchema);
   const remove = async (row: AdminMessage) => {
     if (!(await ConfirmDialog({ title: 'Удалить сообщение?', message: row.content.slice(0, 120), confirmLabel: 'Удалить', danger: true }))) return;
-    if (await consoleDelete(`/api/admin/messages/${encodeURIComponent(row.id)}`, 'Сообщение не удалено')) feed.reload();
+    if (!(await consoleDelete(`/api/admin/messages/${encodeURIComponent(row.id)}`, 'Сообщение не удалено'))) return;
+    pages.drop(row.id);
+    feed.reload();
   };
-  const rows = feed.data && shownFor === address ? feed.data.строки : null;
+  const rows = pages.rows;
   const narrowed = q !== '' || channel !== null || author !== null;
   return (
     <section className="admin-panel" aria-label="Сообщения">
@@ -142,6 +146,7 @@ export function MessageFeed() {
               );
             })}
           </ol>
+          {pages.hasMore ? <MoreButton state={pages.loading ? 'loading' : pages.error ? 'failed' : 'idle'} onMore={pages.more} /> : null}
         </>
       )}
     </section>

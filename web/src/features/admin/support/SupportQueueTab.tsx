@@ -10,9 +10,9 @@ import { StatusChoice } from '../StatusChoice';
 import { useConsoleRead } from '../useConsoleRead';
 import { useOnChange } from '../useOnChange';
 import { usePolling } from '../usePolling';
+import { useFurtherPages } from '../useFurtherPages';
 import { dateTimeText } from '../users/userWords';
 import { CATEGORY_LABELS, queueSchema, STAFF_STATUS_LABELS, staffTicketSchema } from './staffSupportWire';
-import { useQueuePages } from './useQueuePages';
 
 const POLL_MS = 15_000;
 const REPLY_MAX = 2000;
@@ -111,7 +111,7 @@ export function SupportQueueTab() {
   useOnChange(`${filter}|${touched}`, queue.reload);
   // "Обновить очередь" starts the queue afresh; the poller renews only its first page.
   const [cleared, setCleared] = useState(0);
-  const pages = useQueuePages(filter, cleared, queue.data);
+  const pages = useFurtherPages(`${filter}|${cleared}`, queue.data, (cursor) => `/api/admin/support?${new URLSearchParams({ status: filter, cursor })}`, queueSchema);
   const [picked, setPicked] = useState<string | null>(null);
   const rows = pages.rows ?? [];
   const selected = rows.some((row) => row.id === picked) ? picked : (rows[0]?.id ?? null);
@@ -163,7 +163,7 @@ export function SupportQueueTab() {
                   {pages.loading ? 'Загрузка…' : 'Показать ещё'}
                 </button>
               ) : null}
-              <ErrorLine text={pages.error} />
+              <ErrorLine text={pages.error ? `Не удалось загрузить следующую страницу очереди. ${pages.error}` : null} />
             </>
           )}
         </div>
