@@ -77,6 +77,8 @@ describe('message events to the bots of a server', () => {
       assert.equal(headers['x-quorin-signature'], wanted);
     }
     assert.deepEqual(got[0].event.data, { guildId: GUILD, channelId: READ, messageId: message.id, authorId: ALICE.steamId64, content: 'привет, бот', attachments: 0, createdAt: message.createdAt, editedAt: null, installationId: install.id });
+    // The receiver may hold the last event before the stand has read its answer.
+    for (let tries = 0; tries < 100 && botDeliveriesOf(stand.state, app.id).some((record) => record.state === 'sending'); tries += 1) await new Promise((resolve) => setTimeout(resolve, 50));
     assert.deepEqual(botDeliveriesOf(stand.state, app.id).map((record) => [record.event, record.resourceId, record.state]).reverse(), MESSAGE_EVENTS.map((event) => [event, message.id, 'acknowledged']));
   });
 
