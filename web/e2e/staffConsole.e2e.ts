@@ -110,6 +110,12 @@ describe('the staff console', () => {
     await guildBadge.getByText('Бессрочно. Новое звание заменит прежнее.').waitFor();
     await shoot('guild-card');
     await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: /Шахматный клуб/ }).first().click();
+    const roles = page.getByRole('dialog', { name: 'Карточка сервера' }).getByRole('region', { name: 'Роли' });
+    await roles.getByText('Блиц').scrollIntoViewIfNeeded();
+    await roles.getByText('0 чел. · права 0').waitFor();
+    await shoot('guild-card-roles');
+    await page.keyboard.press('Escape');
 
     // A report on a message with a picture: its evidence opens until its address ends, then reads again.
     const picture = await page.evaluate(async () => {
