@@ -110,6 +110,49 @@ describe('the staff console', () => {
     await guildBadge.getByText('Бессрочно. Новое звание заменит прежнее.').waitFor();
     await shoot('guild-card');
     await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: /Шахматный клуб/ }).first().click();
+    const roles = page.getByRole('dialog', { name: 'Карточка сервера' }).getByRole('region', { name: 'Роли' });
+    await roles.getByText('Блиц').scrollIntoViewIfNeeded();
+    await roles.getByText('0 чел. · права 0').waitFor();
+    await shoot('guild-card-roles');
+    await page.keyboard.press('Escape');
+
+    // A report on a message with a picture: its evidence opens until its address ends, then reads again.
+    const picture = await page.evaluate(async () => {
+      const canvas = Object.assign(document.createElement('canvas'), { width: 320, height: 200 });
+      const paint = canvas.getContext('2d') as CanvasRenderingContext2D;
+      paint.fillStyle = '#3a6ea5';
+      paint.fillRect(0, 0, 320, 200);
+      paint.fillStyle = '#f5c542';
+      paint.fillRect(40, 40, 240, 120);
+      const form = new FormData();
+      form.append('file', await new Promise<Blob>((done) => canvas.toBlob((blob) => done(blob as Blob), 'image/png')), 'скидки.png');
+      return (await (await fetch('/api/upload', { method: 'POST', body: form })).json()) as Record<string, unknown>;
+    });
+    const posted = (await (
+      await fetch(`${service.origin}/__stand/channel-message`, {
+        method: 'POST',
+        headers: { 'content-type': 'application/json', 'x-stand-token': service.controlToken },
+        body: JSON.stringify({ channelId: '912000000000000001', authorId: BORIS, content: 'Купите <b>скидки</b> по ссылке', attachments: [picture] }),
+      })
+    ).json()) as { id: string };
+    expect((await actAs(ALICE, 'POST', `/api/messages/${posted.id}/reports`, { reason: 'spam', details: 'Рассылает рекламу в общий канал.' })).status).toBe(201);
+    await tabs.getByRole('button', { name: /Жалобы/ }).click();
+    const report = page.locator('.admin-report').filter({ hasText: 'Купите <b>скидки</b> по ссылке' });
+    await report.getByRole('button', { name: 'Открыть вложение скидки.png' }).waitFor();
+    await expect.poll(() => report.locator('.admin-evidence img').evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(320);
+    await shoot('reports');
+    await control(service, 'admin-desk', { evidenceLifeMs: 0 });
+    await page.getByRole('radio', { name: 'Отклонённые' }).click();
+    await page.getByRole('radio', { name: 'Новые' }).click();
+    await report.getByText('Срок доступа к вложениям истёк.').waitFor();
+    await shoot('reports-expired');
+    await control(service, 'admin-desk', { evidenceLifeMs: 600_000 });
+    await report.getByRole('button', { name: 'Обновить вложения' }).click();
+    await report.getByRole('button', { name: 'Открыть вложение скидки.png' }).click();
+    await page.getByText('Вложение на проверке').waitFor();
+    await shoot('reports-evidence');
+    await page.keyboard.press('Escape');
 
     await tabs.getByRole('button', { name: 'Стикеры' }).click();
     await page.getByRole('button', { name: 'Удалить 👋 привет' }).click();
@@ -181,5 +224,8 @@ describe('the staff console', () => {
     await page.setViewportSize({ width: 420, height: 800 });
     await tabs.getByRole('button', { name: 'Обзор' }).click();
     await shoot('narrow');
+    await tabs.getByRole('button', { name: /Жалобы/ }).click();
+    await report.getByRole('button', { name: 'Открыть вложение скидки.png' }).waitFor();
+    await shoot('narrow-reports');
   });
 });

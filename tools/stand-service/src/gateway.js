@@ -13,6 +13,7 @@ import { inviteCardFor } from './inviteCards.js';
 import { stickerToSend } from './routes/expressions.js';
 import { castVote, closePoll, newPoll, pollClosed, pollFor, pollRefusal } from './polls.js';
 import { createVoiceSignals } from './voiceSignals.js';
+import { deliverMessageEvent } from './botMessageEvents.js';
 
 // What the test log keeps of the connections and frames, newest last: this many entries, and of
 // the frames no more than this much text, so that big frames cannot pile up in memory.
@@ -115,6 +116,7 @@ export function createGateway(state, { checkFrame } = {}) {
     const list = chat.channels.get(d.channelId) ?? [];
     list.push(message);
     chat.channels.set(d.channelId, list);
+    void deliverMessageEvent(state, 'message.created', message);
     return { message, fresh: true };
   }
 
@@ -193,6 +195,7 @@ export function createGateway(state, { checkFrame } = {}) {
     message.edited = true;
     message.editedAt = new Date().toISOString();
     pushToViewers({ t: 'msg:edit', d: { message } }, message.channelId);
+    void deliverMessageEvent(state, 'message.updated', message);
   }
 
   function onDelete(client, d) {
@@ -204,6 +207,7 @@ export function createGateway(state, { checkFrame } = {}) {
       list.filter((item) => item.id !== message.id),
     );
     pushToViewers({ t: 'msg:delete', d: { channelId: message.channelId, id: message.id } }, message.channelId);
+    void deliverMessageEvent(state, 'message.deleted', message);
   }
 
   function onTyping(client, d) {

@@ -187,8 +187,8 @@ describe('the staff console on the stand-in', () => {
       const listed = rooms.find((item) => item.channelId === room);
       assert.deepEqual([listed.channelName, listed.guildName, listed.dm, listed.count], ['Болталка', 'Эфирная', false, 2]);
       assert.deepEqual(listed.users.map((user) => [user.id, user.name, user.muted, user.sharing]), [[ALICE.steamId64, 'Алиса', true, false], [BORIS.steamId64, 'Борис', false, true]]);
-      const channel = (await call('boris', 'GET', '/api/admin/guilds/g-voice')).body.channels[0];
-      assert.deepEqual([channel.liveVoice, channel.sharers], [2, 1]);
+      const card = (await call('boris', 'GET', '/api/admin/guilds/g-voice')).body;
+      assert.deepEqual(card.liveVoice, [{ channelId: room, count: 2, sharers: 1, cams: 0 }]);
     } finally {
       stand.state.voiceRooms.delete(room);
     }
@@ -204,6 +204,28 @@ describe('the staff console on the stand-in', () => {
     const rest = (await call('boris', 'GET', `/api/admin/standing/${yana}?cursor=y2`)).body;
     assert.deepEqual([rest.violations.map((item) => item.id), rest.курсорНарушений], [['y1', 'y0'], null]);
     assert.deepEqual(await call('boris', 'GET', `/api/admin/standing/${yana}?cursor=чужой`).then((a) => [a.status, a.body.error]), [400, 'invalid']);
+  });
+
+  test('a guild card gives the first 50 of its channels, roles and members, and pages each after the cursor of its last row', async () => {
+    const ids = Array.from({ length: 60 }, (_, index) => `7656119900000${String(index).padStart(4, '0')}`);
+    const joinedAt = Object.fromEntries(ids.map((id, index) => [id, new Date(Date.UTC(2025, 0, 1) + index * 3_600_000).toISOString()]));
+    const channels = Array.from({ length: 55 }, (_, index) => ({ id: `c-big-${index}`, guildId: 'g-big', name: `канал ${index}`, type: index % 5 === 0 ? 'voice' : 'text', position: Math.floor(index / 2), private: index === 3 }));
+    const roles = [{ id: 'r-admin', name: 'Админы', color: '#ff0000', permissions: 2 ** 3, position: 2 }, { id: 'r-mod', name: 'Модеры', color: null, permissions: 2 ** 10, position: 1 }];
+    stand.state.guilds.set('g-big', { id: 'g-big', name: 'Большой', ownerId: ids[0], members: new Set(ids), joinedAt, channels, roles, memberRoles: { [ids[1]]: ['r-mod'], [ids[2]]: ['r-mod', 'r-admin'] } });
+    const card = (await call('boris', 'GET', '/api/admin/guilds/g-big')).body;
+    assert.deepEqual([card.memberCount, card.channelCount, card.voiceChannelCount, card.privateChannelCount, card.roleCount], [60, 55, 11, 1, 2]);
+    assert.deepEqual([card.channels.length, card.members.length, card.roles.map((role) => [role.id, role.members])], [50, 50, [['r-mod', 2], ['r-admin', 1]]]);
+    assert.equal(card.members[0].id, ids[59], 'newest first');
+    const rest = async (kind, rows, last) => (await call('boris', 'GET', `/api/admin/guilds/g-big/rows?вид=${encodeURIComponent(kind)}&cursor=${encodeURIComponent(last(rows.at(-1)))}`)).body;
+    const members = await rest('members', card.members, (row) => `${row.joinedAt}|${row.id}`);
+    const more = await rest('channels', card.channels, (row) => `${row.position}|${row.id}`);
+    assert.deepEqual([members.строки.map((row) => row.id), members.курсор], [ids.slice(0, 10).reverse(), null]);
+    assert.deepEqual([more.строки.length, more.курсор, new Set([...card.channels, ...more.строки].map((row) => row.id)).size], [5, null, 55]);
+    for (const query of ['вид=roles', 'вид=guilds&cursor=0%7Cx', 'вид=channels&cursor=x%7Cy', 'вид=members&cursor=%7C']) {
+      assert.deepEqual(await call('boris', 'GET', `/api/admin/guilds/g-big/rows?${query}`).then((a) => [a.status, a.body.error]), [400, 'invalid'], query);
+    }
+    assert.equal((await call('boris', 'GET', '/api/admin/guilds/нет/rows?вид=roles&cursor=0%7Cx')).status, 404);
+    stand.state.guilds.delete('g-big');
   });
 
   test('a guild and a channel are deleted once; a second delete reads as gone', async () => {
@@ -455,6 +477,41 @@ describe('the staff console on the stand-in', () => {
     const got = receiver.received.filter((entry) => entry.event.type === 'interaction.created');
     assert.equal(got.length, 1);
     assert.deepEqual([got[0].event.data.command, got[0].event.data.userId, got[0].headers['x-quorin-signature'].startsWith('v1=')], ['ping', ALICE.steamId64, true]);
+  });
+
+  test('report evidence opens through signed addresses that end; the files of a message an operator removed open only through them', async () => {
+    const png = Buffer.from('89504e470d0a1a0a0000000d49484452000000070000000300000000', 'hex');
+    const form = new FormData();
+    form.append('file', new Blob([png], { type: 'image/png' }), 'улика.png');
+    const picture = await fetch(`${stand.origin}/api/upload`, { method: 'POST', headers: { cookie: cookies.alice }, body: form }).then((r) => r.json());
+    stand.state.guilds.set('g-evidence', { id: 'g-evidence', name: 'Курилка', ownerId: ALICE.steamId64, members: new Set([ALICE.steamId64, BORIS.steamId64]), channels: [{ id: 'c-evidence', guildId: 'g-evidence', name: 'общий', type: 'text', position: 0, topic: null }] });
+    const message = { id: 'm-evidence', channelId: 'c-evidence', authorId: ALICE.steamId64, authorName: 'Алиса', content: 'смотри <b>сюда</b>', createdAt: new Date().toISOString(), attachments: [picture] };
+    stand.state.chat.channels.set('c-evidence', [message]);
+    const filed = await fetch(`${stand.origin}/api/messages/${message.id}/reports`, { method: 'POST', headers: { cookie: cookies.boris, 'content-type': 'application/json' }, body: JSON.stringify({ reason: 'spam' }) });
+    assert.equal(filed.status, 201);
+    const pending = async () => (await call('alice', 'GET', '/api/admin/reports?status=pending')).body.items.find((item) => item.targetId === message.id);
+    const report = await pending();
+    assert.deepEqual([report.subjectLabel, report.reportedUserId, report.messageContent, report.context, report.reporterReviewed], ['Алиса', ALICE.steamId64, 'смотри <b>сюда</b>', '#общий · Курилка', 0]);
+    const [evidence] = report.attachments;
+    assert.ok(evidence.evidenceTtlMs > 0 && evidence.evidenceTtlMs <= 10 * 60_000);
+    const get = (address) => fetch(`${stand.origin}${address}`).then((r) => r.status);
+    const signed = new URL(evidence.url, stand.origin);
+    const later = new URL(signed);
+    later.searchParams.set('e', String(Number(signed.searchParams.get('e')) + 3600));
+    assert.deepEqual([await get(evidence.url), await get(later.pathname + later.search), await get(picture.url)], [200, 403, 200], 'signed, with a changed expiry, plain');
+    // Removing the message takes its files out of plain reach; the evidence still opens.
+    assert.equal((await call('alice', 'POST', `/api/admin/reports/${report.id}/resolve`, { action: 'delete' })).status, 200);
+    assert.deepEqual([await get(picture.url), await get(evidence.url)], [404, 200]);
+    const resolved = (await call('alice', 'GET', '/api/admin/reports?status=resolved')).body.items.find((item) => item.id === report.id);
+    assert.deepEqual([resolved.messageContent, resolved.attachments.length, resolved.reviewerName], ['смотри <b>сюда</b>', 1, 'Алиса']);
+    // Addresses issued with no life left do not open; reading again after the life is restored does.
+    await control('/__stand/admin-desk', { evidenceLifeMs: 0 });
+    const expired = (await call('alice', 'GET', '/api/admin/reports?status=resolved')).body.items.find((item) => item.id === report.id).attachments[0];
+    assert.deepEqual([expired.evidenceTtlMs, await get(expired.url)], [0, 410]);
+    await control('/__stand/admin-desk', { evidenceLifeMs: 10 * 60_000 });
+    const fresh = (await call('alice', 'GET', '/api/admin/reports?status=resolved')).body.items.find((item) => item.id === report.id).attachments[0];
+    assert.equal(await get(fresh.url), 200);
+    assert.equal((await call('kira', 'GET', '/api/admin/reports?status=resolved', undefined, grants.alice)).status, 403);
   });
 
   test('a banned account gets no session by any door: password, a code asked before the ban, a saved account', async () => {

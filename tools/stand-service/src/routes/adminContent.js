@@ -5,6 +5,9 @@ import { randomUUID } from 'node:crypto';
 import { send } from '../http.js';
 import { deskOf, journal, operatorRoute, pageAfter, pushAttention } from '../adminDesk.js';
 import { reportsOf } from './reports.js';
+import { withdrawUploads } from './uploads.js';
+import { asEvidence } from '../evidence.js';
+import { deliverMessageEvent } from '../botMessageEvents.js';
 import { findMessage } from '../visibility.js';
 import { ЗВАНИЯ } from '../../web-shared/wire/people.js';
 
@@ -33,48 +36,131 @@ function changeGuildBadge(guild, method, body) {
   return null;
 }
 
-const guildRow = (state, guild) => ({
+const guildHead = (state, guild) => ({
   id: guild.id,
   name: guild.name,
   icon: guild.icon ?? null,
   badge: guild.badge ?? null,
   ownerId: guild.ownerId ?? null,
   ownerName: state.accounts.get(guild.ownerId)?.name ?? null,
-  members: guild.members.size,
-  channels: guild.channels?.length ?? 0,
   createdAt: guild.createdAt ?? '2024-01-01T00:00:00.000Z',
 });
+const guildRow = (state, guild) => ({ ...guildHead(state, guild), members: guild.members.size, channels: guild.channels?.length ?? 0 });
+
+const CARD_ROWS = 50;
+const DEFAULT_JOINED = '2024-01-01T00:00:00.000Z';
+const byPlace = (a, b) => a.position - b.position || a.id.localeCompare(b.id);
+const PLACE_CURSOR = /^(-?\d{1,9})\|(.{1,64})$/s;
+const TIME_CURSOR = /^([^|]{1,64})\|(.{1,64})$/s;
+
+/** Each list of a guild card in the order it pages: its rows, the key a cursor names, and whether a row comes after the cursor's. */
+const CARD_LISTS = {
+  channels: {
+    rows: (state, guild) => (guild.channels ?? []).map((channel) => ({ id: channel.id, name: channel.name, type: channel.type ?? 'text', private: channel.private === true, position: channel.position ?? 0 })).sort(byPlace),
+    cursor: PLACE_CURSOR,
+    key: (row) => `${row.position}|${row.id}`,
+    after: (row, [place, id]) => row.position - Number(place) || row.id.localeCompare(id),
+  },
+  roles: {
+    rows: (state, guild) =>
+      (guild.roles ?? [])
+        .map((role) => ({ id: role.id, name: role.name, color: role.color ?? null, permissions: role.permissions ?? 0, members: [...guild.members].filter((id) => (guild.memberRoles?.[id] ?? []).includes(role.id)).length, position: role.position ?? 0 }))
+        .sort(byPlace),
+    cursor: PLACE_CURSOR,
+    key: (row) => `${row.position}|${row.id}`,
+    after: (row, [place, id]) => row.position - Number(place) || row.id.localeCompare(id),
+  },
+  // Newest first.
+  members: {
+    rows: (state, guild) =>
+      [...guild.members]
+        .map((id) => ({ id, name: state.accounts.get(id)?.name ?? id, avatar: state.accounts.get(id)?.avatar ?? null, role: id === guild.ownerId ? 'owner' : guild.admins?.has(id) ? 'admin' : 'member', joinedAt: guild.joinedAt?.[id] ?? guild.createdAt ?? DEFAULT_JOINED }))
+        .sort((a, b) => b.joinedAt.localeCompare(a.joinedAt) || b.id.localeCompare(a.id)),
+    cursor: TIME_CURSOR,
+    key: (row) => `${row.joinedAt}|${row.id}`,
+    after: (row, [joined, id]) => joined.localeCompare(row.joinedAt) || id.localeCompare(row.id),
+  },
+};
+
+/** One page of a card's list after the cursor's row (from the start for none), and the cursor of the next page or null at the end. */
+function cardRows(state, guild, kind, cursor = null) {
+  const list = CARD_LISTS[kind];
+  const parts = cursor === null ? null : list.cursor.exec(cursor).slice(1);
+  const rest = list.rows(state, guild).filter((row) => parts === null || list.after(row, parts) > 0);
+  const page = rest.slice(0, CARD_ROWS);
+  return { строки: page, курсор: rest.length > page.length ? list.key(page.at(-1)) : null };
+}
 
 function guildCard(state, guild) {
+  const channels = CARD_LISTS.channels.rows(state, guild);
   return {
-    ...guildRow(state, guild),
+    ...guildHead(state, guild),
     badgeUntil: guild.badgeUntil ?? null,
     memberCount: guild.members.size,
-    channels: (guild.channels ?? []).map((channel) => {
-      // Who sits in the room now and who shares a screen; the stand-in keeps no camera state.
+    channelCount: channels.length,
+    voiceChannelCount: channels.filter((channel) => channel.type === 'voice').length,
+    privateChannelCount: channels.filter((channel) => channel.private).length,
+    roleCount: (guild.roles ?? []).length,
+    // Who sits in each room now and who shares a screen; the stand-in keeps no camera state.
+    liveVoice: channels.flatMap((channel) => {
       const sitting = state.voiceRooms.get(channel.id) ?? [];
-      return { id: channel.id, name: channel.name, type: channel.type ?? 'text', private: channel.private === true, liveVoice: sitting.length, sharers: sitting.filter((user) => user.sharing === true).length, cams: 0 };
+      return sitting.length > 0 ? [{ channelId: channel.id, count: sitting.length, sharers: sitting.filter((user) => user.sharing === true).length, cams: 0 }] : [];
     }),
-    members: [...guild.members].map((id) => ({ steamId64: id, name: state.accounts.get(id)?.name ?? id, avatar: null, role: id === guild.ownerId ? 'owner' : 'member', joinedAt: guild.createdAt ?? '2024-01-01T00:00:00.000Z' })),
-    roles: [],
+    channels: cardRows(state, guild, 'channels').строки,
+    roles: cardRows(state, guild, 'roles').строки,
+    members: cardRows(state, guild, 'members').строки,
   };
 }
 
-function reportRow(state, report) {
+const pictures = (...addresses) => addresses.filter((address) => typeof address === 'string' && address !== '');
+const badgeInForce = (account) => (account?.badge && !(account.badgeUntil && Date.parse(account.badgeUntil) <= Date.now()) ? account.badge : null);
+
+/** What a report is about, as the queue shows it: the label, pictures, person and place. */
+function subjectOf(state, report) {
+  if (report.type === 'message') {
+    const { snapshot } = report;
+    const guild = channelGuilds(state).get(snapshot.channelId);
+    const channel = guild?.channels?.find((item) => item.id === snapshot.channelId);
+    const author = state.accounts.get(snapshot.authorId);
+    return { label: snapshot.authorName, images: [], userId: snapshot.authorId, avatar: author?.avatar ?? null, badge: null, context: guild ? `#${channel?.name ?? snapshot.channelId} · ${guild.name}` : 'личные сообщения' };
+  }
+  if (report.type === 'user') {
+    const account = state.accounts.get(report.id);
+    return { label: account?.name ?? report.id, images: pictures(account?.avatar, account?.banner), userId: report.id, avatar: account?.avatar ?? null, badge: badgeInForce(account), context: null };
+  }
+  const guild = state.guilds.get(report.guildId ?? report.id);
+  if (report.type === 'event') {
+    const event = guild?.events?.find((item) => item.id === report.id);
+    return { label: event?.name ?? report.id, images: pictures(event?.cover), userId: null, avatar: null, badge: null, context: guild?.name ?? null };
+  }
+  return { label: guild?.name ?? report.id, images: pictures(guild?.icon, guild?.banner), userId: null, avatar: null, badge: null, context: null };
+}
+
+function reportRow(state, report, now) {
   const reporter = state.accounts.get(report.by);
-  const message = report.type === 'message' ? findMessage(state, report.id)?.message : null;
+  const filed = reportsOf(state).filter((item) => item.by === report.by && item.status !== 'pending');
+  const subject = subjectOf(state, report);
   return {
     id: report.reportId,
+    status: report.status,
     targetType: report.type,
     targetId: report.id,
     reason: report.reason,
-    details: report.details ?? null,
-    status: report.status,
     createdAt: report.at,
+    subjectLabel: subject.label,
+    subjectImages: subject.images,
+    reportedUserId: subject.userId,
+    reportedUserAvatar: subject.avatar,
+    reportedUserBadge: subject.badge,
+    context: subject.context,
     reporterId: report.by,
     reporterName: reporter?.name ?? null,
-    reporterStats: { reviewed: 0, upheld: 0 },
-    message: message ? { id: message.id, content: message.content, authorId: message.authorId, authorName: message.authorName, channelId: message.channelId } : null,
+    reporterReviewed: filed.length,
+    reporterUpheld: filed.filter((item) => item.status === 'resolved').length,
+    messageContent: report.snapshot?.content ?? null,
+    // Evidence opens through signed addresses that end; reading the list again issues fresh ones.
+    attachments: (report.snapshot?.attachments ?? []).map((attachment) => asEvidence(state, attachment, now)),
+    details: report.details ?? null,
     reviewerName: report.reviewerName ?? null,
   };
 }
@@ -96,6 +182,8 @@ function removeMessage(state, id) {
   const found = findMessage(state, id);
   if (!found) return null;
   state.chat.channels.set(found.channelId, state.chat.channels.get(found.channelId).filter((item) => item !== found.message));
+  withdrawUploads(state, found.message.attachments);
+  void deliverMessageEvent(state, 'message.deleted', found.message);
   return found.message;
 }
 
@@ -105,11 +193,19 @@ export const adminContentPatterns = [
   operatorRoute('GET', /^\/api\/admin\/guilds$/, ({ state, res, url }) => {
     const q = (url.searchParams.get('q') ?? '').trim().toLowerCase();
     const found = [...state.guilds.values()].filter((guild) => q === '' || guild.name.toLowerCase().includes(q) || String(state.accounts.get(guild.ownerId)?.name ?? '').toLowerCase().includes(q));
-    return send(res, 200, { guilds: found.slice(0, GUILDS_SHOWN).map((guild) => guildRow(state, guild)), more: found.length > GUILDS_SHOWN });
+    return send(res, 200, { строки: found.slice(0, GUILDS_SHOWN).map((guild) => guildRow(state, guild)), ещё: found.length > GUILDS_SHOWN });
   }),
   operatorRoute('GET', /^\/api\/admin\/guilds\/([^/]+)$/, ({ state, res, params }) => {
     const guild = state.guilds.get(params[0]);
     return guild ? send(res, 200, guildCard(state, guild)) : send(res, 404, { error: 'gone' });
+  }),
+  operatorRoute('GET', /^\/api\/admin\/guilds\/([^/]+)\/rows$/, ({ state, res, url, params }) => {
+    const guild = state.guilds.get(params[0]);
+    if (!guild) return send(res, 404, { error: 'gone' });
+    const kind = url.searchParams.get('вид');
+    const cursor = url.searchParams.get('cursor');
+    if (!Object.hasOwn(CARD_LISTS, kind) || !CARD_LISTS[kind].cursor.test(cursor ?? '')) return send(res, 400, { error: 'invalid' });
+    return send(res, 200, cardRows(state, guild, kind, cursor));
   }),
   operatorRoute('DELETE', /^\/api\/admin\/guilds\/([^/]+)$/, ({ state, res, me, params }) => {
     const guild = state.guilds.get(params[0]);
@@ -143,7 +239,8 @@ export const adminContentPatterns = [
   operatorRoute('GET', /^\/api\/admin\/reports$/, ({ state, res, url }) => {
     const status = url.searchParams.get('status') ?? 'pending';
     const rows = reportsOf(state).filter((report) => report.status === status).reverse();
-    return send(res, 200, { items: pageAfter(rows, (report) => report.reportId, url.searchParams.get('after'), REPORT_PAGE).map((report) => reportRow(state, report)) });
+    const now = Date.now();
+    return send(res, 200, { items: pageAfter(rows, (report) => report.reportId, url.searchParams.get('after'), REPORT_PAGE).map((report) => reportRow(state, report, now)) });
   }),
   operatorRoute('POST', /^\/api\/admin\/reports\/([^/]+)\/resolve$/, ({ state, res, me, body, params }) => {
     const report = reportsOf(state).find((item) => item.reportId === params[0]);
@@ -196,7 +293,9 @@ export const adminContentPatterns = [
     const page = pageAfter(rows, (row) => row.id, before, limit);
     const more = page.length > 0 && rows.indexOf(page.at(-1)) < rows.length - 1;
     journal(state, me.steamId64, 'message.read', authorId ? 'user' : 'message', authorId ?? channelId ?? null, { ...(q ? { q } : {}), ...(channelId ? { channelId } : {}) });
-    return send(res, 200, { строки: page, курсор: more ? page.at(-1).id : null, ещё: more });
+    const now = Date.now();
+    const shown = page.map((row) => ({ ...row, attachments: row.attachments.map((attachment) => asEvidence(state, attachment, now)) }));
+    return send(res, 200, { строки: shown, курсор: more ? page.at(-1).id : null, ещё: more });
   }),
   operatorRoute('DELETE', /^\/api\/admin\/messages\/([^/]+)$/, ({ state, res, me, params }) => {
     const found = removeMessage(state, params[0]);

@@ -2,6 +2,7 @@
 // tab counters, the overview and the machine's figures, the siege switch, the live voice rooms and
 // the runtime configuration with its revision and history. "/__stand/admin…" makes operators and
 // ages their grants.
+import { setEvidenceLife } from '../evidence.js';
 import { createHash } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { spendTotp, attemptWait, noteFailure, noteSuccess } from '../accountSecurity.js';
@@ -169,13 +170,15 @@ export const adminServiceRoutes = {
     state.save();
     return send(res, 200, { ok: true });
   },
-  // Every grant issued so far reads as expired; `throttled` sets the accounts held at the budget.
+  // Every grant issued so far reads as expired; `throttled` sets the accounts held at the budget;
+  // `evidenceLifeMs` how long the evidence addresses issued from now on open.
   'POST /__stand/admin-desk': async ({ state, req, res }) => {
     const body = await readJson(req);
     const desk = deskOf(state);
     if (body?.expireGrants === true) for (const grant of desk.grants.values()) grant.expiresAt = 0;
     if (Number.isInteger(body?.throttled)) desk.throttled = body.throttled;
     if (Number.isInteger(body?.storageBytes)) desk.storageBytes = body.storageBytes;
+    if (Number.isInteger(body?.evidenceLifeMs) && body.evidenceLifeMs >= 0) setEvidenceLife(state, body.evidenceLifeMs);
     return send(res, 200, { ok: true });
   },
   'GET /__stand/admin-journal': ({ state, res }) => send(res, 200, deskOf(state).journal),

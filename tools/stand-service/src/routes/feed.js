@@ -54,6 +54,14 @@ export const feedPatterns = [
 ];
 
 export const feedRoutes = {
+  // {channelId, authorId, content, attachments?}: a message of that person, as if sent now.
+  'POST /__stand/channel-message': async ({ state, req, res }) => {
+    const body = await readJson(req);
+    if (typeof body?.channelId !== 'string' || !state.accounts.has(body?.authorId) || typeof body.content !== 'string' || (body.attachments !== undefined && !Array.isArray(body.attachments))) return send(res, 400, { error: 'bad-request' });
+    const { message } = state.gatewayServer.storeMessage({ steamId64: body.authorId }, { channelId: body.channelId, content: body.content, attachments: body.attachments });
+    state.gatewayServer.pushToViewers({ t: 'msg:new', d: { message } }, body.channelId);
+    return send(res, 200, { id: message.id });
+  },
   'POST /__stand/seed-channel': async ({ state, req, res }) => {
     const body = await readJson(req);
     const count = body?.count;

@@ -48,7 +48,9 @@ export const reportPatterns = [
     const message = seenMessage(state, session.steamId64, params[0])?.message;
     if (!message) return send(res, 404, { error: 'not-found' });
     if (message.authorId === session.steamId64) return send(res, 400, { error: 'cannot report yourself' });
-    return file(state, res, session, body, { type: 'message', id: message.id });
+    // What was reported is kept as it stood: a later edit or removal does not change the evidence.
+    const snapshot = { content: message.content ?? '', attachments: message.attachments ?? [], authorId: message.authorId, authorName: message.authorName, channelId: message.channelId };
+    return file(state, res, session, body, { type: 'message', id: message.id, snapshot });
   }),
   route(/^\/api\/guilds\/([^/]+)\/events\/([^/]+)\/report$/, ({ state, res, session, body, params }) => {
     if (!state.guilds.has(params[0])) return send(res, 404, { error: 'not-found' });

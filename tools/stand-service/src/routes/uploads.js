@@ -3,11 +3,13 @@
 // are drawn by elements that carry no bearer token, so, as from a media host, their unguessable name
 // is their key; a file's download ("/uploads/….f.…") is served only to a signed-in caller (bearer
 // token or cookie). The answers the page reads from a HEAD: 401 without a session, 404 for an unknown
-// file, 410 for an expired link or file. Unused uploads can be handed back.
+// file, 410 for an expired link or file, 403 for a link whose evidence signature does not match.
+// Unused uploads can be handed back.
 import { randomBytes } from 'node:crypto';
 import { z } from 'zod';
 import { readBytes, readJson, send } from '../http.js';
 import { sessionOf, signedInSession } from './auth.js';
+import { signedEvidence } from '../evidence.js';
 
 const FORM_LIMIT = 41 << 20;
 const FILE_LIMIT = 40 << 20;
@@ -39,6 +41,16 @@ function storeOf(state) {
 /** Keeps a picture the stand-in made itself (a server banner) under an upload path. */
 export function keepPicture(state, path, bytes, type) {
   keep(state, path, { type, bytes, name: path.slice(path.lastIndexOf('/') + 1), at: Date.now() });
+}
+
+/** Takes the files of a removed message out of plain reach; they stay open to evidence addresses. */
+export function withdrawUploads(state, attachments) {
+  for (const attachment of attachments ?? []) {
+    for (const address of [attachment?.url, attachment?.thumbUrl]) {
+      const entry = typeof address === 'string' ? storeOf(state).get(address.split('?')[0]) : undefined;
+      if (entry) entry.withdrawn = true;
+    }
+  }
 }
 
 /** A stored upload as kept: {bytes, type (read from the picture's header), owner, …}, or null. */
@@ -141,9 +153,11 @@ function storedEntry({ state, req, res, url, cookies }, path, drawn = DRAWN_PATH
   }
   const until = expiry.safeParse(url.searchParams.get('e') ?? undefined);
   if (!until.success) return send(res, 400, { error: 'bad-request' });
+  const signed = signedEvidence(state, path, url.searchParams);
+  if (url.searchParams.has('s') && !signed) return send(res, 403, { error: 'forbidden' });
   const entry = storeOf(state).get(path);
-  if (!entry) return send(res, 404, { error: 'not-found' });
-  if ((until.data !== undefined && Number(until.data) * 1000 < Date.now()) || entry.at + LIFETIME_MS < Date.now()) {
+  if (!entry || (entry.withdrawn && !signed)) return send(res, 404, { error: 'not-found' });
+  if ((until.data !== undefined && Number(until.data) * 1000 <= Date.now()) || entry.at + LIFETIME_MS < Date.now()) {
     return send(res, 410, { error: 'expired' });
   }
   return entry;

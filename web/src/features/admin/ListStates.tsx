@@ -75,3 +75,15 @@ export function ErrorLine({ text }: { text: string | null }) {
     </p>
   ) : null;
 }
+
+/** "Показать ещё" under a list: its wait, and after a failure the retry with the reason under it. */
+export function MoreButton({ state, reason = null, onMore, loadingLabel = 'Загрузка…' }: { state: 'idle' | 'loading' | 'failed'; reason?: string | null; onMore: () => void; loadingLabel?: string }) {
+  return (
+    <div className="admin-more">
+      <button type="button" className="admin-button" disabled={state === 'loading'} onClick={onMore}>
+        {state === 'loading' ? loadingLabel : state === 'failed' ? 'Не догрузилось — ещё раз' : 'Показать ещё'}
+      </button>
+      {state === 'failed' && reason ? <p className="admin-error">{reason}</p> : null}
+    </div>
+  );
+}

@@ -1,5 +1,8 @@
 // The console's answers as the service sends them; an answer that fails is never shown.
 import { z } from 'zod';
+import { ВЛОЖЕНИЙ_ПРЕДЕЛ } from '../../shared/chatLimits';
+import { maskSchema } from '../../shared/wire/guilds';
+import { evidenceSchema } from './evidence/evidenceWire';
 
 const count = z.number().int().nonnegative();
 const time = z.string().max(64);
@@ -78,42 +81,67 @@ export const userDetailSchema = userRowSchema.omit({ online: true, clients: true
 });
 export type UserDetail = z.infer<typeof userDetailSchema>;
 
-export const guildRowSchema = z.object({
+const guildHead = {
   id,
   name: z.string(),
   icon: z.string().nullable(),
   badge: z.string().nullable(),
   ownerId: z.string().nullable(),
   ownerName: z.string().nullable(),
-  members: count,
-  channels: count,
   createdAt: time,
-});
+};
+export const guildRowSchema = z.object({ ...guildHead, members: count, channels: count });
 export type GuildRow = z.infer<typeof guildRowSchema>;
 // Older services answer the plain list.
-export const guildListSchema = z.union([z.array(guildRowSchema).transform((guilds) => ({ guilds, more: false })), z.object({ guilds: z.array(guildRowSchema), more: z.boolean() })]);
+export const guildListSchema = z.union([z.array(guildRowSchema).transform((строки) => ({ строки, ещё: false })), z.object({ строки: z.array(guildRowSchema), ещё: z.boolean() })]);
 
-export const guildCardSchema = guildRowSchema.omit({ channels: true }).extend({
+const place = z.number().int().nullable().optional();
+export const cardChannelSchema = z.object({ id, name: z.string().max(100), type: z.string().max(16), private: z.boolean(), position: place });
+export const cardRoleSchema = z.object({ id, name: z.string().max(100), color: z.string().max(32).nullable(), permissions: maskSchema, members: count, position: place });
+export const cardMemberSchema = z.object({ id, name: z.string(), avatar: z.string().nullable(), role: z.string().max(16), joinedAt: time });
+export type CardChannel = z.infer<typeof cardChannelSchema>;
+export type CardRole = z.infer<typeof cardRoleSchema>;
+export type CardMember = z.infer<typeof cardMemberSchema>;
+
+export const guildCardSchema = z.object({
+  ...guildHead,
   badgeUntil: time.nullable(),
-  memberCount: count,
-  channels: z.array(z.object({ id, name: z.string(), type: z.string(), private: z.boolean(), liveVoice: count, sharers: count, cams: count })),
-  members: z.array(z.object({ steamId64: id, name: z.string(), avatar: z.string().nullable(), role: z.string(), joinedAt: time })),
+  memberCount: count.optional(),
+  channelCount: count.optional(),
+  voiceChannelCount: count.optional(),
+  privateChannelCount: count.optional(),
+  roleCount: count.optional(),
+  liveVoice: z.array(z.object({ channelId: id, count, sharers: count, cams: count })).max(500),
+  channels: z.array(cardChannelSchema).max(100),
+  roles: z.array(cardRoleSchema).max(100).optional(),
+  members: z.array(cardMemberSchema).max(100),
 });
 export type GuildCard = z.infer<typeof guildCardSchema>;
+/** A further page of one list of a guild card. */
+export const cardRowsSchema = <Row extends z.ZodType>(row: Row) => z.object({ строки: z.array(row).max(100), курсор: z.string().max(200).nullable() });
 
 export const REPORT_STATUSES = ['pending', 'resolved', 'dismissed'] as const;
 export const reportSchema = z.object({
   id,
-  targetType: z.string(),
-  targetId: z.string(),
-  reason: z.string(),
-  details: z.string().nullable(),
   status: z.enum(REPORT_STATUSES),
+  targetType: z.string().max(32),
+  targetId: z.string().max(64),
+  reason: z.string().max(32),
   createdAt: time,
-  reporterId: z.string(),
+  subjectLabel: z.string().max(300),
+  // The object's picture first, then a profile banner.
+  subjectImages: z.array(z.string().max(512)).max(4),
+  reportedUserId: z.string().max(64).nullable(),
+  reportedUserAvatar: z.string().max(512).nullable(),
+  reportedUserBadge: z.string().max(200).nullable(),
+  context: z.string().max(300).nullable(),
+  reporterId: z.string().max(64),
   reporterName: z.string().nullable(),
-  reporterStats: z.object({ reviewed: count, upheld: count }),
-  message: z.object({ id, content: z.string(), authorId: z.string(), authorName: z.string(), channelId: z.string() }).nullable(),
+  reporterReviewed: count,
+  reporterUpheld: count,
+  messageContent: z.string().max(4000).nullable(),
+  attachments: z.array(evidenceSchema).max(ВЛОЖЕНИЙ_ПРЕДЕЛ),
+  details: z.string().max(500).nullable(),
   reviewerName: z.string().nullable(),
 });
 export type Report = z.infer<typeof reportSchema>;
@@ -144,7 +172,7 @@ export const adminMessageSchema = z.object({
   место: z.string(),
   content: z.string(),
   createdAt: time,
-  attachments: z.array(z.unknown()),
+  attachments: z.array(evidenceSchema).max(ВЛОЖЕНИЙ_ПРЕДЕЛ),
 });
 export type AdminMessage = z.infer<typeof adminMessageSchema>;
 export const messageFeedSchema = z.object({ строки: z.array(adminMessageSchema).max(100), курсор: z.string().nullable(), ещё: z.boolean() });

@@ -12,6 +12,7 @@ export { useMemberSearch } from './search/memberSearch';
 export { HEADER_BYTES, isAnimated, isJpeg, isPng, isWebp, sizeFromHeader } from './images/imageHeader';
 export { BotPortalError, botErrorText, botError, botPath, botPortalData, botPortalRequest } from './bots/botPlatform';
 export { BotTag } from './bots/BotTag';
+export { Lightbox } from './attachments/Lightbox';
 export { BotBodyReview } from './cards/BotBodyReview';
 export { runCodec } from './images/imageCodec';
 export { useImageEditor } from './images/imageEditor';

@@ -4,6 +4,7 @@ import { Modal } from '../../kit/Modal';
 import { текстОтказаПоЧастоте } from '../../services/refusals/refusalTexts';
 import * as store from '../../store';
 import { runSupportChange } from './supportActions';
+import { SessionChanged, useSessionCurrent } from './SessionScope';
 import { UNKNOWN_TEXT, useSupportOperation } from './supportOperation';
 import { CATEGORIES, CATEGORY_LABELS, type Category } from './supportWire';
 
@@ -17,6 +18,7 @@ export function NewTicketDialog({ category: preset, onClose, onCreated }: { cate
   const message = store.useApp((state) => state.drafts[MESSAGE_KEY] ?? '');
   const operation = useSupportOperation((state) => state.operation);
   const [error, setError] = useState<string | null>(null);
+  const current = useSessionCurrent();
   const sending = operation?.kind === 'create' && operation.state === 'pending';
   const ready = subject.trim().length >= 3 && message.trim().length >= 3 && operation === null;
 
@@ -37,6 +39,13 @@ export function NewTicketDialog({ category: preset, onClose, onCreated }: { cate
     onCreated((result.body as { id: string }).id);
   };
 
+  if (!current) {
+    return (
+      <Modal title="Новое обращение" onClose={onClose}>
+        <SessionChanged />
+      </Modal>
+    );
+  }
   return (
     <Modal title="Новое обращение" onClose={onClose}>
       <div className="support-form">

@@ -6,6 +6,7 @@ import { loadWireValidation } from '../../shared/wireValidation';
 import { initialAppState, useApp } from '../../store/core/useApp';
 import { onEvent } from '../../store/session/frames';
 import { useSupportOperation } from './supportOperation';
+import { NewTicketDialog } from './NewTicketDialog';
 import { SupportView } from './SupportView';
 
 const at = '2026-12-28T10:00:00.000Z';
@@ -94,5 +95,36 @@ describe('the support view', () => {
     expect(await screen.findByText('Можно держать не больше трёх открытых обращений.')).toBeTruthy();
     expect(useSupportOperation.getState().operation).toBeNull();
     expect(screen.getByRole('button', { name: 'Отправить в поддержку' })).toHaveProperty('disabled', false);
+  });
+
+  it('another account builds the workspace afresh, and with no session only the note is left', async () => {
+    render(<SupportView />);
+    expect(await screen.findByText('Микрофон', { selector: 'strong' })).toBeTruthy();
+    const other = { ...ticket, id: 't2', subject: 'Вход' };
+    answers['GET /api/support/tickets'] = () => ({ status: 200, body: { строки: [other], ещё: false, курсор: null } });
+    answers['GET /api/support/tickets/t2'] = () => ({ status: 200, body: { ticket: other, messages: [] } });
+    act(() => {
+      sessionCore.lifetime = { epoch: sessionCore.epoch, actor: '76561198000000002' } as never;
+      useSession.setState({ user: { steamId64: '76561198000000002', name: 'Борис', avatar: null, status: 'online' } as never });
+    });
+    expect(await screen.findByText('Вход', { selector: 'strong' })).toBeTruthy();
+    expect(screen.queryByText('Микрофон')).toBeNull();
+    act(() => {
+      sessionCore.lifetime = null;
+      useSession.setState({ status: 'out', user: null } as never);
+    });
+    expect(screen.getByText('Сессия изменилась. Откройте поддержку заново после входа.')).toBeTruthy();
+    expect(screen.queryByText('Вход')).toBeNull();
+  });
+
+  it('the new ticket dialog open when the session ends shows only the note', async () => {
+    render(<NewTicketDialog category="bug" onClose={() => undefined} onCreated={() => undefined} />);
+    expect(screen.getByRole('button', { name: 'Отправить в поддержку' })).toBeTruthy();
+    act(() => {
+      sessionCore.lifetime = null;
+      useSession.setState({ status: 'out', user: null } as never);
+    });
+    expect(screen.getByText('Сессия изменилась. Откройте поддержку заново после входа.')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Отправить в поддержку' })).toBeNull();
   });
 });

@@ -13,6 +13,7 @@ import { runSupportChange } from './supportActions';
 import { PENDING_TEXT, UNKNOWN_TEXT, useSupportOperation } from './supportOperation';
 import { CATEGORIES, CATEGORY_LABELS, USER_STATUS_LABELS, type Category, type Thread } from './supportWire';
 import { useThread, useTicketList } from './useSupportData';
+import { SessionScope } from './SessionScope';
 import './support.css';
 
 const when = (iso: string) => new Date(iso).toLocaleString('ru-RU', { day: 'numeric', month: 'short', hour: '2-digit', minute: '2-digit' });
@@ -170,6 +171,14 @@ function Welcome({ onCreate }: { onCreate: (category: Category) => void }) {
 }
 
 export function SupportView() {
+  return (
+    <SessionScope>
+      <SupportWorkspace />
+    </SessionScope>
+  );
+}
+
+function SupportWorkspace() {
   const list = useTicketList();
   const narrow = useNarrow();
   const operation = useSupportOperation((state) => state.operation);

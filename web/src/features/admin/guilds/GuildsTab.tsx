@@ -1,5 +1,5 @@
 // "Серверы": the search over guilds, deletion behind a typed name, and a guild's card with its
-// channels, each deletable the same way.
+// channels (each deletable the same way), roles and members, each list paged.
 import { Trash } from '@phosphor-icons/react';
 import { useState } from 'react';
 import { Avatar } from '../../../kit/Avatar';
@@ -7,18 +7,22 @@ import { Modal } from '../../../kit/Modal';
 import { запрос } from '../../../services/api/apiClient';
 import { текстНеЗагрузилось } from '../../../services/refusals/refusalTexts';
 import { confirmByTyping, consoleDelete, goneText } from '../consoleActions';
-import { guildCardSchema, guildListSchema, type GuildCard, type GuildRow } from '../consoleWire';
+import { guildCardSchema, guildListSchema, type CardChannel, type GuildCard, type GuildRow } from '../consoleWire';
+import { BadgeRow } from '../../../kit/Badges';
+import { maskAny, PERM } from '../../../shared/permissionBits';
+import { званияИзПоля } from '../../../shared/wire/people';
+import { useCardPages, type CardList } from './useCardPages';
 import { SearchedList, useSearchedList, type Found } from '../SearchedList';
 import { FigureList } from '../FigureList';
 import { PersonRow } from '../PersonRow';
 import { CardMissing, CardStale } from '../ListStates';
-import { BAD_DATA_TEXT, useConsoleRead } from '../useConsoleRead';
+import { BAD_DATA_TEXT, useConsoleRead, type ConsoleRead } from '../useConsoleRead';
 import { dateTimeText } from '../users/userWords';
 import { BadgesStrip } from '../users/BadgesStrip';
 
 const SEARCH_DELAY_MS = 260;
 
-async function readGuilds(text: string): Promise<Found<{ guilds: GuildRow[]; more: boolean }>> {
+async function readGuilds(text: string): Promise<Found<{ строки: GuildRow[]; ещё: boolean }>> {
   const outcome = await запрос(text === '' ? '/api/admin/guilds' : `/api/admin/guilds?${new URLSearchParams({ q: text })}`);
   if (!outcome.ok) return { error: текстНеЗагрузилось(outcome) };
   const parsed = guildListSchema.safeParse(await outcome.json());
@@ -29,11 +33,33 @@ const deleteGuild = async (guild: { id: string; name: string }): Promise<boolean
   (await confirmByTyping({ title: `Удалить сервер «${guild.name}»?`, message: 'Сервер, все каналы и переписка будут удалены для всех. Необратимо.', confirmLabel: 'Удалить', имя: guild.name, что: 'название сервера' })) &&
   consoleDelete(`/api/admin/guilds/${encodeURIComponent(guild.id)}`, 'Сервер не удалён');
 
+function MoreRows({ kind, pages }: { kind: CardList; pages: ReturnType<typeof useCardPages> }) {
+  if (!pages.hasMore(kind)) return null;
+  const failed = pages.failed?.kind === kind ? pages.failed.text : null;
+  return (
+    <div className="admin-more">
+      {failed ? <p className="admin-error">Не догрузилось — показанное выше на месте. {failed}</p> : null}
+      <button type="button" className="admin-button" disabled={pages.loading !== null} onClick={() => pages.more(kind)}>
+        {pages.loading === kind ? 'Загружаю…' : failed ? 'Не догрузилось — ещё раз' : 'Показать ещё'}
+      </button>
+    </div>
+  );
+}
+
 function GuildCardView({ id, onDeleted }: { id: string; onDeleted: () => void }) {
   const card = useConsoleRead(`/api/admin/guilds/${encodeURIComponent(id)}`, guildCardSchema, (outcome) => goneText(outcome, 'сервера'));
   const guild = card.data;
   if (!guild) return <CardMissing read={card} />;
-  const removeChannel = async (channel: GuildCard['channels'][number]) => {
+  return <GuildCardBody guild={guild} version={card.version} card={card} onDeleted={onDeleted} />;
+}
+
+function GuildCardBody({ guild, version, card, onDeleted }: { guild: GuildCard; version: number; card: ConsoleRead<GuildCard>; onDeleted: () => void }) {
+  const pages = useCardPages(guild.id, guild, version);
+  const channels = pages.rows('channels');
+  const roles = pages.rows('roles');
+  const members = pages.rows('members');
+  const live = new Map(guild.liveVoice.map((room) => [room.channelId, room]));
+  const removeChannel = async (channel: CardChannel) => {
     const voice = channel.type === 'voice';
     const sure = await confirmByTyping({
       title: `Удалить канал «${channel.name}»?`,
@@ -44,13 +70,17 @@ function GuildCardView({ id, onDeleted }: { id: string; onDeleted: () => void })
     });
     if (sure && (await consoleDelete(`/api/admin/guilds/${encodeURIComponent(guild.id)}/channels/${encodeURIComponent(channel.id)}`, 'Канал не удалён'))) card.reload();
   };
+  const memberCount = guild.memberCount ?? members.length;
+  const roleCount = guild.roleCount ?? roles.length;
   return (
     <div className="admin-card-view">
       <CardStale read={card} />
       <header className="admin-person">
         <Avatar name={guild.name} seed={guild.id} src={guild.icon} size={56} />
         <div>
-          <h3>{guild.name}</h3>
+          <h3>
+            {guild.name} {guild.badge ? <BadgeRow keys={званияИзПоля(guild.badge)} size={16} /> : null}
+          </h3>
           <span className="admin-muted">
             {guild.id} · создан {dateTimeText(guild.createdAt)}
           </span>
@@ -59,53 +89,83 @@ function GuildCardView({ id, onDeleted }: { id: string; onDeleted: () => void })
       <FigureList
         rows={
           [
-            ['Участников', guild.memberCount],
-            ['Каналов', guild.channels.length],
-            ['Голосовых', guild.channels.filter((channel) => channel.type === 'voice').length],
-            ['Сейчас в голосе', guild.channels.reduce((sum, channel) => sum + channel.liveVoice, 0)],
+            ['Участников', memberCount],
+            ['Каналов', guild.channelCount ?? channels.length],
+            ['Голосовых', guild.voiceChannelCount ?? channels.filter((channel) => channel.type === 'voice').length],
+            ['Сейчас в голосе', guild.liveVoice.reduce((sum, room) => sum + room.count, 0)],
             ['Владелец', guild.ownerName ?? guild.ownerId ?? '?'],
-            ['Приватных каналов', guild.channels.filter((channel) => channel.private).length],
-          ] as [string, string | number][]}
+            ['Приватных каналов', guild.privateChannelCount ?? channels.filter((channel) => channel.private).length],
+          ] as [string, string | number][]
+        }
       />
       <BadgesStrip holder={{ kind: 'guild', id: guild.id }} badge={guild.badge} badgeUntil={guild.badgeUntil} onChanged={card.reload} />
       <section aria-label="Каналы">
         <h4>Каналы</h4>
         <ul className="admin-rows">
-          {guild.channels.map((channel) => (
-            <li key={channel.id} className="admin-row">
-              <span className="admin-row-main">
-                <strong>
-                  {channel.type === 'voice' ? '🔊' : '#'} {channel.name}
-                  {channel.private ? <span className="admin-tag">приватный</span> : null}
-                  {channel.liveVoice > 0 ? <span className="admin-tag">в голосе: {channel.liveVoice}</span> : null}
-                  {channel.sharers > 0 ? <span className="admin-tag">эфир: {channel.sharers}</span> : null}
-                  {channel.cams > 0 ? <span className="admin-tag">с камерой: {channel.cams}</span> : null}
-                </strong>
-                <span className="admin-muted">{channel.id}</span>
-              </span>
-              <button type="button" className="icon-button danger" aria-label={`Удалить канал ${channel.name}`} onClick={() => void removeChannel(channel)}>
-                <Trash size={18} />
-              </button>
-            </li>
-          ))}
+          {channels.map((channel) => {
+            const room = live.get(channel.id);
+            return (
+              <li key={channel.id} className="admin-row">
+                <span className="admin-row-main">
+                  <strong>
+                    {channel.type === 'voice' ? '🔊' : '#'} {channel.name}
+                    {channel.private ? <span className="admin-tag">приватный</span> : null}
+                    {room ? <span className="admin-tag">в голосе: {room.count}</span> : null}
+                    {room && room.sharers > 0 ? <span className="admin-tag">эфир: {room.sharers}</span> : null}
+                    {room && room.cams > 0 ? <span className="admin-tag">с камерой: {room.cams}</span> : null}
+                  </strong>
+                  <span className="admin-muted">{channel.id}</span>
+                </span>
+                <button type="button" className="icon-button danger" aria-label={`Удалить канал ${channel.name}`} onClick={() => void removeChannel(channel)}>
+                  <Trash size={18} />
+                </button>
+              </li>
+            );
+          })}
         </ul>
+        <MoreRows kind="channels" pages={pages} />
       </section>
+      {roles.length > 0 ? (
+        <section aria-label="Роли">
+          <h4>
+            Роли{roleCount > roles.length ? ` — показаны ${roles.length} из ${roleCount}` : ''}
+          </h4>
+          <ul className="admin-rows">
+            {roles.map((role) => (
+              <li key={role.id} className="admin-row">
+                <span className="admin-role-dot" style={{ background: role.color ?? 'var(--f-soft)' }} aria-hidden="true" />
+                <span className="admin-row-main">
+                  <strong>
+                    {role.name}
+                    {maskAny(role.permissions, PERM.ADMIN) ? <span className="admin-tag bad">администратор</span> : null}
+                  </strong>
+                  <span className="admin-muted">
+                    {role.members} чел. · права {role.permissions}
+                  </span>
+                </span>
+              </li>
+            ))}
+          </ul>
+          <MoreRows kind="roles" pages={pages} />
+        </section>
+      ) : null}
       <section aria-label="Участники">
         <h4>
-          Участники{guild.memberCount > guild.members.length ? ` — показаны ${guild.members.length} новейших из ${guild.memberCount}` : ''}
+          Участники{memberCount > members.length ? ` — показаны ${members.length} новейших из ${memberCount}` : ''}
         </h4>
         <ul className="admin-rows">
-          {guild.members.map((member) => (
+          {members.map((member) => (
             <PersonRow
-              key={member.steamId64}
-              id={member.steamId64}
+              key={member.id}
+              id={member.id}
               name={member.name}
               avatar={member.avatar}
-              marks={member.steamId64 === guild.ownerId ? <span className="admin-tag">владелец</span> : member.role === 'admin' ? <span className="admin-tag">админ сервера</span> : null}
-              line={`с ${dateTimeText(member.joinedAt)} · ${member.steamId64}`}
+              marks={member.id === guild.ownerId ? <span className="admin-tag">владелец</span> : member.role === 'admin' ? <span className="admin-tag">админ сервера</span> : null}
+              line={`с ${dateTimeText(member.joinedAt)} · ${member.id}`}
             />
           ))}
         </ul>
+        <MoreRows kind="members" pages={pages} />
       </section>
       <button type="button" className="admin-button danger" onClick={() => void deleteGuild(guild).then((done) => done && onDeleted())}>
         Удалить сервер
@@ -127,10 +187,10 @@ export function GuildsTab({ onChanged }: { onChanged: () => void }) {
       <SearchedList list={list} placeholder="Поиск по названию сервера или имени владельца…" skeleton="Загружаем серверы…" failure="Список серверов не загрузился — это не «серверов нет».">
         {(found, text) => (
           <>
-            {found.guilds.length === 0 ? <p className="admin-muted">{text ? 'Ничего не нашлось.' : 'Серверов пока нет.'}</p> : null}
-            {found.more ? <p className="admin-muted">Показаны {found.guilds.length} новейших — серверов больше. Найдите нужный по имени владельца или названию.</p> : null}
+            {found.строки.length === 0 ? <p className="admin-muted">{text ? 'Ничего не нашлось.' : 'Серверов пока нет.'}</p> : null}
+            {found.ещё ? <p className="admin-muted">Показаны {found.строки.length} новейших — серверов больше. Найдите нужный по имени владельца или названию.</p> : null}
             <ul className="admin-rows">
-              {found.guilds.map((guild) => (
+              {found.строки.map((guild) => (
                 <li key={guild.id} className="admin-row">
                   <button type="button" className="admin-row-open" onClick={() => setOpen(guild.id)}>
                     <Avatar name={guild.name} seed={guild.id} src={guild.icon} size={32} />

@@ -7,10 +7,12 @@ import { ConfirmDialog } from '../../../kit/confirm';
 import { useDocumentVisible } from '../../../kit/visibility';
 import { consoleDelete } from '../consoleActions';
 import { messageFeedSchema, type AdminMessage } from '../consoleWire';
-import { FailureNote, StaleBanner } from '../ListStates';
+import { FailureNote, MoreButton, StaleBanner } from '../ListStates';
+import { useFurtherPages } from '../useFurtherPages';
 import { useConsoleRead } from '../useConsoleRead';
 import { useOnChange } from '../useOnChange';
 import { dayLabel, mergesWithPrevious, timeLabel } from './feedRows';
+import { EvidenceView } from '../evidence/EvidenceView';
 
 const SEARCH_DELAY_MS = 300;
 type Narrowing = { id: string; name: string } | null;
@@ -23,7 +25,7 @@ function feedAddress(q: string, channel: Narrowing, author: Narrowing): string {
   return `/api/admin/messages?${query}`;
 }
 
-function Row({ row, merged, onAuthor, onChannel, onDelete }: { row: AdminMessage; merged: boolean; onAuthor: () => void; onChannel: () => void; onDelete: () => void }) {
+function Row({ row, merged, onAuthor, onChannel, onDelete, onRefresh }: { row: AdminMessage; merged: boolean; onAuthor: () => void; onChannel: () => void; onDelete: () => void; onRefresh: () => void }) {
   const [open, setOpen] = useState(false);
   return (
     <li className="admin-feed-row" data-merged={merged ? '' : undefined}>
@@ -55,6 +57,7 @@ function Row({ row, merged, onAuthor, onChannel, onDelete }: { row: AdminMessage
           <Trash size={16} />
         </button>
       </div>
+      <EvidenceView items={row.attachments} onRefresh={onRefresh} />
     </li>
   );
 }
@@ -81,11 +84,14 @@ export function MessageFeed() {
     return () => window.removeEventListener('focus', onFocus);
   }, [feed]);
 
+  const pages = useFurtherPages(address, feed.data && shownFor === address ? feed.data : null, (cursor) => `${address}&${new URLSearchParams({ before: cursor })}`, messageFeedSchema);
   const remove = async (row: AdminMessage) => {
     if (!(await ConfirmDialog({ title: 'Удалить сообщение?', message: row.content.slice(0, 120), confirmLabel: 'Удалить', danger: true }))) return;
-    if (await consoleDelete(`/api/admin/messages/${encodeURIComponent(row.id)}`, 'Сообщение не удалено')) feed.reload();
+    if (!(await consoleDelete(`/api/admin/messages/${encodeURIComponent(row.id)}`, 'Сообщение не удалено'))) return;
+    pages.drop(row.id);
+    feed.reload();
   };
-  const rows = feed.data && shownFor === address ? feed.data.строки : null;
+  const rows = pages.rows;
   const narrowed = q !== '' || channel !== null || author !== null;
   return (
     <section className="admin-panel" aria-label="Сообщения">
@@ -134,11 +140,13 @@ export function MessageFeed() {
                     onAuthor={() => setAuthor({ id: row.authorId, name: row.authorName })}
                     onChannel={() => setChannel({ id: row.channelId, name: row.channelName })}
                     onDelete={() => void remove(row)}
+                    onRefresh={feed.reload}
                   />
                 </Fragment>
               );
             })}
           </ol>
+          {pages.hasMore ? <MoreButton state={pages.loading ? 'loading' : pages.error ? 'failed' : 'idle'} onMore={pages.more} /> : null}
         </>
       )}
     </section>

@@ -1,5 +1,5 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { consoleScreenHooks, consoleService, type Answer } from '../adminTestFetch';
 import { StandingTab } from './StandingTab';
 
@@ -33,5 +33,60 @@ describe('the standing card', () => {
     expect([...panel.querySelectorAll('.admin-report > strong')].map((row) => row.firstChild?.textContent?.trim())).toEqual(reasons);
     expect(within(panel).queryByRole('button', { name: /Показать ещё|Не догрузилось/ })?.textContent ?? null).toBe(button);
     expect(calls.filter((call) => call.url === `${CARD}?cursor=v1`)).toHaveLength(1);
+  });
+});
+
+const appeal = (index: number) => ({
+  id: `a${index}`, userId: `7656119800000${String(index).padStart(4, '0')}`, name: `Человек ${index}`, avatar: null, severity: 'light', reason: `причина ${index}`,
+  details: null, appealText: '', expiresAt: '2099-01-01T00:00:00.000Z', cursor: `c${index}`,
+});
+const appeals = (from: number, count: number) => ({ status: 200, body: { items: Array.from({ length: count }, (_, index) => appeal(from + index)) } });
+
+describe('the appeals queue', () => {
+  it.each([
+    [50, true],
+    [49, false],
+  ])('a first page of %i rows offers more: %s', async (size, more) => {
+    const { answers } = consoleService();
+    answers['GET /api/admin/appeals'] = () => appeals(0, size);
+    render(<StandingTab selected={null} onSelect={() => undefined} />);
+    await screen.findByText(/^причина 0 ·/);
+    expect(screen.queryByRole('button', { name: 'Показать ещё' }) !== null).toBe(more);
+  });
+
+  it('asks for the page after the last row\'s cursor; a failed page keeps the rows and says why under the button', async () => {
+    const { answers, calls } = consoleService();
+    let failing = true;
+    answers['GET /api/admin/appeals'] = () => appeals(0, 50);
+    answers['GET /api/admin/appeals?after=c49'] = () => (failing ? { status: 200, body: { items: 'нет' } } : appeals(50, 3));
+    render(<StandingTab selected={null} onSelect={() => undefined} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Показать ещё' }));
+    expect(await screen.findByText('Сервер прислал неполные или неверные данные. Повторите загрузку.')).toBeTruthy();
+    expect(screen.getAllByText(/^причина \d+ ·/)).toHaveLength(50);
+    failing = false;
+    fireEvent.click(screen.getByRole('button', { name: 'Не догрузилось — ещё раз' }));
+    expect(await screen.findByText(/^причина 52 ·/)).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Показать ещё' })).toBeNull();
+    expect(calls.filter((call) => call.url === '/api/admin/appeals?after=c49')).toHaveLength(2);
+  });
+
+  it('a decision answered "gone" takes the row out without reading the queue again', async () => {
+    const { answers, calls } = consoleService();
+    answers['GET /api/admin/appeals'] = () => appeals(0, 50);
+    answers['POST /api/admin/appeals/a0'] = () => ({ status: 404, body: { error: 'gone' } });
+    render(<StandingTab selected={null} onSelect={() => undefined} />);
+    fireEvent.click(within((await screen.findByText(/^причина 0 ·/)).closest('li') as HTMLElement).getByRole('button', { name: 'Отменить нарушение' }));
+    await vi.waitFor(() => expect(screen.queryByText(/^причина 0 ·/)).toBeNull());
+    expect(calls.filter((call) => call.url === '/api/admin/appeals')).toHaveLength(1);
+    expect(calls.find((call) => call.method === 'POST')?.body).toEqual({ decision: 'overturned' });
+  });
+
+  it('a first page that fails is no empty queue', async () => {
+    const { answers } = consoleService();
+    answers['GET /api/admin/appeals'] = () => ({ status: 200, body: { items: {} } });
+    render(<StandingTab selected={null} onSelect={() => undefined} />);
+    expect(await screen.findByText('Очередь не загрузилась — это не «никто не ждёт».')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Попробовать снова' })).toBeTruthy();
+    expect(screen.queryByText('Никто не ждёт ответа — очередь пуста.')).toBeNull();
   });
 });

@@ -1,6 +1,7 @@
 // "Репутация": the appeals that wait, one person's standing card with the violations on record,
 // and the changes an operator makes to them.
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
+import { useStore } from 'zustand';
 import { Avatar } from '../../../kit/Avatar';
 import { ConfirmDialog } from '../../../kit/confirm';
 import type { RequestOutcome } from '../../../services/api/apiClient';
@@ -8,7 +9,8 @@ import { текстНеЗагрузилось } from '../../../services/refusals
 import { запрос } from '../../../services/api/apiClient';
 import * as store from '../../../store';
 import { consoleRowAction } from '../consoleActions';
-import { FailureNote, StaleBanner } from '../ListStates';
+import { FailureNote, MoreButton, StaleBanner } from '../ListStates';
+import { createPagedQueue } from '../pagedQueue';
 import { useConsoleRead } from '../useConsoleRead';
 import { activeViolationsText, expiryInstant, localDay, remainingText, weightClass } from './standingWords';
 import { appealSchema, SEVERITY_LABELS, standingCardSchema, type Appeal, type Violation } from './standingWire';
@@ -215,10 +217,29 @@ function AppealRow({ appeal, busy, decide, onOpen }: { appeal: Appeal; busy: boo
   );
 }
 
+function createAppealQueue() {
+  return createPagedQueue<Appeal, 'appeals'>('appeals', {
+    read: (url) => запрос(url),
+    first: () => '/api/admin/appeals',
+    next: (_, last) => `/api/admin/appeals?after=${encodeURIComponent(last.cursor)}`,
+    rows: (body) => {
+      const parsed = appealPageSchema.safeParse(body);
+      return parsed.success ? parsed.data.items : null;
+    },
+    // A full page may have another behind it.
+    hasMore: (size) => size > 0 && size % APPEALS_PAGE === 0,
+  });
+}
+
 function Appeals({ onOpen }: { onOpen: (userId: string) => void }) {
-  const read = useConsoleRead('/api/admin/appeals', appealPageSchema);
+  const [queue] = useState(createAppealQueue);
+  const { shown, error, more, moreError } = useStore(queue.store);
+  useEffect(() => {
+    void queue.load();
+    return queue.retire;
+  }, [queue]);
   const [busy, setBusy] = useState(false);
-  const [gone, setGone] = useState<string[]>([]);
+  const reload = () => void queue.load();
   const decide = async (appeal: Appeal, decision: 'overturned' | 'upheld') => {
     if (busy) return;
     setBusy(true);
@@ -230,29 +251,27 @@ function Appeals({ onOpen }: { onOpen: (userId: string) => void }) {
         return;
       const done = await consoleRowAction(`/api/admin/appeals/${encodeURIComponent(appeal.id)}`, { method: 'POST', body: JSON.stringify({ decision }) }, 'Обжалование не разобрано');
       if (!done) return;
-      setGone((list) => [...list, appeal.id]);
+      queue.remove(appeal.id);
       void store.loadAdminAttention();
-      const left = (read.data?.items ?? []).filter((item) => item.id !== appeal.id && !gone.includes(item.id));
-      if (left.length === 0 && (read.data?.items.length ?? 0) % APPEALS_PAGE === 0) read.reload();
     } finally {
       setBusy(false);
     }
   };
-  const rows = (read.data?.items ?? []).filter((item) => !gone.includes(item.id));
-  if (!read.data) {
-    if (!read.error) return <p className="admin-muted" role="status">Загружаем обжалования…</p>;
-    return <FailureNote text="Очередь не загрузилась — это не «никто не ждёт»." reason={read.error} onRetry={read.reload} retryLabel="Попробовать снова" />;
+  if (!shown) {
+    if (!error) return <p className="admin-muted" role="status">Загружаем обжалования…</p>;
+    return <FailureNote text="Очередь не загрузилась — это не «никто не ждёт»." reason={error} onRetry={reload} retryLabel="Попробовать снова" />;
   }
   return (
     <section className="admin-panel" aria-label="Обжалования">
       <h3>Обжалования</h3>
-      {read.error ? <StaleBanner text={`Очередь могла устареть — обновить не вышло. ${read.error}`} onRetry={read.reload} /> : null}
-      {rows.length === 0 ? <p className="admin-muted">Никто не ждёт ответа — очередь пуста.</p> : null}
+      {error ? <StaleBanner text={`Очередь могла устареть — обновить не вышло. ${error}`} onRetry={reload} /> : null}
+      {shown.rows.length === 0 ? <p className="admin-muted">Никто не ждёт ответа — очередь пуста.</p> : null}
       <ul className="admin-rows">
-        {rows.map((appeal) => (
+        {shown.rows.map((appeal) => (
           <AppealRow key={appeal.id} appeal={appeal} busy={busy} decide={(item, decision) => void decide(item, decision)} onOpen={() => onOpen(appeal.userId)} />
         ))}
       </ul>
+      {shown.more ? <MoreButton state={more} reason={moreError} onMore={() => void queue.loadMore()} /> : null}
     </section>
   );
 }

@@ -10,6 +10,7 @@ import { StatusChoice } from '../StatusChoice';
 import { useConsoleRead } from '../useConsoleRead';
 import { useOnChange } from '../useOnChange';
 import { usePolling } from '../usePolling';
+import { useFurtherPages } from '../useFurtherPages';
 import { dateTimeText } from '../users/userWords';
 import { CATEGORY_LABELS, queueSchema, STAFF_STATUS_LABELS, staffTicketSchema } from './staffSupportWire';
 
@@ -108,8 +109,11 @@ export function SupportQueueTab() {
   const touched = store.useApp((state) => state.тронутоОбращение?.n ?? 0);
   // A status change and a touched ticket read the queue at once.
   useOnChange(`${filter}|${touched}`, queue.reload);
+  // "Обновить очередь" starts the queue afresh; the poller renews only its first page.
+  const [cleared, setCleared] = useState(0);
+  const pages = useFurtherPages(`${filter}|${cleared}`, queue.data, (cursor) => `/api/admin/support?${new URLSearchParams({ status: filter, cursor })}`, queueSchema);
   const [picked, setPicked] = useState<string | null>(null);
-  const rows = queue.data?.строки ?? [];
+  const rows = pages.rows ?? [];
   const selected = rows.some((row) => row.id === picked) ? picked : (rows[0]?.id ?? null);
   const changed = () => {
     queue.reload();
@@ -119,7 +123,14 @@ export function SupportQueueTab() {
     <div className="admin-tab admin-support">
       <div className="admin-toolbar">
         <StatusChoice label="Статус обращений" options={FILTERS} value={filter} onChange={setFilter} />
-        <button type="button" className="admin-button" onClick={queue.reload}>
+        <button
+          type="button"
+          className="admin-button"
+          onClick={() => {
+            setCleared((n) => n + 1);
+            queue.reload();
+          }}
+        >
           Обновить очередь
         </button>
       </div>
@@ -147,6 +158,12 @@ export function SupportQueueTab() {
                   </li>
                 ))}
               </ul>
+              {pages.hasMore ? (
+                <button type="button" className="admin-button" disabled={pages.loading} onClick={pages.more}>
+                  {pages.loading ? 'Загрузка…' : 'Показать ещё'}
+                </button>
+              ) : null}
+              <ErrorLine text={pages.error ? `Не удалось загрузить следующую страницу очереди. ${pages.error}` : null} />
             </>
           )}
         </div>
