@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ConfirmHost } from '../../../kit/confirm';
 import * as api from '../../../services/api/apiClient';
 import { endEachTestSignedOut, signInForTests } from '../../../services/session/signedInForTests';
@@ -156,6 +156,7 @@ describe('the sticker page', () => {
 
   describe('in the program', () => {
     onProgramOrigin();
+    afterEach(() => vi.unstubAllGlobals());
 
     it.each([
       ['read back', 200, 'uploaded'],

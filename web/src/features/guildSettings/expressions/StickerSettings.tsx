@@ -53,8 +53,15 @@ const REFRAME = { title: 'Изменить стикер', aspect: 1, shape: 'rec
 
 // A stored sticker is framed again from its picture on the service; a read that hangs gives up.
 const FETCH_MS = 30_000;
-const storedPicture = (sticker: GuildSticker) => () =>
-  fetchBackImage(sticker.url, sticker.url.slice(sticker.url.lastIndexOf('/') + 1), STICKER_LIMITS.staticInputBytes, AbortSignal.timeout(FETCH_MS), ФОРМА_ПУТИ_СТИКЕРА);
+const storedPicture = (sticker: GuildSticker) => async () => {
+  const limit = new AbortController();
+  const timer = setTimeout(() => limit.abort(), FETCH_MS);
+  try {
+    return await fetchBackImage(sticker.url, sticker.url.slice(sticker.url.lastIndexOf('/') + 1), STICKER_LIMITS.staticInputBytes, limit.signal, ФОРМА_ПУТИ_СТИКЕРА);
+  } finally {
+    clearTimeout(timer);
+  }
+};
 
 const emptyFields = (fileName: string): StickerFields => ({ name: proposedStickerName(fileName), emoji: '', description: '', tags: '' });
 const fieldsOf = (sticker: GuildSticker): StickerFields => ({ name: sticker.name, emoji: sticker.emoji, description: sticker.description, tags: sticker.tags });
