@@ -1,7 +1,7 @@
 // A member who may add expressions, on the server's emoji, sticker and soundboard pages against the
 // stand-in: an emoji named from its file, a picture that only claims to be a PNG refused, two
-// sticker drafts (one framed again in the sticker editor) added at once, and a sound clip uploaded
-// from an Ogg file. Pictures go to
+// sticker drafts (one framed again in the sticker editor) added at once, a stored sticker framed
+// again from its picture on the stand-in, and a sound clip uploaded from an Ogg file. Pictures go to
 // build/shots/ in both themes and at 420 px.
 import { readFileSync } from 'node:fs';
 import { expect, it } from 'vitest';
@@ -59,6 +59,17 @@ it('adds an emoji, two stickers and a sound clip, and refuses a page dressed as 
   await stickerPage.getByText('Стикеры — 2 из 5').waitFor();
   await stickerPage.getByRole('button', { name: 'Изменить стикер «пёс»' }).waitFor();
   await themeShots(h.page, 'guild-sticker-page');
+  // A stored sticker is framed again from its picture on the stand-in, without its file at hand.
+  const stored = () => stickerPage.getByRole('img', { name: 'Стикер «пёс»' }).getAttribute('src');
+  const before = await stored();
+  await stickerPage.getByRole('button', { name: 'Изменить стикер «пёс»' }).click();
+  await stickerPage.getByRole('button', { name: 'Изменить изображение: пёс' }).click();
+  await stickerEditor.getByRole('button', { name: 'Применить' }).click();
+  await stickerEditor.waitFor({ state: 'detached' });
+  await stickerPage.getByRole('button', { name: 'Сохранить' }).click();
+  await stickerPage.getByRole('button', { name: 'Сохранить' }).waitFor({ state: 'detached' });
+  await expect.poll(stored).not.toBe(before);
+  expect(await stored()).toMatch(/\/uploads\/[0-9a-f]{32}\.webp$/);
 
   await dialog.getByRole('tab', { name: 'Звуковая панель' }).click();
   const soundPage = dialog.getByRole('region', { name: 'Звуковая панель' });

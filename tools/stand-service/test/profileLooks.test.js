@@ -60,14 +60,27 @@ test('a server look needs the level and each decoration its flag; going back is 
   assert.equal((await call('alice', 'PATCH', path, { name: 'x' })).status, 400);
 });
 
+const PNG = Buffer.from('89504e470d0a1a0a0000000d49484452000000070000000300000000', 'hex');
+const upload = async (who, purpose = 'лицо') => {
+  const data = new FormData();
+  data.append('file', new Blob([PNG], { type: 'image/png' }), 'лицо.png');
+  const query = purpose ? `?для=${encodeURIComponent(purpose)}` : '';
+  const answer = await fetch(`${suite.stand.origin}/api/upload${query}`, { method: 'POST', headers: { cookie: suite.cookies[who] }, body: data });
+  return (await answer.json()).url;
+};
+
+test('a server avatar and banner are only pictures the member uploaded', async () => {
+  const path = '/api/guilds/g1/members/me/look';
+  const [face, banner, borisOwn, message] = [await upload('alice'), await upload('alice', 'витрина'), await upload('boris'), await upload('alice', null)];
+  for (const body of [{ avatar: borisOwn }, { banner: `/uploads/${'0'.repeat(32)}.webp` }, { avatar: 'https://elsewhere.example/face.webp' }, { banner: message }]) {
+    assert.deepEqual(await call('alice', 'PATCH', path, body), { status: 400, body: { error: 'bad-request' } }, JSON.stringify(body));
+  }
+  const saved = await call('alice', 'PATCH', path, { avatar: face, banner });
+  assert.equal(saved.status, 200);
+  assert.deepEqual([saved.body.look.avatar, saved.body.look.banner], [face, banner]);
+});
+
 test('the profile change takes exactly its record: a cleaned name of 1 to 32, an own uploaded picture or none', async () => {
-  const PNG = Buffer.from('89504e470d0a1a0a0000000d49484452000000070000000300000000', 'hex');
-  const upload = async (who) => {
-    const data = new FormData();
-    data.append('file', new Blob([PNG], { type: 'image/png' }), 'лицо.png');
-    const answer = await fetch(`${suite.stand.origin}/api/upload?для=лицо`, { method: 'POST', headers: { cookie: suite.cookies[who] }, body: data });
-    return (await answer.json()).url;
-  };
   const [own, borisOwn] = [await upload('alice'), await upload('boris')];
   const refused = [
     { displayName: '' },

@@ -13,6 +13,7 @@ import { возможностьДоступна } from '../../web-shared/capabil
 import { ПОЛЯ_ОБЛИКА_СЕРВЕРА } from '../../web-shared/serverLook.js';
 import { отказПравкиОблика, рамкаДоступна, рамкаСуществует, подложкаДоступна, подложкаСуществует, стильНикаДоступен, стильНикаСуществует, разобратьСтильНика, вещьИзЗначения } from '../../web-shared/looks/index.js';
 import { profileShareBodySchema } from '../../web-shared/wire/profileShare.js';
+import { ownPicture } from './uploads.js';
 
 const levelOf = (account) => уровеньСЛьготой(account.level, account.levelUntil, Date.now());
 const shelfOf = (state) => deskOf(state).shelf ?? [];
@@ -89,6 +90,7 @@ const lookAnswer = (guild, account) => ({
 });
 
 const LIMITS = { bio: 300, pronouns: 40 };
+const PICTURES = ['avatar', 'banner'];
 const validLook = (body) =>
   body !== null && typeof body === 'object' && !Array.isArray(body) &&
   Object.entries(body).every(([field, value]) => ПОЛЯ_ОБЛИКА_СЕРВЕРА.includes(field) && (value === null || (typeof value === 'string' && value.length <= (LIMITS[field] ?? 64))));
@@ -107,6 +109,8 @@ const ownLook = (method) => ({
     const setting = Object.values(body).some((value) => value !== null);
     if (setting && timeoutUntil(guild, account.steamId64) !== null) return send(res, 403, { error: 'timed-out' });
     if (setting && identityClosed(account)) return refuseIdentity(res);
+    // A server avatar or banner must be a picture the member uploaded, as on the account profile.
+    if (PICTURES.some((field) => typeof body[field] === 'string' && !ownPicture(state, body[field], account.steamId64))) return send(res, 400, { error: 'bad-request' });
     const refusal = отказПравкиОблика(body, levelOf(account));
     if (refusal) return send(res, 403, { error: refusal });
     const next = { ...guild.looks?.[account.steamId64] };

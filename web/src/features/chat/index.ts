@@ -16,6 +16,7 @@ export { Lightbox } from './attachments/Lightbox';
 export { BotBodyReview } from './cards/BotBodyReview';
 export { runCodec } from './images/imageCodec';
 export { useImageEditor } from './images/imageEditor';
+export { fetchBackImage } from './staging/fetchBack';
 export { BACKGROUNDS, paintBackground, type BackgroundId } from './images/backgrounds';
 export { useAvatarPalette } from './images/useAvatarPalette';
 export { isPhotoId, paintPhoto, type PhotoId } from './images/photoScenes';

@@ -34,11 +34,11 @@ export function evidencePath(address: string, serviceOrigin: string): string | n
   return url && EVIDENCE_PATH.test(url.pathname) && url.search.length > 1 ? url.pathname + url.search : null;
 }
 
-/** A staged picture fetched back for the editor: a stored WebP of the service, resolved on the service's origin. */
-export function fetchBackUrl(address: string, serviceOrigin: string): URL | string {
+/** A stored picture fetched back for the editor: by default a stored WebP of the service, resolved on the service's origin. */
+export function fetchBackUrl(address: string, serviceOrigin: string, form: RegExp = EDITABLE_PATH): URL | string {
   const at = address.indexOf('?');
   const path = at < 0 ? address : address.slice(0, at);
-  if (!EDITABLE_PATH.test(path)) return NOT_EDITABLE;
+  if (!form.test(path)) return NOT_EDITABLE;
   const url = onService(address, serviceOrigin);
   return url && url.pathname === path ? url : ADDRESS_CHANGED;
 }

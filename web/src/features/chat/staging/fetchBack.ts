@@ -1,5 +1,5 @@
-// A staged picture fetched back from the service for editing: only the service's own WebP
-// uploads, never past a redirect, never more than the editor takes.
+// A stored picture fetched back from the service for editing: only the service's own uploads of
+// the form asked for, never past a redirect, never more than the editor takes.
 import { resolveApiUrl } from '../../../services/api/serviceOrigins';
 import { fetchBackUrl } from '../download/saveAddresses';
 
@@ -9,9 +9,11 @@ export const FETCH_BACK_TEXTS = {
   empty: 'Сервер вернул пустое изображение.',
 } as const;
 
-export async function fetchBackImage(address: string, name: string, maxBytes: number, signal?: AbortSignal): Promise<File | string> {
-  const url = fetchBackUrl(address, new URL(resolveApiUrl('/'), location.href).origin);
+/** `form` is the path form the picture must have, a stored WebP unless told otherwise. */
+export async function fetchBackImage(address: string, name: string, maxBytes: number, signal?: AbortSignal, form?: RegExp): Promise<File | string> {
+  const url = fetchBackUrl(address, new URL(resolveApiUrl('/'), location.href).origin, form);
   if (typeof url === 'string') return url;
+  const type = url.pathname.endsWith('.png') ? 'image/png' : 'image/webp';
   let response: Response;
   try {
     response = await fetch(url, { credentials: 'same-origin', redirect: 'error', signal });
@@ -40,7 +42,7 @@ export async function fetchBackImage(address: string, name: string, maxBytes: nu
       length += value.length;
     }
     if (length === 0) return FETCH_BACK_TEXTS.empty;
-    return new File([buffer.slice(0, length)], name || 'изображение.webp', { type: 'image/webp' });
+    return new File([buffer.slice(0, length)], name || 'изображение.webp', { type });
   } catch {
     return FETCH_BACK_TEXTS.failed;
   } finally {

@@ -131,7 +131,7 @@ export function GuildFolderEditor({ request, rail, guilds, current, onClose }: P
           <button type="button" className="colour-swatch custom" aria-label={custom ? `Свой цвет ${custom} — изменить` : 'Выбрать другой цвет'} style={custom ? { background: custom } : undefined} onClick={() => picker.current?.click()}>
             +
           </button>
-          <input ref={picker} type="color" className="colour-picker" tabIndex={-1} aria-hidden="true" value={custom ?? '#5865f2'} onChange={(event) => setColour(event.target.value)} />
+          <input ref={picker} type="color" className="folder-colour-input" tabIndex={-1} aria-hidden="true" value={custom ?? '#5865f2'} onChange={(event) => setColour(event.target.value)} />
         </div>
       </form>
     </Modal>

@@ -45,7 +45,7 @@ interface Props {
   onCancel: () => void;
   /** An existing sticker's picture replaced by another file. */
   onReplace?: (file: File) => void;
-  /** The picture framed again in the sticker editor, where there is a file to frame. */
+  /** The picture framed again in the sticker editor. */
   onReframe?: () => void;
 }
 

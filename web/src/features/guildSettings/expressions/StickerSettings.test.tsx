@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ConfirmHost } from '../../../kit/confirm';
 import * as api from '../../../services/api/apiClient';
 import { endEachTestSignedOut, signInForTests } from '../../../services/session/signedInForTests';
@@ -156,6 +156,46 @@ describe('the sticker page', () => {
 
   describe('in the program', () => {
     onProgramOrigin();
+    afterEach(() => vi.unstubAllGlobals());
+
+    it.each([
+      ['read back', 200, 'uploaded'],
+      ['not read back', 500, 'refused'],
+    ])('a stored sticker whose file is not at hand is framed again from its picture on the service: %s', async (_case, status, outcome) => {
+      const framed = `/uploads/${'e'.repeat(32)}.webp`;
+      const fetched: string[] = [];
+      vi.stubGlobal('fetch', async (address: URL) => {
+        fetched.push(String(address));
+        return new Response(status === 200 ? PNG : null, { status });
+      });
+      const upload = vi.spyOn(store, 'uploadStickerImage').mockResolvedValue({ ok: true, url: framed });
+      const save = vi.spyOn(store, 'editSticker').mockResolvedValue({ ok: true });
+      const toast = vi.spyOn(store, 'showToast');
+      const cropped = new File([PNG], 'кадр.png', { type: 'image/png' });
+      const given: File[] = [];
+      // As the editor does: the source is read first, and its refusal is the editor's answer.
+      editor.edit.mockReset().mockImplementation(async (source: File | (() => Promise<File | string>)) => {
+        const file = typeof source === 'function' ? await source() : source;
+        if (typeof file === 'string') return { error: file };
+        given.push(file);
+        return { file: cropped, preview: cropped };
+      });
+      show(PERM.CREATE_EXPRESSIONS);
+      fireEvent.click(await screen.findByRole('button', { name: 'Изменить стикер «свой»' }));
+      fireEvent.click(screen.getByRole('button', { name: 'Изменить изображение: свой' }));
+      await waitFor(() => expect(editor.edit).toHaveBeenCalledTimes(1));
+      await waitFor(() => expect(fetched).toEqual([`${SERVICE_ORIGINS[0]}/uploads/${'a1'.padEnd(32, '0')}.webp`]));
+      if (outcome === 'refused') {
+        await waitFor(() => expect(toast.mock.calls.at(-1)?.[0]).toMatchObject({ preview: 'Не удалось загрузить изображение для правки.', where: 'Стикеры' }));
+        expect(upload).not.toHaveBeenCalled();
+        return;
+      }
+      await waitFor(() => expect(upload).toHaveBeenCalledWith(cropped, undefined));
+      expect(new Uint8Array(await given[0].arrayBuffer())).toEqual(PNG);
+      await waitFor(() => expect((screen.getByRole('button', { name: 'Сохранить' }) as HTMLButtonElement).disabled).toBe(false));
+      fireEvent.click(screen.getByRole('button', { name: 'Сохранить' }));
+      await waitFor(() => expect(save).toHaveBeenCalledWith('g1', 'a1', { url: framed }));
+    });
 
     it('draws the stored stickers from the service, not from the page that runs in the program', async () => {
       show(PERM.MANAGE_EXPRESSIONS);

@@ -8,9 +8,9 @@ import { Toggle } from '../../../kit/Toggle';
 import { captureSessionOwner } from '../../../services/session/useSession';
 import { потолок, УРОВНИ_СЕРВЕРА } from '../../../shared/ceilings';
 import { parseImageTransform } from '../../../shared/messages';
-import { подписьСтикера, type GuildSticker } from '../../../shared/wire/bots';
+import { ФОРМА_ПУТИ_СТИКЕРА, подписьСтикера, type GuildSticker } from '../../../shared/wire/bots';
 import { createSticker, deleteSticker, editSticker, enableStickers, openBoosts, STICKER_LIMITS, uploadStickerImage, useApp, useStickerLibraries } from '../../../store';
-import { sizeFromHeader, useImageEditor } from '../../chat';
+import { fetchBackImage, sizeFromHeader, useImageEditor } from '../../chat';
 import { proposedStickerName } from './expressionNames';
 import { expressionRights, mayChange } from './expressionRights';
 import { StickerCard, fieldProblem, type CardFile, type StickerFields } from './StickerCard';
@@ -50,6 +50,18 @@ async function pictureProblem(file: File): Promise<string | null> {
 
 // The sticker editor frames a square at the stored side and keeps a whole picture or an APNG as it is.
 const REFRAME = { title: 'Изменить стикер', aspect: 1, shape: 'rect', outWidth: STICKER_LIMITS.side, allowFullImage: true, maxBytes: STICKER_LIMITS.staticInputBytes, supportsApng: true } as const;
+
+// A stored sticker is framed again from its picture on the service; a read that hangs gives up.
+const FETCH_MS = 30_000;
+const storedPicture = (sticker: GuildSticker) => async () => {
+  const limit = new AbortController();
+  const timer = setTimeout(() => limit.abort(), FETCH_MS);
+  try {
+    return await fetchBackImage(sticker.url, sticker.url.slice(sticker.url.lastIndexOf('/') + 1), STICKER_LIMITS.staticInputBytes, limit.signal, ФОРМА_ПУТИ_СТИКЕРА);
+  } finally {
+    clearTimeout(timer);
+  }
+};
 
 const emptyFields = (fileName: string): StickerFields => ({ name: proposedStickerName(fileName), emoji: '', description: '', tags: '' });
 const fieldsOf = (sticker: GuildSticker): StickerFields => ({ name: sticker.name, emoji: sticker.emoji, description: sticker.description, tags: sticker.tags });
@@ -268,11 +280,11 @@ function Page({ guildId, myId, myPerms }: StickerSettingsProps) {
       } else card({ state: 'failed', error: problem ?? (uploaded && !uploaded.ok ? uploaded.текст : null) });
     });
 
-  /** The picture framed again in the sticker editor; the framed result is uploaded in its place. */
-  const reframe = (file: File, allowed: () => boolean, card: (change: Partial<CardFile>) => void, took: (url: string) => void) =>
+  /** The picture framed again in the sticker editor (a stored one read back first); the framed result is uploaded in its place. */
+  const reframe = (source: File | (() => Promise<File | string>), allowed: () => boolean, card: (change: Partial<CardFile>) => void, took: (url: string) => void) =>
     void claim(async () => {
       if (!allowed()) return;
-      const result = await edit(file, owner.current, REFRAME);
+      const result = await edit(source, owner.current, REFRAME);
       if (!result || !owner.current()) return;
       if ('error' in result) return notice(result.error, TOAST, 'отказ');
       card({ state: 'preparing', error: null, preview: preview(result.preview) });
@@ -286,8 +298,8 @@ function Page({ guildId, myId, myPerms }: StickerSettingsProps) {
     });
   const reframeDraft = (draft: Draft) =>
     reframe(draft.file, () => expressionRights(perms.current).mayAdd, (change) => patchDraft(draft.key, { card: change }), (url) => patchDraft(draft.key, { url }));
-  const reframeEditing = (file: File, sticker: GuildSticker) =>
-    reframe(file, () => mayChange(expressionRights(perms.current), myId, sticker.createdBy), (change) => setEditing((now) => now && { ...now, card: { ...now.card, ...change } }), (url) => setEditing((now) => now && { ...now, url }));
+  const reframeEditing = (source: File | (() => Promise<File | string>), sticker: GuildSticker) =>
+    reframe(source, () => mayChange(expressionRights(perms.current), myId, sticker.createdBy), (change) => setEditing((now) => now && { ...now, card: { ...now.card, ...change } }), (url) => setEditing((now) => now && { ...now, url }));
 
   const remove = (sticker: GuildSticker) =>
     void claim(async () => {
@@ -386,7 +398,7 @@ function Page({ guildId, myId, myPerms }: StickerSettingsProps) {
           busy={busy}
           onChange={(fields) => setEditing({ ...editing, fields })}
           onReplace={replace}
-          onReframe={editing.file ? () => reframeEditing(editing.file!, editing.sticker) : undefined}
+          onReframe={() => reframeEditing(editing.file ?? storedPicture(editing.sticker), editing.sticker)}
           onSubmit={saveEdit}
           onCancel={() => setEditing(null)}
         />

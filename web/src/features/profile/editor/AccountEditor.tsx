@@ -11,10 +11,13 @@ import { firstFieldError, rebase, savedFields, savePlan, steamPicture, withField
 import { runSavePlan } from './accountSave';
 import { useProfileEditorChrome } from './editorChrome';
 import { setFrame, setNameplate, setNameStyle } from './lookRequests';
+import { BannerColour } from './BannerColour';
 import { DecorTile } from './DecorTile';
 import { OpenPicker, type PickerKind } from './OpenPicker';
 import { AvatarZone, BannerZone } from './PictureZones';
 import { PreviewCard } from './PreviewCard';
+import { TagSection } from './TagSection';
+import { useStylesFold } from './StylesFold';
 import { ThemeStrip } from './ThemeStrip';
 import { WidgetBoard } from './WidgetBoard';
 import { usePictureJobs } from './usePictureJobs';
@@ -35,7 +38,8 @@ function AccountEditor({ user }: { user: SessionUser }) {
   const [picker, setPicker] = useState<PickerKind | null>(null);
   const alive = useRef(true);
   const dirty = Object.keys(draft).length > 0 || Object.keys(tryOn).length > 0;
-  const shake = useProfileEditorChrome({ canClose: !dirty });
+  const fold = useStylesFold();
+  const shake = useProfileEditorChrome({ canClose: !dirty, folded: fold.folded });
   const [openedAt] = useState(Date.now);
   const level = уровеньСЛьготой(user.level, user.levelUntil, openedAt);
   const local = user.provider === 'local';
@@ -89,13 +93,15 @@ function AccountEditor({ user }: { user: SessionUser }) {
 
   const face = { name: shown('имя') || user.name, seed: user.steamId64, avatar: shown('лицо'), frame: shown('рамка') };
   return (
-    <div className="pe-layout" ref={(node) => void (alive.current = node !== null)}>
-      <div className="pe-styles">
+    <div className="pe-layout" data-folded={fold.folded ? '' : undefined} ref={(node) => void (alive.current = node !== null)}>
+      {fold.button}
+      <div className="pe-styles" id={fold.stylesId}>
         <section>
           <h4>Бейджик</h4>
           <button type="button" className="button" onClick={() => setPicker('nameplate')}>Изменить бейджик</button>
           {value('подложка') ? <button type="button" className="button subtle" onClick={() => apply('подложка', null)}>Снять бейджик</button> : null}
         </section>
+        <TagSection actor={user.steamId64} recorded={user.guildTag} />
         <section>
           <h4>Аватар и украшение</h4>
           <AvatarZone face={face} busy={pictures.busy !== null} onFile={(file) => pictures.choose('лицо', file)} remove={avatarRemoval} onRemove={() => edit('лицо', local ? null : steam)} />
@@ -114,7 +120,7 @@ function AccountEditor({ user }: { user: SessionUser }) {
         </section>
         <section>
           <h4>Цвет баннера</h4>
-          <input aria-label="Цвет баннера" className="pe-inline" placeholder="#RRGGBB" maxLength={7} value={value('цветБаннера')} onChange={(event) => edit('цветБаннера', event.target.value)} />
+          <BannerColour label="Цвет баннера" value={value('цветБаннера')} avatar={shown('лицо')} banner={shown('баннер') || null} seed={user.steamId64} onChange={(colour) => edit('цветБаннера', colour)} />
           {value('цветБаннера') ? <button type="button" className="button subtle" onClick={() => edit('цветБаннера', '')}>Убрать цвет</button> : null}
         </section>
         <section>

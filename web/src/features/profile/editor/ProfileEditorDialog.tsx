@@ -44,7 +44,7 @@ export function ProfileEditorDialog({ onClose = closeProfileEditor }: { onClose?
   };
   const guildName = guilds.find((guild) => guild.id === guildId)?.name ?? '';
   return (
-    <Modal title={chrome.title ?? 'Основной профиль'} onClose={onClose} можноЗакрыть={mayClose} дрожь={shake} wide tall className="profile-editor" поднять={nonce}>
+    <Modal title={chrome.title ?? 'Основной профиль'} onClose={onClose} можноЗакрыть={mayClose} дрожь={shake} wide tall className={chrome.folded ? 'profile-editor pe-folded' : 'profile-editor'} поднять={nonce}>
       <ProfileSwitcher guildId={guildId} onPick={pick} />
       <EditorChromeContext.Provider value={link}>
         {account === null ? null : guildId === null ? (

@@ -2,7 +2,7 @@
 // The profile editors as a person uses them: the save plan that keeps what failed, the server look
 // that still saves the nickname without the look right, going back to the account look in one
 // request, and the shelf read again when a save meets a withdrawn item.
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { registerChunk } from '../../../kit/chunks';
 import { endEachTestSignedOut, signInForTests } from '../../../services/session/signedInForTests';
@@ -14,6 +14,9 @@ import { SERVICE_ORIGINS } from '../../../services/api/serviceOrigins';
 import { ProfileEditor } from './AccountEditor';
 import { localGameId } from './widgetGames';
 import { onProgramOrigin } from '../../../services/api/programOriginForTests';
+import { seededColour } from '../../../kit/avatarLook';
+import { useServerTagCard } from '../../../kit/serverTagCard';
+import { ProfileEditorDialog } from './ProfileEditorDialog';
 
 type Route = (body: unknown) => { status: number; body: unknown };
 let routes: Record<string, Route>;
@@ -196,6 +199,70 @@ describe('the account pictures', () => {
   });
 });
 
+describe('the banner colour', () => {
+  beforeEach(() => vi.stubGlobal('matchMedia', () => ({ matches: false, addEventListener: () => undefined, removeEventListener: () => undefined })));
+
+  it('starts from the avatar tone, suggests its palette and writes every move to the draft', async () => {
+    signIn();
+    routes['PATCH /api/me/settings'] = (body) => ({ status: 200, body });
+    render(<ProfileEditor />);
+    fireEvent.click(screen.getByRole('button', { name: 'Цвет баннера' }));
+    // Without an avatar picture the tone is the person's seeded colour, and the palette its shades.
+    const tone = seededColour('u1');
+    const code = screen.getByRole('textbox', { name: 'Код цвета' }) as HTMLInputElement;
+    expect(code.value).toBe(tone);
+    const swatches = within(screen.getByRole('region', { name: 'Цвета аватарки' })).getAllByRole('button');
+    expect(swatches.map((swatch) => swatch.getAttribute('aria-label'))).toHaveLength(5);
+    expect(swatches[0].getAttribute('aria-label')).toBe(tone);
+    fireEvent.change(code, { target: { value: '#1a2b3c' } });
+    expect(within(screen.getByRole('button', { name: 'Цвет баннера' })).getByText('#1a2b3c')).toBeTruthy();
+    fireEvent.click(swatches[1]);
+    const picked = swatches[1].getAttribute('aria-label');
+    save();
+    await waitFor(() => expect(sent.find((request) => request.key === 'PATCH /api/me/settings')?.body).toEqual({ bannerColor: picked }));
+  });
+});
+
+describe('the worn server tag', () => {
+  const selection = { revision: 3, canWear: true, choice: { guildId: 'g1', identityVersion: 1 }, selected: { guildId: 'g1', name: 'Курилка', icon: null, config: { text: 'КУР', icon: 'cat' }, identityVersion: 1 }, status: 'active' };
+
+  it('shows the tag worn now and opens the chooser', async () => {
+    signIn();
+    routes['GET /api/me/guild-tag'] = () => ({ status: 200, body: { selection } });
+    render(<ProfileEditor />);
+    screen.getByText('Без тега');
+    await screen.findByRole('img', { name: 'Тег сервера КУР' });
+    screen.getByText('Курилка');
+    fireEvent.click(screen.getByRole('button', { name: 'Сменить тег' }));
+    expect(useServerTagCard.getState().tagChooser?.account).toBe('u1');
+  });
+
+  it('leaves a choice that waits for its check to the chooser and reads nothing meanwhile', () => {
+    signIn();
+    useServerTagCard.setState({ tagPending: { actor: 'u1', request: { expectedRevision: 3, choice: null } } });
+    render(<ProfileEditor />);
+    screen.getByText('Проверяем тег…');
+    expect(sent.some((request) => request.key.startsWith('GET /api/me/guild-tag'))).toBe(false);
+  });
+});
+
+describe('folding the styles', () => {
+  it('hides the styles column and narrows the dialog to the card', () => {
+    signIn();
+    useApp.setState({ guilds: [] } as never);
+    render(<ProfileEditorDialog onClose={() => undefined} />);
+    const fold = screen.getByRole('button', { name: 'Скрыть стили' });
+    expect(fold.getAttribute('aria-expanded')).toBe('true');
+    fireEvent.click(fold);
+    const unfold = screen.getByRole('button', { name: 'Показать стили' });
+    expect(unfold.getAttribute('aria-expanded')).toBe('false');
+    expect(document.getElementById(unfold.getAttribute('aria-controls')!)?.closest('[data-folded]')).toBeTruthy();
+    expect(document.querySelector('.modal.profile-editor')?.classList.contains('pe-folded')).toBe(true);
+    fireEvent.click(unfold);
+    expect(document.querySelector('.modal.profile-editor')?.classList.contains('pe-folded')).toBe(false);
+  });
+});
+
 describe('the look pickers', () => {
   const settingsSaved = () => sent.filter((request) => request.key === 'PATCH /api/me/settings').map((request) => request.body);
   const card = () => screen.getByRole('region', { name: 'Так профиль видят другие' });
@@ -340,6 +407,37 @@ describe('the server look editor', () => {
     save();
     await waitFor(() => expect(sent.filter((request) => request.key.startsWith('PATCH'))).toEqual([{ key: 'PATCH /api/guilds/g1/members/me/look', body: { bio: null, pronouns: null, frame: null, nameStyle: null } }]));
     await waitFor(() => expect(screen.queryByRole('button', { name: 'Вернуть всё основное' })).toBeNull());
+  });
+
+  it('uploads a framed avatar and banner of its own and saves both in one look request', async () => {
+    signIn();
+    const all = { look: true, frame: true, nameplate: true, nameStyle: true, decor: true, nickname: true };
+    const urls = [`/uploads/${HEX}.webp`, `/uploads/${'b'.repeat(32)}.webp`];
+    routes['GET /api/guilds/g1/members/me/look'] = () => ({ status: 200, body: answer({}, all) });
+    routes['POST /api/upload'] = () => ({ status: 200, body: { url: urls.shift() } });
+    routes['PATCH /api/guilds/g1/members/me/look'] = (body) => ({ status: 200, body: answer(body as Record<string, string>, all) });
+    render(<ServerProfileEditor guildId="g1" guildName="Курилка" onBack={() => undefined} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Загрузить аватар' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Загрузить изображение' }));
+    fireEvent.change(screen.getByLabelText('Файл аватара'), { target: { files: [png()] } });
+    fireEvent.click(await screen.findByRole('button', { name: 'Обрезать: Аватар' }));
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Загрузить баннер' })).toHaveProperty('disabled', false));
+    fireEvent.change(screen.getByLabelText('Файл баннера'), { target: { files: [png()] } });
+    fireEvent.click(await screen.findByRole('button', { name: 'Обрезать: Баннер' }));
+    await waitFor(() => expect(screen.getAllByText('Своё на этом сервере')).toHaveLength(2));
+    expect(addresses.filter((address) => address.includes('/api/upload')).map((address) => new URL(address, 'http://stand').searchParams.get('для'))).toEqual(['лицо', 'витрина']);
+    save();
+    await waitFor(() => expect(sent.filter((request) => request.key.startsWith('PATCH'))).toEqual([{ key: 'PATCH /api/guilds/g1/members/me/look', body: { avatar: `/uploads/${HEX}.webp`, banner: `/uploads/${'b'.repeat(32)}.webp` } }]));
+  });
+
+  it('locks the pictures without the look right', async () => {
+    signIn();
+    routes['GET /api/guilds/g1/members/me/look'] = () => ({ status: 200, body: answer({}, { nickname: true }) });
+    render(<ServerProfileEditor guildId="g1" guildName="Курилка" onBack={() => undefined} />);
+    await screen.findByRole('textbox', { name: 'Отображаемое имя' });
+    expect(screen.queryByRole('button', { name: 'Загрузить аватар' })).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Загрузить баннер' })).toBeNull();
+    expect(screen.queryByLabelText('Файл аватара')).toBeNull();
   });
 
   it('takes an answer for another server for an unreadable one', async () => {

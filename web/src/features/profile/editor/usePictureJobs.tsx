@@ -1,6 +1,6 @@
 // The editor's picture jobs: a chosen file is framed, then uploaded, one at a time. Each job holds
 // only while the dialog is open, the account the same, and its field as it was when chosen.
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { chunkPart } from '../../../kit/chunks';
 import { PanelGuard } from '../../../kit/PanelGuard';
 import { captureSessionOwner } from '../../../services/session/useSession';
@@ -79,11 +79,11 @@ export function usePictureJobs(read: (target: PictureTarget) => string | null, w
     if (result.ok) now.current.write(job.target, result.url);
     else if (result.текст) setMessage(result.текст);
   };
-  const cancelAll = () => {
+  const cancelAll = useCallback(() => {
     versions.current = { лицо: versions.current.лицо + 1, баннер: versions.current.баннер + 1 };
     setCropping(null);
     setMessage(null);
-  };
+  }, []);
 
   const framing = cropping ? FRAMING[cropping.target] : null;
   const cropper =

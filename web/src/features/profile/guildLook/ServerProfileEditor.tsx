@@ -6,8 +6,12 @@ import { UnsavedBar } from '../../../kit/UnsavedBar';
 import { запрос } from '../../../services/api/apiClient';
 import { useSession } from '../../../services/session/useSession';
 import type { SessionUser } from '../../../services/session/meRecord';
+import { BannerColour } from '../editor/BannerColour';
 import { useProfileEditorChrome } from '../editor/editorChrome';
+import { AvatarZone, BannerZone } from '../editor/PictureZones';
 import { PreviewCard } from '../editor/PreviewCard';
+import { useStylesFold } from '../editor/StylesFold';
+import { usePictureJobs } from '../editor/usePictureJobs';
 import { loadMemberLook, saveGuildLook } from './guildLookRequests';
 import {
   current, normalisedCurrent, FIELD_STATE_TEXT, fieldState, FIELDS, firstGuildError, mayEdit, rebaseGuild, removedHere, resetAll, savedOf, withGuildField,
@@ -16,15 +20,6 @@ import {
 
 type Load = { вид: 'грузится' } | { вид: 'есть'; saved: GuildSaved; can: GuildRights } | { вид: 'не-участник' } | { вид: 'отказ'; текст: string };
 const LOCKED_TIP = 'Свой облик на сервере входит в подписку.';
-
-const DECOR_SECTIONS: readonly [GuildField, string, string][] = [
-  ['nameplate', 'Бейджик', 'nameplate'],
-  ['frame', 'Украшение аватара', 'frame'],
-  ['profileBg', 'Сменить фон профиля', 'profileBg'],
-  ['profileEffect', 'Сменить эффект профиля', 'profileEffect'],
-  ['profileFrame', 'Сменить рамку профиля', 'profileFrame'],
-  ['nameStyle', 'Стиль отображаемого имени', 'nameStyle'],
-];
 
 function accountValue(user: SessionUser, field: GuildField): string | null {
   const settings = (user.settings ?? {}) as Record<string, unknown>;
@@ -89,12 +84,24 @@ function GuildEditor({ guildId, user, title, saved, can, onSaved }: { guildId: s
   const alive = useRef(true);
   useEffect(() => () => void (alive.current = false), []);
   const dirty = Object.keys(draft).length > 0;
-  const shake = useProfileEditorChrome({ canClose: !dirty, title });
+  const fold = useStylesFold();
+  const shake = useProfileEditorChrome({ canClose: !dirty, title, folded: fold.folded });
   const value = (field: GuildField) => current(draft, saved, field);
   const edit = (field: GuildField, next: string | null) => {
     setDraft((now) => withGuildField(now, saved, field, next));
     setMessage(null);
   };
+  const pictures = usePictureJobs(
+    (target) => value(target === 'лицо' ? 'avatar' : 'banner'),
+    (target, url) => edit(target === 'лицо' ? 'avatar' : 'banner', url),
+  );
+  // A picture job for a field that became locked is dropped.
+  const picturesOpen = mayEdit('avatar', can);
+  const { cancelAll } = pictures;
+  useEffect(() => {
+    if (!picturesOpen) cancelAll();
+  }, [picturesOpen, cancelAll]);
+  const locked = <span className="pe-locked" title={LOCKED_TIP}><Lock size={12} aria-hidden /> Подписка</span>;
   const anySet = useMemo(() => FIELDS.some((field) => normalisedCurrent(draft, saved, field) !== null), [draft, saved]);
 
   const save = async () => {
@@ -131,9 +138,22 @@ function GuildEditor({ guildId, user, title, saved, can, onSaved }: { guildId: s
       </span>
     );
   };
+  const decor = (field: GuildField, heading: string) => (
+    <section data-field={field}>
+      <h4>{heading}</h4>
+      {mayEdit(field, can) ? (
+        <>
+          {stateLine(field)}
+          {shownValue(field) !== null ? <button type="button" className="button subtle" onClick={() => edit(field, removedHere(accountValue(user, field) !== null))}>Убрать здесь</button> : null}
+        </>
+      ) : locked}
+    </section>
+  );
+  const face = { name: normalisedCurrent(draft, saved, 'nickname') ?? user.name, seed: user.steamId64, avatar: shownValue('avatar'), frame: shownValue('frame') };
   return (
-    <div className="pe-layout">
-      <div className="pe-styles">
+    <div className="pe-layout" data-folded={fold.folded ? '' : undefined}>
+      {fold.button}
+      <div className="pe-styles" id={fold.stylesId}>
         <p className="pe-muted">Пустые поля — как в основном профиле. Изменения видны участникам этого сервера.</p>
         <section>
           <h4>Имя и описание</h4>
@@ -145,33 +165,46 @@ function GuildEditor({ guildId, user, title, saved, can, onSaved }: { guildId: s
             </div>
           ))}
         </section>
-        {DECOR_SECTIONS.map(([field, heading]) => (
-          <section key={field} data-field={field}>
-            <h4>{heading}</h4>
-            {mayEdit(field, can) ? (
-              <>
-                {stateLine(field)}
-                {shownValue(field) !== null ? <button type="button" className="button subtle" onClick={() => edit(field, removedHere(accountValue(user, field) !== null))}>Убрать здесь</button> : null}
-              </>
-            ) : (
-              <span className="pe-locked" title={LOCKED_TIP}><Lock size={12} aria-hidden /> Подписка</span>
-            )}
-          </section>
-        ))}
+        {decor('nameplate', 'Бейджик')}
+        <section>
+          <h4>Аватар</h4>
+          {picturesOpen ? (
+            <>
+              <AvatarZone face={face} busy={pictures.busy !== null} onFile={(file) => pictures.choose('лицо', file)} remove={null} onRemove={() => undefined} />
+              {stateLine('avatar')}
+            </>
+          ) : locked}
+        </section>
+        {decor('frame', 'Украшение аватара')}
         <section>
           <h4>Цвет баннера</h4>
           {mayEdit('bannerColor', can) ? (
-            <input aria-label="Цвет баннера на сервере" className="pe-inline" placeholder={placeholderOf(accountValue(user, 'bannerColor'), '#RRGGBB')} maxLength={7} value={value('bannerColor') ?? ''} onChange={(event) => edit('bannerColor', event.target.value)} />
-          ) : (
-            <span className="pe-locked" title={LOCKED_TIP}><Lock size={12} aria-hidden /> Подписка</span>
-          )}
+            <>
+              <BannerColour label="Цвет баннера на сервере" value={value('bannerColor') ?? ''} fallback={accountValue(user, 'bannerColor')} avatar={face.avatar} banner={shownValue('banner')} seed={user.steamId64} onChange={(colour) => edit('bannerColor', colour)} />
+              {stateLine('bannerColor')}
+            </>
+          ) : locked}
         </section>
+        <section>
+          <h4>Баннер профиля</h4>
+          {picturesOpen ? (
+            <>
+              <BannerZone banner={shownValue('banner') ?? ''} colour={shownValue('bannerColor') ?? ''} busy={pictures.busy !== null} onFile={(file) => pictures.choose('баннер', file)} remove={null} onRemove={() => undefined} />
+              {stateLine('banner')}
+            </>
+          ) : locked}
+        </section>
+        {pictures.message ? <p className="pe-message" role="alert">{pictures.message}</p> : null}
+        {decor('profileBg', 'Сменить фон профиля')}
+        {decor('profileEffect', 'Сменить эффект профиля')}
+        {decor('profileFrame', 'Сменить рамку профиля')}
+        {decor('nameStyle', 'Стиль отображаемого имени')}
         {anySet ? <button type="button" className="button" onClick={() => setDraft((now) => resetAll(now, saved))}>Вернуть всё основное</button> : null}
       </div>
       <div className="pe-side">
         <PreviewCard
           look={{
-            name: normalisedCurrent(draft, saved, 'nickname') ?? user.name, seed: user.steamId64, avatar: shownValue('avatar'), frame: shownValue('frame'), nameplate: shownValue('nameplate'),
+            ...face, nameplate: shownValue('nameplate'),
             nameStyle: shownValue('nameStyle'), bannerColor: shownValue('bannerColor'), banner: shownValue('banner'), pronouns: shownValue('pronouns') ?? '', bio: shownValue('bio') ?? '',
           }}
           name={text('nickname', 32, user.name || 'Прозвище')}
@@ -179,8 +212,12 @@ function GuildEditor({ guildId, user, title, saved, can, onSaved }: { guildId: s
           bio={text('bio', 300, 'Расскажите о себе')}
         />
       </div>
-      <UnsavedBar open={dirty} тревога={shake} сохраняется={saving} отказ={message} onReset={() => setDraft({})} onSave={() => void save()} вид="профиль" />
+      <UnsavedBar open={dirty} тревога={shake} сохраняется={saving} отказ={message} onReset={() => {
+        pictures.cancelAll();
+        setDraft({});
+      }} onSave={() => void save()} вид="профиль" />
       {!dirty && message ? <p className="pe-message" role="alert">{message}</p> : null}
+      {pictures.cropper}
     </div>
   );
 }
