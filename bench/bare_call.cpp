@@ -312,9 +312,7 @@ int run_other_side(int fd) {
   bench_channel::Channel channel(fd);
   Participant side(false);
   if (!side.connect_over(channel)) return 1;
-  while (auto message = channel.receive(-1ms)) {
-    if (message->kind == "heard") channel.send("heard", std::to_string(side.packets_heard()));
-  }
+  bench_other_side::answer_heard_until_gone(channel, [&] { return side.packets_heard(); });
   return 0;
 }
 
@@ -328,11 +326,8 @@ void OneSideOfTwoWayBareProcessedCallCpuPerSecond(benchmark::State& state) {
     std::fprintf(stderr, "processing: %s\n", side.processing_config().c_str());
     return state.SkipWithError("the voice engine changed the processing's stages");
   }
-  bench_usage::measure_call(state, 2, [&](size_t n) -> int64_t {
-    if (n == 0) return side.packets_heard();
-    if (!channel.send("heard")) return 0;
-    return std::stoll(channel.receive_kind("heard", 5s).value_or("0"));
-  });
+  bench_usage::measure_call(
+      state, 2, [&](size_t n) { return n == 0 ? side.packets_heard() : bench_other_side::heard_there(channel); });
 }
 BENCHMARK(OneSideOfTwoWayBareProcessedCallCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(7);
 
