@@ -38,6 +38,7 @@
 #include "media/engine/webrtc_media_engine.h"
 #include "modules/audio_device/include/test_audio_device.h"
 #include "modules/audio_processing/include/audio_processing.h"
+#include "rtc_base/logging.h"
 #include "rtc_base/thread.h"
 
 #include "bench/message_channel.h"
@@ -334,6 +335,8 @@ BENCHMARK(OneSideOfTwoWayBareProcessedCallCpuPerSecond)->Unit(benchmark::kMillis
 }  // namespace
 
 int main(int argc, char** argv) {
+  // libwebrtc writes its info lines to stderr unless told otherwise; the engine formats none.
+  rtc::LogMessage::LogToDebug(rtc::LS_NONE);
   if (argc == 3 && std::string_view(argv[1]) == kOtherSideFlag) return run_other_side(std::stoi(argv[2]));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
