@@ -1,9 +1,9 @@
 // One participant of a two-way Opus call, four ways in alternating runs: the native voice engine
 // (bench_voice_call: process CPU per second), the machine's floor for the same wake-ups, packets and
 // Opus work (bench_wake_cost's OneSideWakeFloorWithOpus), bare libwebrtc with a bare processing
-// module of the engine's stages and settings at 48 kHz mono (bench_bare_call), and a headless Chromium page of the
-// browser SDK calling another such page through the local media room (CPU of the first browser's
-// whole process tree per second). The browser pages send Chromium's fake microphone with the
+// module of the engine's stages and settings at 48 kHz mono (bench_bare_call), and a headless
+// Chromium page of the browser SDK calling another such page through the local media room (CPU of
+// the first browser's whole process tree per second). The browser pages send Chromium's fake microphone with the
 // browser's default processing (echo cancellation, noise suppression, gain control), as the native
 // engine processes its simulated one by default. Each figure is the median of one-second windows,
 // each ratio the median over the runs. Started by bench/voice-call.sh.
