@@ -60,7 +60,7 @@ bench-startup: setup
 # beside a headless Chromium page of the browser SDK (about 3 minutes).
 bench-call: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
-	cmake --build build-bench -j $(JOBS) --target bench_voice_call bench_wake_cost
+	cmake --build build-bench -j $(JOBS) --target bench_voice_call bench_wake_cost bench_bare_call
 	bench/voice-call.sh build-bench
 
 # The program's CPU during a 2-minute call with the native voice session beside the same call on the

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,5 +56,20 @@ class OtherSide {
   pid_t pid_;
   std::unique_ptr<bench_channel::Channel> channel_;
 };
+
+// The other side's part of a call's measurement: answers each "heard" with how many packets it
+// has heard, until the measuring side goes.
+template <class Heard>
+void answer_heard_until_gone(bench_channel::Channel& channel, Heard heard) {
+  while (auto message = channel.receive(std::chrono::milliseconds(-1))) {
+    if (message->kind == "heard") channel.send("heard", std::to_string(heard()));
+  }
+}
+
+// How many packets the other side has heard, by asking it; 0 when it does not answer.
+inline int64_t heard_there(bench_channel::Channel& channel) {
+  if (!channel.send("heard")) return 0;
+  return std::stoll(channel.receive_kind("heard", std::chrono::seconds(5)).value_or("0"));
+}
 
 }  // namespace bench_other_side

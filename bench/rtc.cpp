@@ -226,9 +226,7 @@ int run_remote_side(int fd) {
   CallSide side(false);
   if (!connect_over(channel, side)) return 1;
   PacedTones tone({side.source});
-  while (auto message = channel.receive(-1ms)) {
-    if (message->kind == "heard") channel.send("heard", std::to_string(audio_packets_received(side.listener)));
-  }
+  bench_other_side::answer_heard_until_gone(channel, [&] { return audio_packets_received(side.listener); });
   return 0;
 }
 
@@ -239,10 +237,8 @@ void OneSideOfTwoWayCallCpuPerSecond(benchmark::State& state) {
   CallSide side(true);
   if (!connect_over(channel, side)) return state.SkipWithError("did not connect");
   PacedTones tone({side.source});
-  bench_usage::measure_call(state, 2, [&](size_t n) -> int64_t {
-    if (n == 0) return audio_packets_received(side.listener);
-    if (!channel.send("heard")) return 0;
-    return std::stoll(channel.receive_kind("heard", 5s).value_or("0"));
+  bench_usage::measure_call(state, 2, [&](size_t n) {
+    return n == 0 ? audio_packets_received(side.listener) : bench_other_side::heard_there(channel);
   });
 }
 BENCHMARK(OneSideOfTwoWayCallCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(7);

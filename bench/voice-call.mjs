@@ -1,8 +1,9 @@
-// One participant of a two-way Opus call, three ways in alternating runs: the native voice engine
+// One participant of a two-way Opus call, four ways in alternating runs: the native voice engine
 // (bench_voice_call: process CPU per second), the machine's floor for the same wake-ups, packets and
-// Opus work (bench_wake_cost's OneSideWakeFloorWithOpus), and a headless Chromium page of the
-// browser SDK calling another such page through the local media room (CPU of the first browser's
-// whole process tree per second). The browser pages send Chromium's fake microphone with the
+// Opus work (bench_wake_cost's OneSideWakeFloorWithOpus), bare libwebrtc with a bare processing
+// module of the engine's stages and settings at 48 kHz mono (bench_bare_call), and a headless
+// Chromium page of the browser SDK calling another such page through the local media room (CPU of
+// the first browser's whole process tree per second). The browser pages send Chromium's fake microphone with the
 // browser's default processing (echo cancellation, noise suppression, gain control), as the native
 // engine processes its simulated one by default. Each figure is the median of one-second windows,
 // each ratio the median over the runs. Started by bench/voice-call.sh.
@@ -22,6 +23,7 @@ const RUNS = Number(process.env.VOICE_CALL_RUNS ?? 3);
 const WINDOWS = 7;
 const GOAL_FLOOR_RATIO = 1.5;
 const GOAL_BROWSER_RATIO = 0.25;
+const GOAL_BARE_RATIO = 1.2;
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const run = promisify(execFile);
 
@@ -121,16 +123,22 @@ const rows = [];
 for (let n = 0; n < RUNS; n += 1) {
   const native = (await benchmarkCounters('bench_voice_call', '^OneSideOfTwoWayNativeCallCpuPerSecond')).cpu_s_per_s;
   const floor = (await benchmarkCounters('bench_wake_cost', '^OneSideWakeFloorWithOpus')).cpu_s_per_s;
+  const bare = (await benchmarkCounters('bench_bare_call', '^OneSideOfTwoWayBareProcessedCall')).cpu_s_per_s;
   const browser = await browserCall();
-  rows.push({ native, floor, browser });
-  console.log(`run ${n + 1}: native ${native.toFixed(4)}, floor ${floor.toFixed(4)}, browser ${browser.toFixed(4)} CPU s per s`);
+  rows.push({ native, floor, bare, browser });
+  console.log(
+    `run ${n + 1}: native ${native.toFixed(4)}, floor ${floor.toFixed(4)}, bare ${bare.toFixed(4)}, browser ${browser.toFixed(4)} CPU s per s`,
+  );
 }
 const toFloor = median(rows.map((row) => row.native / row.floor));
+const toBare = median(rows.map((row) => row.native / row.bare));
 const toBrowser = median(rows.map((row) => row.native / row.browser));
 console.log(`One participant of a two-way Opus call, CPU s per s of call, median of ${RUNS} alternating runs`);
 console.log(`  native voice engine        ${median(rows.map((row) => row.native)).toFixed(4)}`);
 console.log(`  floor (wake-ups and Opus)  ${median(rows.map((row) => row.floor)).toFixed(4)}`);
+console.log(`  bare libwebrtc, processed  ${median(rows.map((row) => row.bare)).toFixed(4)}`);
 console.log(`  Chromium page, whole tree  ${median(rows.map((row) => row.browser)).toFixed(4)}`);
 console.log(`  native / floor    ${toFloor.toFixed(2)}x (goal <= ${GOAL_FLOOR_RATIO}x) ${toFloor <= GOAL_FLOOR_RATIO ? 'within goal' : 'OVER GOAL'}`);
+console.log(`  native / bare     ${toBare.toFixed(2)}x (goal <= ${GOAL_BARE_RATIO}x) ${toBare <= GOAL_BARE_RATIO ? 'within goal' : 'OVER GOAL'}`);
 console.log(`  native / Chromium ${toBrowser.toFixed(2)}x (goal <= ${GOAL_BROWSER_RATIO}x) ${toBrowser <= GOAL_BROWSER_RATIO ? 'within goal' : 'OVER GOAL'}`);
-process.exitCode = toFloor <= GOAL_FLOOR_RATIO && toBrowser <= GOAL_BROWSER_RATIO ? 0 : 1;
+process.exitCode = toFloor <= GOAL_FLOOR_RATIO && toBare <= GOAL_BARE_RATIO && toBrowser <= GOAL_BROWSER_RATIO ? 0 : 1;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # One participant's CPU in a two-way Opus call: the native voice engine beside the machine's floor
-# for the same call (bench_wake_cost) and beside two headless Chromium pages of the browser SDK.
-# Run by hand after building BUILD's bench_voice_call and bench_wake_cost (make bench builds both):
+# for the same call (bench_wake_cost), beside bare libwebrtc with the same processing
+# (bench_bare_call) and beside two headless Chromium pages of the browser SDK.
+# Run by hand after building BUILD's bench_voice_call, bench_wake_cost and bench_bare_call
+# (make bench builds them):
 #   bench/voice-call.sh [BUILD]      (VOICE_CALL_RUNS alternating runs, 3 unless told)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -59,9 +59,7 @@ int run_other_side(int fd, const std::string& url, const std::string& token) {
   Devices devices(660.0);
   auto session = join(url, token);
   if (!session || !channel.send("joined")) return 1;
-  while (auto message = channel.receive(-1ms)) {
-    if (message->kind == "heard") channel.send("heard", std::to_string(packets_heard(**session)));
-  }
+  bench_other_side::answer_heard_until_gone(channel, [&] { return packets_heard(**session); });
   stop_session(**session, 5s);
   return 0;
 }
@@ -79,11 +77,8 @@ void OneSideOfTwoWayNativeCallCpuPerSecond(benchmark::State& state) {
   if (!channel.receive_kind("joined", 30s)) return state.SkipWithError("the other side did not join");
   // Both hear each other before the figures count.
   for (int i = 0; i < 100 && packets_heard(**session) == 0; ++i) std::this_thread::sleep_for(100ms);
-  bench_usage::measure_call(state, 2, [&](size_t n) -> int64_t {
-    if (n == 0) return packets_heard(**session);
-    if (!channel.send("heard")) return 0;
-    return std::stoll(channel.receive_kind("heard", 5s).value_or("0"));
-  });
+  bench_usage::measure_call(
+      state, 2, [&](size_t n) { return n == 0 ? packets_heard(**session) : bench_other_side::heard_there(channel); });
   stop_session(**session, 5s);
 }
 BENCHMARK(OneSideOfTwoWayNativeCallCpuPerSecond)->Unit(benchmark::kMillisecond)->Iterations(7);

@@ -1,5 +1,7 @@
 #include "platform/audio_devices/simulated.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -67,25 +69,29 @@ struct SimulatedBackend::State {
 
 namespace {
 
-// Ticks every 10 ms on its own thread until stopped or until its device is lost.
+// Ticks every 10 ms on its own thread until stopped or until its device is lost. The thread is
+// named after its direction, so that a benchmark tells the devices' own cost apart from the
+// threads that opened them.
 class SimulatedStream final : public Stream {
  public:
   template <class Tick>
   SimulatedStream(std::shared_ptr<SimulatedBackend::State> state, std::shared_ptr<SimulatedBackend::State::Link> link,
-                  std::function<void()> lost, Tick tick)
+                  Direction direction, std::function<void()> lost, Tick tick)
       : state_(std::move(state)), link_(std::move(link)) {
-    thread_ = std::jthread([this, lost = std::move(lost), tick = std::move(tick)](std::stop_token stop) mutable {
-      auto next = std::chrono::steady_clock::now();
-      while (!stop.stop_requested()) {
-        if (link_->lost.load()) {
-          if (lost) lost();
-          return;
-        }
-        tick();
-        next += std::chrono::milliseconds(10);
-        std::this_thread::sleep_until(next);
-      }
-    });
+    thread_ =
+        std::jthread([this, direction, lost = std::move(lost), tick = std::move(tick)](std::stop_token stop) mutable {
+          pthread_setname_np(pthread_self(), direction == Direction::Playout ? "sim-playout" : "sim-recording");
+          auto next = std::chrono::steady_clock::now();
+          while (!stop.stop_requested()) {
+            if (link_->lost.load()) {
+              if (lost) lost();
+              return;
+            }
+            tick();
+            next += std::chrono::milliseconds(10);
+            std::this_thread::sleep_until(next);
+          }
+        });
   }
   ~SimulatedStream() override { stop(); }
 
@@ -212,7 +218,8 @@ std::expected<std::unique_ptr<Stream>, std::string> SimulatedBackend::open_playo
     for (size_t i = 0; i < frame.size(); i += channels) device->recent.push_back(frame[i]);
     while (device->recent.size() > kPlayedKept) device->recent.pop_front();
   };
-  return std::make_unique<SimulatedStream>(state_, *link, std::move(callbacks.lost), std::move(tick));
+  return std::make_unique<SimulatedStream>(state_, *link, Direction::Playout, std::move(callbacks.lost),
+                                           std::move(tick));
 }
 
 std::expected<std::unique_ptr<Stream>, std::string> SimulatedBackend::open_recording(const std::string& id,
@@ -231,7 +238,8 @@ std::expected<std::unique_ptr<Stream>, std::string> SimulatedBackend::open_recor
     }
     if (deliver) deliver(frame);
   };
-  return std::make_unique<SimulatedStream>(state_, *link, std::move(callbacks.lost), std::move(tick));
+  return std::make_unique<SimulatedStream>(state_, *link, Direction::Recording, std::move(callbacks.lost),
+                                           std::move(tick));
 }
 
 void SimulatedBackend::on_device_event(std::function<void(const DeviceEvent&)> listener) {

@@ -24,6 +24,11 @@ std::optional<rtc_glue::UniqueLogSink>& log_sink_holder() {
   static std::optional<rtc_glue::UniqueLogSink> holder;
   return holder;
 }
+// Whether the sink takes libwebrtc's verbose and info lines too.
+bool& log_sink_verbose() {
+  static bool verbose = false;
+  return verbose;
+}
 
 void log_sink_callback(std::string line, int32_t severity) noexcept {
   guard_callback("log forwarding", [&] { peer_connection_factory::forward_webrtc_log(std::move(line), severity); });
@@ -33,8 +38,16 @@ void log_sink_callback(std::string line, int32_t severity) noexcept {
 namespace peer_connection_factory {
 
 void ensure_log_sink() {
+  // Below the debug level only raised warnings and errors are kept (forward_webrtc_log), so
+  // libwebrtc need not format its chatter, which a call would otherwise pay for every second.
+  const bool verbose = log_target().should_log(spdlog::level::debug);
   std::lock_guard lock(log_sink_lock());
-  if (!log_sink_holder()) log_sink_holder() = rtc_bridge::webrtc::ffi::new_log_sink(log_sink_callback);
+  if (!log_sink_holder()) {
+    log_sink_holder() = rtc_bridge::webrtc::ffi::new_log_sink(log_sink_callback, verbose);
+  } else if (verbose != log_sink_verbose()) {
+    rtc_bridge::webrtc::ffi::set_log_sink_verbose(**log_sink_holder(), verbose);
+  }
+  log_sink_verbose() = verbose;
 }
 
 void forward_webrtc_log(std::string line, int32_t severity) {

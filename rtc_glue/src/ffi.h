@@ -252,7 +252,10 @@ int32_t state(const rtc_glue::DataChannel& channel);
 }  // namespace data_channel::ffi
 
 namespace webrtc::ffi {
-rtc_glue::UniqueLogSink new_log_sink(rtc_glue::LogCallback callback);
+// `verbose`: every line of libwebrtc, else only its warnings and errors (a line below is then
+// never formatted at all).
+rtc_glue::UniqueLogSink new_log_sink(rtc_glue::LogCallback callback, bool verbose);
+void set_log_sink_verbose(rtc_glue::LogSink& sink, bool verbose);
 void drop_log_sink(rtc_glue::UniqueLogSink sink);
 std::string create_random_uuid();
 }  // namespace webrtc::ffi

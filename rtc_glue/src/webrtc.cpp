@@ -179,12 +179,16 @@ void LogSinkDeleter::operator()(LogSink* sink) const noexcept { delete sink; }
 namespace quorin::rtc_bridge {
 
 namespace webrtc::ffi {
-rtc_glue::UniqueLogSink new_log_sink(rtc_glue::LogCallback callback) {
+rtc_glue::UniqueLogSink new_log_sink(rtc_glue::LogCallback callback, bool verbose) {
   rtc_glue::UniqueLogSink sink(new rtc_glue::LogSink(callback));
   rtc::LogMessage::SetLogToStderr(false);
   rtc::LogMessage::LogToDebug(rtc::LS_NONE);
-  rtc::LogMessage::AddLogToStream(sink.get(), rtc::LS_VERBOSE);
+  rtc::LogMessage::AddLogToStream(sink.get(), verbose ? rtc::LS_VERBOSE : rtc::LS_WARNING);
   return sink;
+}
+void set_log_sink_verbose(rtc_glue::LogSink& sink, bool verbose) {
+  rtc::LogMessage::RemoveLogToStream(&sink);
+  rtc::LogMessage::AddLogToStream(&sink, verbose ? rtc::LS_VERBOSE : rtc::LS_WARNING);
 }
 void drop_log_sink(rtc_glue::UniqueLogSink sink) { sink.reset(); }
 std::string create_random_uuid() { return rtc::CreateRandomUuid(); }
