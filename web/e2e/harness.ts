@@ -18,6 +18,11 @@ const CHROMIUM_ARGS = [
   '--no-first-run',
   '--disable-component-update',
   '--disable-sync',
+  // A slow connection as the pages see it, so they preload no chunks in idle time: every load of a
+  // signed-in page fetched and compiled some twenty of them, about a fifth of a journey's processor
+  // time. The pages still fetch each chunk when a road first needs it; the frame's journeys prove
+  // preloading on a page told the connection is fast.
+  '--force-effective-connection-type=2G',
 ];
 
 export interface Harness {
