@@ -116,6 +116,20 @@ describe('text menu', () => {
   });
 });
 
+describe('idle preloading', () => {
+  it('on a fast connection the signed-in page loads the settings chunk in idle time, before they are opened', async () => {
+    const page = await h.context.newPage();
+    // The harness gives its pages save-data; this one is told the connection is fast.
+    await page.addInitScript(() => Object.defineProperty(navigator, 'connection', { value: { saveData: false, effectiveType: '4g' }, configurable: true }));
+    const settings = page.waitForRequest(/\/assets\/SettingsModal-[^/]+\.js$/, { timeout: 30_000 });
+    await page.goto(`${h.service.origin}/channels/@me`);
+    await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+    await settings;
+    expect(await page.getByRole('dialog').count()).toBe(0);
+    await page.close();
+  });
+});
+
 describe('connection island', () => {
   const island = () => h.page.locator('.title-bar .connection-island');
   const seen = (page: Page) =>

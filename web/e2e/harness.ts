@@ -64,6 +64,11 @@ export async function startHarness(extraArgs: string[] = [], { vorla = false, pa
     headless: true,
     args: [...CHROMIUM_ARGS, ...extraArgs],
   });
+  // Save-data on, the connection otherwise as it is, so the pages preload no chunks in idle time: every
+  // load of a signed-in page fetched and compiled some twenty of them, about a fifth of a journey's
+  // processor time. The pages still fetch each chunk when a road first needs it; the frame's journeys
+  // prove preloading on a page of their own.
+  await context.addInitScript(() => Object.defineProperty((window as unknown as { NetworkInformation: { prototype: object } }).NetworkInformation.prototype, 'saveData', { get: () => true, configurable: true }));
   const page = context.pages()[0] ?? (await context.newPage());
   return {
     service,

@@ -132,7 +132,8 @@ describe('the landing', () => {
     await (await asked).response();
     await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     expect(await page.locator('.lp-hero .invite-banner').count()).toBe(0);
-    expect(await page.locator('.sc-face img[src$="face-anya.webp"]').first().evaluate((image: HTMLImageElement) => image.hidden)).toBe(true);
+    // The picture hides itself on its error event, which comes on its own time after the preview's answer.
+    await expect.poll(() => page.locator('.sc-face img[src$="face-anya.webp"]').first().evaluate((image: HTMLImageElement) => image.hidden)).toBe(true);
     // The pictures the build wrote decode: every loaded float and face has its size.
     const pictures = await page.locator('.lp-hero img').evaluateAll((images: HTMLImageElement[]) => images.filter((image) => image.complete && !image.hidden).map((image) => image.naturalWidth > 0));
     expect(pictures.length).toBeGreaterThan(3);
