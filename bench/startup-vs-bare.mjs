@@ -6,13 +6,13 @@
 // with one more start of each side and prints where its time went: the process before the page,
 // each request of the page from its start to its end, the first paints and the signed-in frame.
 // Started by bench/startup-vs-bare.sh; needs the WebSocket client of `node --experimental-websocket`.
-import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { command, pageWhere, sleep, targets } from '../tools/engine-pages.mjs';
 import { median } from './processTree.mjs';
+import { start, startStandIn, stop } from './engineRuns.mjs';
 
 const build = resolve(process.argv[2] ?? 'build-bench');
 const before = process.env.BEFORE ? resolve(process.env.BEFORE) : null;
@@ -34,36 +34,6 @@ const WATCH = `new Promise((done) => {
   });
   watch.observe(document, { childList: true, subtree: true });
 })`;
-
-function start(commandPath, args, env) {
-  const child = spawn(commandPath, args, { env: { ...process.env, ...env }, stdio: ['ignore', 'ignore', 'pipe'] });
-  let errors = '';
-  child.stderr.on('data', (chunk) => {
-    errors = (errors + chunk).slice(-4000);
-  });
-  child.lastErrors = () => errors;
-  return child;
-}
-
-async function stop(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
-  const gone = new Promise((done) => child.once('exit', done));
-  child.kill('SIGTERM');
-  const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
-  await gone;
-  clearTimeout(timer);
-}
-
-async function startStandIn(webRoot) {
-  const stand = spawn('node', [join(import.meta.dirname, '../tools/stand-service/src/main.js'), '--port', '0', '--web', webRoot], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const origin = await new Promise((done, fail) => {
-    stand.stdout.once('data', (line) => done(String(line).trim()));
-    stand.once('exit', () => fail(new Error('the stand-in did not start')));
-  });
-  return { stand, origin };
-}
 
 const debugPort = 20000 + (process.pid % 20000);
 
