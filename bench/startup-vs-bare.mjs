@@ -80,9 +80,8 @@ async function signInOnce(side, program) {
     const login = await pageWhere(child, debugPort, 'the sign-in page', async (target) => side.isSignInPage(target) && (await evaluateOn(target, `!!document.querySelector('.login-panel')`)));
     await evaluateOn(login, SIGN_IN);
     await pageWhere(child, debugPort, 'the signed-in frame', async (target) => side.isMainPage(target) && (await evaluateOn(target, `!!document.querySelector(${JSON.stringify(SIGNED_IN_FRAME)})`)));
-    // The session reaches the disk after the frame shows; the engine writes its cookies out at most
-    // 30 s after they change, and a stopped plain page writes nothing more.
-    await sleep(program ? 2000 : 32_000);
+    // The session reaches the disk after the frame shows.
+    await sleep(2000);
   } catch (error) {
     throw new Error(`${error.message}\n${child.lastErrors()}`);
   } finally {
@@ -94,7 +93,7 @@ async function signInOnce(side, program) {
 const TIMELINE = `({
   origin: performance.timeOrigin,
   entries: performance.getEntries().map((entry) => ({
-    type: entry.entryType, name: entry.name, start: entry.startTime, end: entry.responseEnd ?? entry.startTime + entry.duration,
+    type: entry.entryType, name: entry.name, start: entry.startTime, end: entry.responseEnd ?? entry.startTime + entry.duration, cached: entry.transferSize === 0 && entry.decodedBodySize > 0,
   })),
 })`;
 
@@ -164,7 +163,7 @@ try {
         console.log(`\n${entry.name}, ${label}: ms from the process start; the page began at ${shown(-processStart)}`);
         for (const item of entries.filter((e) => e.start <= frame).sort((a, b) => a.start - b.start)) {
           const name = item.name.replace(/^[a-z-]+:\/\/[^/]+/, '');
-          console.log(`  ${shown(item.start - processStart)} ${shown(item.end - processStart)}  ${item.type.padEnd(10)} ${name.slice(0, 90)}`);
+          console.log(`  ${shown(item.start - processStart)} ${shown(item.end - processStart)}  ${item.type.padEnd(10)} ${name.slice(0, 90)}${item.cached ? ' (cache)' : ''}`);
         }
         console.log(`  ${shown(frame - processStart)}         signed-in frame painted`);
       }
