@@ -53,7 +53,7 @@ bench-idle: setup
 # Start-up to the main page beside a plain engine page loading the same web client (a few minutes).
 bench-startup: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
-	cmake --build build-bench -j $(JOBS) --target bench_startup bare_page
+	cmake --build build-bench -j $(JOBS) --target quorin bare_page
 	bench/startup-vs-bare.sh build-bench
 
 # One participant's CPU in a two-way Opus call: the native voice engine beside the machine's floor and

@@ -4,12 +4,12 @@
 // before and after it signs in to the same stand-in. IDLE_RUNS alternating runs of each (3 unless
 // told), the median of each row. Started by bench/idle-cpu.sh; needs the WebSocket client of
 // `node --experimental-websocket`.
-import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { evaluate, pageWhere, sleep, targets, until } from '../tools/engine-pages.mjs';
 import { median, treeCpuSeconds } from './processTree.mjs';
+import { start, startStandIn, stop } from './engineRuns.mjs';
 
 const build = resolve(process.argv[2] ?? 'build-bench');
 const SAMPLE_S = Number(process.env.IDLE_SAMPLE_S ?? 20);
@@ -29,25 +29,6 @@ async function sampleTree(root) {
   await sleep(SAMPLE_S * 1000);
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
   return ((treeCpuSeconds(root) - before) / seconds) * 100;
-}
-
-function start(command, args, env) {
-  const child = spawn(command, args, { env: { ...process.env, ...env }, stdio: ['ignore', 'ignore', 'pipe'] });
-  let errors = '';
-  child.stderr.on('data', (chunk) => {
-    errors = (errors + chunk).slice(-4000);
-  });
-  child.lastErrors = () => errors;
-  return child;
-}
-
-async function stop(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
-  const gone = new Promise((done) => child.once('exit', done));
-  child.kill('SIGTERM');
-  const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
-  await gone;
-  clearTimeout(timer);
 }
 
 const SIGN_IN = readFileSync(new URL('../tools/engine-sign-in.js', import.meta.url), 'utf8');
@@ -112,17 +93,6 @@ async function measureBarePage(origin, port) {
   return rows;
 }
 
-async function startStandIn() {
-  const stand = spawn('node', [join(import.meta.dirname, '../tools/stand-service/src/main.js'), '--port', '0', '--web', join(build, 'web')], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const origin = await new Promise((done, fail) => {
-    stand.stdout.once('data', (line) => done(String(line).trim()));
-    stand.once('exit', () => fail(new Error('the stand-in did not start')));
-  });
-  return { stand, origin };
-}
-
 // Each row's percent is the median over the runs; `runs` keeps every run's figure to print.
 function medianRows(runs) {
   return runs[0].map((row, n) => {
@@ -140,7 +110,7 @@ const show = (row, verdict = '') =>
     `  ${row.name.padEnd(30)} ${row.percent.toFixed(2).padStart(7)} %  (${row.runs.map((p) => p.toFixed(2)).join(', ')})${verdict}${row.unfocused ? `  WITHOUT FOCUS in ${row.unfocused} run(s)` : ''}`,
   );
 
-const { stand, origin } = await startStandIn();
+const { stand, origin } = await startStandIn(join(build, 'web'));
 const debugPort = 20000 + (process.pid % 20000);
 try {
   const bareRuns = [];

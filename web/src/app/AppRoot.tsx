@@ -3,7 +3,8 @@ import { isShellOrigin } from '../services/api/serviceOrigins';
 import { isDesktopShell } from '../services/bridge/nativeBridge';
 import { signalUiReady } from '../services/desktop/desktopActions';
 import { ТЕКСТ_ОТКАЗА_ВХОДА } from '../services/refusals/refusalTexts';
-import { isPublicPath, isStandalone } from '../services/router/publicPaths';
+import { isPublicPath, isStandalone, readHadSession } from '../services/router/publicPaths';
+import { currentAppToken } from '../services/api/appTokenBridge';
 import { landingRefused } from '../services/router/landingProbe';
 import { hasSavedAccounts } from '../services/session/accounts';
 import { finishAppSignIn, isAppLoginTrip, reportUiOffline, requestAppLogin } from '../services/session/appSignIn';
@@ -31,7 +32,8 @@ import { preloadPromptWanted } from '../services/push/promptChoice';
 import { STORAGE_KEYS } from '../shared/storageKeys';
 
 const Login = lazy(() => import('../features/login/Login'));
-const AppShell = lazy(() => import('./AppShell'));
+const loadAppShell = () => import('./AppShell');
+const AppShell = lazy(loadAppShell);
 const GuestInvitePage = lazy(() => import('../features/site/GuestInvitePage'));
 const GuestProfilePage = lazy(() => import('../features/site/GuestProfilePage'));
 const loadPushPrompt = () => import('./PushPromptView');
@@ -101,7 +103,10 @@ export function AppRoot() {
 
   useEffect(() => {
     signalUiReady();
-    if (!onPublicPage) void useSession.getState().load();
+    if (onPublicPage) return;
+    void useSession.getState().load();
+    // A saved session most likely holds: the frame's chunk loads while the service answers who it is.
+    if (currentAppToken() !== null || readHadSession()) loadAppShell().catch(() => undefined);
   }, [onPublicPage]);
 
   useEffect(() => {

@@ -282,6 +282,19 @@ describe('shell page', () => {
     expect(calls[0].init.cache).toBe('no-store');
   });
 
+  it('origin probe: a single origin the shell names is chosen without a request', async () => {
+    Object.defineProperty(window, '__QUORIN_SHELL_SERVICE_ORIGINS__', { value: ['http://127.0.0.1:47180'], configurable: true });
+    try {
+      const { probeApiOrigin, apiBase } = await freshClient();
+      const calls = answering([status(503)]);
+      expect(await probeApiOrigin()).toBe('http://127.0.0.1:47180');
+      expect(apiBase()).toBe('http://127.0.0.1:47180');
+      expect(calls).toEqual([]);
+    } finally {
+      delete (window as { __QUORIN_SHELL_SERVICE_ORIGINS__?: unknown }).__QUORIN_SHELL_SERVICE_ORIGINS__;
+    }
+  });
+
   it('origin probe: both silent for 1.5 s each chooses the first after about 3 s', async () => {
     vi.useFakeTimers();
     const { probeApiOrigin, SERVICE_ORIGINS } = await freshClient();

@@ -77,6 +77,11 @@ async function answersHealth(origin: string, limitMs: number): Promise<boolean> 
 export async function probeApiOrigin(limitMs = 1500): Promise<string> {
   if (!isShellOrigin()) return '';
   if (chosenBase !== null) return chosenBase;
+  // One origin is the choice whatever it answers: its session's first request need not wait for a probe.
+  if (SERVICE_ORIGINS.length === 1) {
+    chosenBase = SERVICE_ORIGINS[0];
+    return chosenBase;
+  }
   for (const origin of SERVICE_ORIGINS) {
     if (await answersHealth(origin, limitMs)) {
       chosenBase = origin;
