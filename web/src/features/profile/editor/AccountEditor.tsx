@@ -22,6 +22,9 @@ import { ThemeStrip } from './ThemeStrip';
 import { WidgetBoard } from './WidgetBoard';
 import { usePictureJobs } from './usePictureJobs';
 
+// The draft field each picker writes.
+const PICKED_FIELD = { frame: 'рамка', nameplate: 'подложка', nickStyle: 'стильНика', фон: 'фон', эффект: 'эффект', рамкаКарточки: 'рамкаКарточки' } as const satisfies Record<PickerKind, AccountField>;
+
 const MOTIONS = [['', 'Нет'], ['turn', 'Вращение'], ['sway', 'Покачивание'], ['pulse', 'Пульс']] as const;
 
 export function ProfileEditor() {
@@ -169,16 +172,18 @@ function AccountEditor({ user }: { user: SessionUser }) {
       {picker ? (
         <OpenPicker
           kind={picker}
-          value={value}
-          saved={saved}
+          start={value(PICKED_FIELD[picker])}
+          worn={saved[PICKED_FIELD[picker]]}
+          background={value('фон')}
+          cardFrame={value('рамкаКарточки')}
           face={face}
           level={level}
-          onApply={(field, next) => {
-            apply(field, next as never);
+          onApply={(next) => {
+            apply(PICKED_FIELD[picker], next as never);
             setPicker(null);
           }}
-          onPreview={(field, next) => {
-            tryOnField(field, next);
+          onPreview={(next) => {
+            tryOnField(PICKED_FIELD[picker], next);
             setPicker(null);
           }}
           onClose={() => setPicker(null)}

@@ -1,44 +1,43 @@
-// The picker a styles tile opened, wired to the draft field it edits: apply writes the draft,
-// trying a locked item on writes only the try-on layer.
+// The picker a styles tile opened, fed with the values of the editor that opened it: the field's
+// value now, the one worn, and the card's background and frame under a card decoration.
 import { CardDecorPicker, type CardKind } from '../shelf/CardDecorPicker';
 import { LookPicker, type Face } from '../shelf/LookPicker';
 import { NickStyleEditor } from '../shelf/NickStyleEditor';
-import type { AccountFields } from './accountDraft';
 
 export type PickerKind = 'frame' | 'nameplate' | CardKind | 'nickStyle';
-type PickedField = 'рамка' | 'подложка' | 'стильНика' | CardKind;
-export const PICKED_FIELD: Readonly<Record<PickerKind, PickedField>> = { frame: 'рамка', nameplate: 'подложка', nickStyle: 'стильНика', фон: 'фон', эффект: 'эффект', рамкаКарточки: 'рамкаКарточки' };
 
 interface Props {
   kind: PickerKind;
-  value: (field: PickedField) => AccountFields[PickedField];
-  saved: AccountFields;
+  /** The field's value now; a card decoration's none is the empty string. */
+  start: string | null;
+  /** What is worn now: offered even when withdrawn. */
+  worn: string | null;
+  background: string;
+  cardFrame: string;
   face: Face;
   level: string;
-  onApply(field: PickedField, value: string | null): void;
-  onPreview(field: PickedField, value: string): void;
+  onApply(value: string | null): void;
+  /** Missing where the editor tries nothing on. */
+  onPreview?: (value: string) => void;
   onClose(): void;
 }
 
-export function OpenPicker({ kind, value, saved, face, level, onApply, onPreview, onClose }: Props) {
-  const field = PICKED_FIELD[kind];
-  const apply = (next: string | null) => onApply(field, next);
-  const preview = (next: string) => onPreview(field, next);
+export function OpenPicker({ kind, start, worn, background, cardFrame, face, level, onApply, onPreview, onClose }: Props) {
   if (kind === 'frame' || kind === 'nameplate') {
-    return <LookPicker вид={kind} начало={value(field)} worn={saved[field]} face={face} level={level} onApply={apply} onPreview={preview} onClose={onClose} />;
+    return <LookPicker вид={kind} начало={start} worn={worn} face={face} level={level} onApply={onApply} onPreview={onPreview} onClose={onClose} />;
   }
-  if (kind === 'nickStyle') return <NickStyleEditor начало={value('стильНика')} face={face} level={level} onApply={apply} onPreview={preview} onClose={onClose} />;
+  if (kind === 'nickStyle') return <NickStyleEditor начало={start} face={face} level={level} onApply={onApply} onPreview={onPreview} onClose={onClose} />;
   return (
     <CardDecorPicker
       вид={kind}
-      начало={value(kind) ?? ''}
-      worn={saved[kind]}
+      начало={start ?? ''}
+      worn={worn ?? ''}
       face={face}
-      background={value('фон') ?? ''}
-      cardFrame={value('рамкаКарточки') ?? ''}
+      background={background}
+      cardFrame={cardFrame}
       level={level}
-      onApply={apply}
-      onPreview={preview}
+      onApply={onApply}
+      onPreview={onPreview}
       onClose={onClose}
     />
   );

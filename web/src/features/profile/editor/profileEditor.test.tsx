@@ -440,6 +440,72 @@ describe('the server look editor', () => {
     expect(screen.queryByLabelText('Файл аватара')).toBeNull();
   });
 
+  const ALL = { look: true, frame: true, nameplate: true, nameStyle: true, decor: true, nickname: true };
+  const lookSaves = () => sent.filter((request) => request.key === 'PATCH /api/guilds/g1/members/me/look').map((request) => request.body);
+
+  it.each([
+    ['Изменить бейджик', 'Неон', { nameplate: 'неон' }],
+    ['Выбрать рамку аватара', 'Неон', { frame: 'неон' }],
+    ['Сменить фон профиля', 'Бездна', { profileBg: 'бездна' }],
+    ['Сменить эффект профиля', 'Сакура', { profileEffect: 'сакура' }],
+    ['Сменить рамку профиля', 'Неон', { profileFrame: 'неон' }],
+    ['Выбрать шрифт, эффект и цвета', 'Моно', { nameStyle: 'моно:градиент:янтарь' }],
+  ])('"%s" picks %s into the server look only', async (opener, tile, body) => {
+    signIn();
+    routes['GET /api/guilds/g1/members/me/look'] = () => ({ status: 200, body: answer({}, ALL) });
+    routes['PATCH /api/guilds/g1/members/me/look'] = (patch) => ({ status: 200, body: answer(patch as Record<string, string>, ALL) });
+    render(<ServerProfileEditor guildId="g1" guildName="Курилка" onBack={() => undefined} />);
+    await screen.findByRole('button', { name: opener });
+    pickTile(opener, tile);
+    save();
+    await waitFor(() => expect(lookSaves()).toEqual([body]));
+    expect(writes()).toEqual(['PATCH /api/guilds/g1/members/me/look']);
+  });
+
+  it.each([
+    ['no frame', null, null],
+    ['a frame', '', 'неон'],
+  ])('taking the frame off in the picker when the account wears %s sends %j', async (_worn, frame, accountFrame) => {
+    signIn({ frame: accountFrame });
+    routes['GET /api/guilds/g1/members/me/look'] = () => ({ status: 200, body: answer({ frame: 'сакура' }, ALL) });
+    routes['PATCH /api/guilds/g1/members/me/look'] = (patch) => ({ status: 200, body: answer(patch as Record<string, string>, ALL) });
+    render(<ServerProfileEditor guildId="g1" guildName="Курилка" onBack={() => undefined} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Выбрать рамку аватара' }));
+    const picker = screen.getByRole('dialog', { name: 'Сменить рамку аватара' });
+    // The empty choice comes first; a collection is also called "Пусто".
+    fireEvent.click(within(picker).getAllByRole('button', { name: 'Пусто' })[0]);
+    fireEvent.click(within(picker).getByRole('button', { name: 'Применить' }));
+    save();
+    await waitFor(() => expect(lookSaves()).toEqual([{ frame }]));
+  });
+
+  it('locks the decorations the member may not set, the theme included', async () => {
+    signIn();
+    routes['GET /api/guilds/g1/members/me/look'] = () => ({ status: 200, body: answer({}, { ...ALL, frame: false, decor: false }) });
+    const { container } = render(<ServerProfileEditor guildId="g1" guildName="Курилка" onBack={() => undefined} />);
+    await screen.findByRole('button', { name: 'Изменить бейджик' });
+    screen.getByRole('button', { name: 'Выбрать шрифт, эффект и цвета' });
+    for (const name of ['Выбрать рамку аватара', 'Сменить фон профиля', 'Сменить эффект профиля', 'Сменить рамку профиля']) expect(screen.queryByRole('button', { name })).toBeNull();
+    for (const field of ['frame', 'profileBg', 'profileEffect', 'profileFrame']) {
+      expect(container.querySelector(`[data-field="${field}"] .pe-locked`)?.getAttribute('title')).toBe('Свой облик на сервере входит в подписку.');
+    }
+    for (const name of ['Основной', 'Акцентный']) expect(screen.getByRole('button', { name })).toHaveProperty('disabled', true);
+    expect(container.querySelector('.pe-theme')?.getAttribute('title')).toBe('Свой облик на сервере входит в подписку.');
+  });
+
+  it('closes an open picker whose field a save answer locked', async () => {
+    signIn();
+    routes['GET /api/guilds/g1/members/me/look'] = () => ({ status: 200, body: answer({}, ALL) });
+    routes['PATCH /api/guilds/g1/members/me/look'] = (patch) => ({ status: 200, body: answer(patch as Record<string, string>, { ...ALL, nameplate: false }) });
+    render(<ServerProfileEditor guildId="g1" guildName="Курилка" onBack={() => undefined} />);
+    fireEvent.change(await screen.findByRole('textbox', { name: 'О себе' }), { target: { value: 'здесь' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Изменить бейджик' }));
+    screen.getByRole('dialog', { name: 'Изменить бейджик' });
+    save();
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Изменить бейджик' })).toBeNull());
+    expect(lookSaves()).toEqual([{ bio: 'здесь' }]);
+  });
+
   it('takes an answer for another server for an unreadable one', async () => {
     signIn();
     routes['GET /api/guilds/g1/members/me/look'] = () => ({ status: 200, body: answer({}, {}, 'g2') });

@@ -1,16 +1,21 @@
 // One's own look on one server inside the profile editor: empty fields show the account look, each
 // field says whose it is, and a field the member may not set is locked rather than hidden.
 import { Lock } from '@phosphor-icons/react';
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { UnsavedBar } from '../../../kit/UnsavedBar';
 import { запрос } from '../../../services/api/apiClient';
 import { useSession } from '../../../services/session/useSession';
 import type { SessionUser } from '../../../services/session/meRecord';
+import { фонПрофиляДоступен, эффектПрофиляДоступен, рамкаПрофиляДоступна } from '../../../shared/looks';
+import { уровеньСЛьготой } from '../../../shared/personLevel';
 import { BannerColour } from '../editor/BannerColour';
+import { DecorTile } from '../editor/DecorTile';
 import { useProfileEditorChrome } from '../editor/editorChrome';
+import { OpenPicker, type PickerKind } from '../editor/OpenPicker';
 import { AvatarZone, BannerZone } from '../editor/PictureZones';
 import { PreviewCard } from '../editor/PreviewCard';
 import { useStylesFold } from '../editor/StylesFold';
+import { ThemeStrip } from '../editor/ThemeStrip';
 import { usePictureJobs } from '../editor/usePictureJobs';
 import { loadMemberLook, saveGuildLook } from './guildLookRequests';
 import {
@@ -20,6 +25,14 @@ import {
 
 type Load = { вид: 'грузится' } | { вид: 'есть'; saved: GuildSaved; can: GuildRights } | { вид: 'не-участник' } | { вид: 'отказ'; текст: string };
 const LOCKED_TIP = 'Свой облик на сервере входит в подписку.';
+// The guild look field each picker writes.
+const PICKED_FIELD = { frame: 'frame', nameplate: 'nameplate', nickStyle: 'nameStyle', фон: 'profileBg', эффект: 'profileEffect', рамкаКарточки: 'profileFrame' } as const satisfies Record<PickerKind, GuildField>;
+type CardField = 'profileBg' | 'profileEffect' | 'profileFrame';
+const CARD: readonly { field: CardField; kind: 'фон' | 'эффект' | 'рамкаКарточки'; title: string; empty: string; open: (value: string, level: string) => boolean }[] = [
+  { field: 'profileBg', kind: 'фон', title: 'Сменить фон профиля', empty: 'Без фона', open: фонПрофиляДоступен },
+  { field: 'profileEffect', kind: 'эффект', title: 'Сменить эффект профиля', empty: 'Без эффекта', open: эффектПрофиляДоступен },
+  { field: 'profileFrame', kind: 'рамкаКарточки', title: 'Сменить рамку профиля', empty: 'Без рамки', open: рамкаПрофиляДоступна },
+];
 
 function accountValue(user: SessionUser, field: GuildField): string | null {
   const settings = (user.settings ?? {}) as Record<string, unknown>;
@@ -81,6 +94,9 @@ function GuildEditor({ guildId, user, title, saved, can, onSaved }: { guildId: s
   const [draft, setDraft] = useState<GuildDraft>({});
   const [message, setMessage] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
+  const [picker, setPicker] = useState<PickerKind | null>(null);
+  const [openedAt] = useState(Date.now);
+  const level = уровеньСЛьготой(user.level, user.levelUntil, openedAt);
   const alive = useRef(true);
   useEffect(() => () => void (alive.current = false), []);
   const dirty = Object.keys(draft).length > 0;
@@ -101,6 +117,11 @@ function GuildEditor({ guildId, user, title, saved, can, onSaved }: { guildId: s
   useEffect(() => {
     if (!picturesOpen) cancelAll();
   }, [picturesOpen, cancelAll]);
+  // So is an open picker whose field became locked.
+  const pickerOpen = picker !== null && mayEdit(PICKED_FIELD[picker], can);
+  useEffect(() => {
+    if (!pickerOpen) setPicker(null);
+  }, [pickerOpen]);
   const locked = <span className="pe-locked" title={LOCKED_TIP}><Lock size={12} aria-hidden /> Подписка</span>;
   const anySet = useMemo(() => FIELDS.some((field) => normalisedCurrent(draft, saved, field) !== null), [draft, saved]);
 
@@ -138,11 +159,17 @@ function GuildEditor({ guildId, user, title, saved, can, onSaved }: { guildId: s
       </span>
     );
   };
-  const decor = (field: GuildField, heading: string) => (
-    <section data-field={field}>
+  /** What is worn on this server once saved: its own value laid over the account's. */
+  const wornValue = (field: GuildField) => (saved[field] === null ? accountValue(user, field) : saved[field] || null);
+  // A picker's none hides the account's item here, or is the account's none when it has nothing.
+  const pick = (field: GuildField, next: string | null) => edit(field, next === null || next === '' ? removedHere(accountValue(user, field) !== null) : next);
+  const opener = (kind: PickerKind, label: string) => <button type="button" className="button" onClick={() => setPicker(kind)}>{label}</button>;
+  const decor = (field: GuildField, heading: string, open: ReactNode) => (
+    <section key={field} data-field={field}>
       <h4>{heading}</h4>
       {mayEdit(field, can) ? (
         <>
+          {open}
           {stateLine(field)}
           {shownValue(field) !== null ? <button type="button" className="button subtle" onClick={() => edit(field, removedHere(accountValue(user, field) !== null))}>Убрать здесь</button> : null}
         </>
@@ -165,7 +192,7 @@ function GuildEditor({ guildId, user, title, saved, can, onSaved }: { guildId: s
             </div>
           ))}
         </section>
-        {decor('nameplate', 'Бейджик')}
+        {decor('nameplate', 'Бейджик', opener('nameplate', 'Изменить бейджик'))}
         <section>
           <h4>Аватар</h4>
           {picturesOpen ? (
@@ -175,7 +202,7 @@ function GuildEditor({ guildId, user, title, saved, can, onSaved }: { guildId: s
             </>
           ) : locked}
         </section>
-        {decor('frame', 'Украшение аватара')}
+        {decor('frame', 'Украшение аватара', opener('frame', 'Выбрать рамку аватара'))}
         <section>
           <h4>Цвет баннера</h4>
           {mayEdit('bannerColor', can) ? (
@@ -195,17 +222,22 @@ function GuildEditor({ guildId, user, title, saved, can, onSaved }: { guildId: s
           ) : locked}
         </section>
         {pictures.message ? <p className="pe-message" role="alert">{pictures.message}</p> : null}
-        {decor('profileBg', 'Сменить фон профиля')}
-        {decor('profileEffect', 'Сменить эффект профиля')}
-        {decor('profileFrame', 'Сменить рамку профиля')}
-        {decor('nameStyle', 'Стиль отображаемого имени')}
+        {CARD.map(({ field, kind, title, empty, open }) => {
+          const shown = shownValue(field) ?? '';
+          return decor(field, title, <DecorTile label={title} empty={empty} value={shown} locked={shown !== '' && !open(shown, level)} onOpen={() => setPicker(kind)} />);
+        })}
+        {decor('nameStyle', 'Стиль отображаемого имени', opener('nickStyle', 'Выбрать шрифт, эффект и цвета'))}
+        <section>
+          <h4>Тема профиля</h4>
+          <ThemeStrip background={shownValue('profileBg') ?? ''} available={(theme) => фонПрофиляДоступен(theme, level)} onApply={(theme) => edit('profileBg', theme)} disabled={mayEdit('profileBg', can) ? undefined : LOCKED_TIP} />
+        </section>
         {anySet ? <button type="button" className="button" onClick={() => setDraft((now) => resetAll(now, saved))}>Вернуть всё основное</button> : null}
       </div>
       <div className="pe-side">
         <PreviewCard
           look={{
             ...face, nameplate: shownValue('nameplate'),
-            nameStyle: shownValue('nameStyle'), bannerColor: shownValue('bannerColor'), banner: shownValue('banner'), pronouns: shownValue('pronouns') ?? '', bio: shownValue('bio') ?? '',
+            nameStyle: shownValue('nameStyle'), background: shownValue('profileBg') ?? '', effect: shownValue('profileEffect') ?? '', cardFrame: shownValue('profileFrame') ?? '', bannerColor: shownValue('bannerColor'), banner: shownValue('banner'), pronouns: shownValue('pronouns') ?? '', bio: shownValue('bio') ?? '',
           }}
           name={text('nickname', 32, user.name || 'Прозвище')}
           pronouns={text('pronouns', 40, 'Обращение')}
@@ -218,6 +250,22 @@ function GuildEditor({ guildId, user, title, saved, can, onSaved }: { guildId: s
       }} onSave={() => void save()} вид="профиль" />
       {!dirty && message ? <p className="pe-message" role="alert">{message}</p> : null}
       {pictures.cropper}
+      {picker && pickerOpen ? (
+        <OpenPicker
+          kind={picker}
+          start={shownValue(PICKED_FIELD[picker])}
+          worn={wornValue(PICKED_FIELD[picker])}
+          background={shownValue('profileBg') ?? ''}
+          cardFrame={shownValue('profileFrame') ?? ''}
+          face={face}
+          level={level}
+          onApply={(next) => {
+            pick(PICKED_FIELD[picker], next);
+            setPicker(null);
+          }}
+          onClose={() => setPicker(null)}
+        />
+      ) : null}
     </div>
   );
 }
