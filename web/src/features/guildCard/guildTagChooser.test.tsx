@@ -1,9 +1,11 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { useServerTagCard } from '../../kit/serverTagCard';
 import { scripted } from '../../services/api/scriptedRequestForTests';
 import { useSession } from '../../services/session/useSession';
+import { useApp } from '../../store';
 import { GuildTagChooser } from './GuildTagChooser';
+import { wornTagOf } from './tagChoice';
 
 vi.mock('../../services/api/apiClient', async () => ({ запрос: (await import('../../services/api/scriptedRequestForTests')).scripted.request }));
 
@@ -37,6 +39,30 @@ it('keeps a timed-out choice across closing and settles it by a resolve when the
   expect(useServerTagCard.getState().tagPending).toBeNull();
   expect(screen.getByRole('option', { name: /Курилка/ }).getAttribute('aria-selected')).toBe('true');
   expect(screen.getByRole('button', { name: 'Готово' })).toBeTruthy();
+  expect(useSession.getState().user?.guildTag).toEqual({ guildId: 'g1', identityVersion: 2, revision: 1, config: option.config });
+});
+
+it.each([
+  ['wearing a tag shows it', { guildId: 'g1', identityVersion: 2 }, { guildId: 'g1', identityVersion: 2, revision: 1, config: option.config }],
+  ['taking the tag off hides it', null, null],
+])('%s beside the own name at once: in the session, the open server and the conversations', async (_case, choice, worn) => {
+  const old = { guildId: 'g0', identityVersion: 1, revision: 3, config: { text: 'СТА', icon: 'leaf' } };
+  const row = { steamId64: ME, name: 'Борис', avatar: null, guildTag: old };
+  useSession.setState({ user: { ...useSession.getState().user!, guildTag: old } });
+  useApp.setState({ guild: { id: 'g0', members: [row] }, dms: [{ id: 'd1', type: 'dm', name: '', icon: null, members: [row] }] } as never);
+  scripted.answer('GET /api/me/guild-tag', { status: 200, body: { selection: { ...selection(5, { guildId: 'g0', identityVersion: 1 }), selected: { ...option, guildId: 'g0', identityVersion: 1, config: old.config } } } });
+  scripted.answer('PUT /api/me/guild-tag', { status: 200, body: { selection: selection(6, choice) } });
+  open();
+  fireEvent.click(await screen.findByRole(choice ? 'option' : 'button', { name: choice ? /Курилка/ : 'Снять тег СТА' }));
+  await waitFor(() => expect(useSession.getState().user?.guildTag).toEqual(worn));
+  expect(useApp.getState().guild?.members[0].guildTag).toEqual(worn);
+  expect(useApp.getState().dms[0].members[0].guildTag).toEqual(worn);
+});
+
+it('keeps the known revision of the same tag when its choice settles', () => {
+  const known = { guildId: 'g1', identityVersion: 2, revision: 7, config: { text: 'СТА', icon: 'leaf' } };
+  expect(wornTagOf(selection(6, { guildId: 'g1', identityVersion: 2 }) as never, known)).toEqual({ ...known, config: option.config });
+  expect(wornTagOf({ ...selection(6, { guildId: 'g1', identityVersion: 2 }), status: 'changed' } as never, known)).toBeNull();
 });
 
 it('forgets a refused choice and says why', async () => {

@@ -4,7 +4,9 @@ import { createStore } from 'zustand/vanilla';
 import { forgetTagChoice, rememberTagChoice, useServerTagCard, type TagChoiceRequest } from '../../kit/serverTagCard';
 import type { RequestOutcome } from '../../services/api/apiClient';
 import { текстНеЗагрузилось } from '../../services/refusals/refusalTexts';
-import { guildTagOptionsReceiptSchema, guildTagResolutionReceiptSchema, wornGuildTagReceiptSchema, type GuildTagOption, type WornGuildTag } from '../../shared/wire/guildTag';
+import { useSession } from '../../services/session/useSession';
+import { wearOwnGuildTag } from '../../store';
+import { guildTagOptionsReceiptSchema, guildTagResolutionReceiptSchema, publicGuildTagSchema, wornGuildTagReceiptSchema, type GuildTagOption, type PublicGuildTag, type WornGuildTag } from '../../shared/wire/guildTag';
 
 export const CHOICE_TEXTS = {
   optionsFailed: 'Список тегов не загрузился. Повторите загрузку.',
@@ -43,6 +45,19 @@ export const pendingFor = (actor: string) => {
   return pending && pending.actor === actor ? pending : null;
 };
 
+/** The tag a settled selection puts beside the name: the selected one while it is active, else none. */
+export function wornTagOf(selection: WornGuildTag, before: unknown): PublicGuildTag | null {
+  const selected = selection.status === 'active' ? selection.selected : null;
+  if (!selected) return null;
+  // The selection does not carry the tag's own revision: the known one is kept for the same tag,
+  // else it is the lowest, so that any later word on the tag wins over it.
+  const known = publicGuildTagSchema.safeParse(before);
+  const same = known.success && known.data.guildId === selected.guildId && known.data.identityVersion === selected.identityVersion;
+  return { guildId: selected.guildId, identityVersion: selected.identityVersion, revision: same ? known.data.revision : 1, config: selected.config };
+}
+
+const settle = (actor: string, selection: WornGuildTag) => wearOwnGuildTag(actor, wornTagOf(selection, useSession.getState().user?.guildTag));
+
 export function createTagChoice(actor: string, request: Request) {
   const store = createStore<ChoiceState>(() => ({ loading: true, options: null, next: null, selection: null, busy: false, error: null, notice: null }));
   const set = (patch: Partial<ChoiceState>) => store.setState(patch);
@@ -73,6 +88,7 @@ export function createTagChoice(actor: string, request: Request) {
       const read = guildTagResolutionReceiptSchema.safeParse(await outcome.json());
       if (!read.success || read.data.retiredRevision !== pending.request.expectedRevision || read.data.selection.revision <= pending.request.expectedRevision) return CHOICE_TEXTS.unsettled;
       forgetTagChoice(pending);
+      settle(actor, read.data.selection);
       return { selection: read.data.selection, notice: sameChoice(read.data.selection.choice, pending.request.choice) ? CHOICE_TEXTS.confirmed : CHOICE_TEXTS.other };
     } catch {
       return CHOICE_TEXTS.selectionFailed;
@@ -128,6 +144,7 @@ export function createTagChoice(actor: string, request: Request) {
       const revisionFits = (saved: number) => saved === body.expectedRevision + 1 || (body.choice !== null && saved === body.expectedRevision) || (atCeiling && saved === MAX_REVISION);
       if (!read.success || !sameChoice(read.data.choice, body.choice) || !revisionFits(read.data.revision)) return void unknown();
       forgetTagChoice(record);
+      settle(actor, read.data);
       set({ busy: false, selection: read.data, error: null });
     } catch {
       unknown();

@@ -16,5 +16,6 @@ export { useSharedGuilds, markClosedDm, loadSharedGuilds } from './sharedGuilds'
 export { addFriend, blockUser, dmSyncFrameCount, ensureDm, isBlocked, isIgnored, loadDms, openDm, openDmWithIdentity, respondFriend, sortDmsByActivity, toggleDmPin, pinSavePending, requestDm, sendPinsNow } from './social';
 export { captureNoteWriter, listenToUserNotes, useNotes, ЗАМЕТКА_ДО, забытьЗаметки, запомнитьЗаметку } from './userNotes';
 export { followPersonChanges, type PersonChange } from './personChanges';
+export { wearOwnGuildTag } from './ownGuildTag';
 export { notePresence } from './guildPresence';
 export { setDmOrder, startPresenceOver, takeSignInPeople, type SignInPeople } from './seeds';
