@@ -119,9 +119,6 @@ function GuildEditor({ guildId, user, title, saved, can, onSaved }: { guildId: s
   }, [picturesOpen, cancelAll]);
   // So is an open picker whose field became locked.
   const pickerOpen = picker !== null && mayEdit(PICKED_FIELD[picker], can);
-  useEffect(() => {
-    if (!pickerOpen) setPicker(null);
-  }, [pickerOpen]);
   const locked = <span className="pe-locked" title={LOCKED_TIP}><Lock size={12} aria-hidden /> Подписка</span>;
   const anySet = useMemo(() => FIELDS.some((field) => normalisedCurrent(draft, saved, field) !== null), [draft, saved]);
 
@@ -135,6 +132,7 @@ function GuildEditor({ guildId, user, title, saved, can, onSaved }: { guildId: s
     if (!result) return;
     setSaving(false);
     setDraft((now) => rebaseGuild(now, result.saved));
+    setPicker((open) => (open && mayEdit(PICKED_FIELD[open], result.can) ? open : null));
     onSaved(result.saved, result.can);
     setMessage(result.messages[0] ?? null);
   };
