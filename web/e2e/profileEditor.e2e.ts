@@ -1,7 +1,7 @@
 // The profile editor from the settings rail: an avatar framed and uploaded, a card background picked,
 // the tag chooser opened over it, a banner colour from the avatar's palette, the styles folded, the
-// bio saved through the stand-in, then the own look on a server, whose nickname and framed avatar
-// save; pictures in both themes, wide and narrow.
+// bio saved through the stand-in, then the own look on a server, whose nickname, framed avatar and
+// card effect from its picker save; pictures in both themes, wide and narrow.
 import { describe, expect, it } from 'vitest';
 import { PERM } from '../src/shared/permissionBits';
 import { ALICE, CINEMA, CINEMA_TALK, cinemaManager } from './cinemaManager';
@@ -90,6 +90,13 @@ describe('profile editor', () => {
     await (await serverPicked).setFiles([{ name: 'сервер.png', mimeType: 'image/png', buffer: solidPng(200, 200, [220, 90, 60]) }]);
     await h.page.getByRole('dialog', { name: 'Аватар' }).getByRole('button', { name: 'Применить' }).click();
     await guild.locator('section', { has: h.page.getByRole('heading', { name: 'Аватар', exact: true }) }).getByText('Своё на этом сервере').waitFor();
+    await guild.getByRole('button', { name: 'Сменить эффект профиля' }).click();
+    const effects = h.page.getByRole('dialog', { name: 'Сменить эффект профиля' });
+    await effects.getByRole('button', { name: 'Сакура' }).click();
+    await themeShots(h.page, 'server-profile-editor-effect-picker');
+    await effects.getByRole('button', { name: 'Применить' }).click();
+    await effects.waitFor({ state: 'detached' });
+    await guild.locator('section[data-field="profileEffect"]').getByText('Своё на этом сервере').waitFor();
     await themeShots(h.page, 'server-profile-editor');
     await guild.getByRole('button', { name: 'Сохранить' }).click();
     await guild.getByRole('button', { name: 'Сохранить' }).waitFor({ state: 'detached' });
@@ -98,6 +105,8 @@ describe('profile editor', () => {
     await expect.poll(nicknames).toContain('Серверный ник');
     const looks = () => [...h.service.state.guilds.values()].map((one) => (one as unknown as { looks?: Record<string, { avatar?: string }> }).looks?.[ALICE]?.avatar).filter(Boolean);
     expect(looks()).toEqual([expect.stringMatching(/^\/uploads\/[0-9a-f]{32}\.webp$/)]);
+    const effectsSaved = () => [...h.service.state.guilds.values()].map((one) => (one as unknown as { looks?: Record<string, { profileEffect?: string }> }).looks?.[ALICE]?.profileEffect).filter(Boolean);
+    expect(effectsSaved()).toEqual(['сакура']);
     await h.page.setViewportSize({ width: 420, height: 860 });
     await themeShots(h.page, 'server-profile-editor-narrow');
   });

@@ -231,7 +231,7 @@ function GuildEditor({ guildId, user, title, saved, can, onSaved }: { guildId: s
         </section>
         {anySet ? <button type="button" className="button" onClick={() => setDraft((now) => resetAll(now, saved))}>Вернуть всё основное</button> : null}
       </div>
-      <div className="pe-side">
+      <div className="pe-side pe-side-pinned">
         <PreviewCard
           look={{
             ...face, nameplate: shownValue('nameplate'),
