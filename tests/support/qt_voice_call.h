@@ -3,6 +3,7 @@
 // media room on wss's own port (the page reaches the room only at an address without a port), the
 // engine's fake capture plays 440 Hz into the page, and the program starts signed in as the
 // stand-in's first member. Script run in the main page answers through the event "probe".
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -212,7 +213,23 @@ class QtVoiceCall {
     return program->ask(script, limit).value_or(nullptr);
   }
 
-  bool spin_until(const std::function<bool()>& done, std::chrono::seconds limit) { return qt->spin_until(done, limit); }
+  // The checks ask the room over blocking HTTP on the UI thread, which also serves the page's `quorin:`
+  // requests: between two checks the events run at least four times as long as a check took, so a
+  // loaded machine's slow answers leave the page its UI thread.
+  bool spin_until(const std::function<bool()>& done, std::chrono::seconds limit) {
+    auto next = std::chrono::steady_clock::now();
+    return qt->spin_until(
+        [&] {
+          const auto asked = std::chrono::steady_clock::now();
+          if (asked < next) return false;
+          const bool met = done();
+          const auto answered = std::chrono::steady_clock::now();
+          next = answered +
+                 std::max<std::chrono::steady_clock::duration>(std::chrono::milliseconds(100), 4 * (answered - asked));
+          return met;
+        },
+        limit);
+  }
 
   // The participant in the lounge's room; null when absent.
   Json participant(const std::string& identity) const { return room->participant(lounge_room(), identity); }

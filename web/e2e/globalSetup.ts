@@ -1,10 +1,12 @@
 // Builds the web client once when the folder the tests read has none, and makes the token that the
-// stand-in's control routes take for this run and the folder the files share during it.
+// stand-in's control routes take for this run and the folder the files share during it; keeps the
+// run's browsers as low as the run.
 import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { lowerBrowserSessions } from './browserSessions';
 import { RUN_FOLDER_VARIABLE } from './runFolder';
 import { STAND_TOKEN_VARIABLE } from './standToken';
 import { WEB_OUT } from './webOut';
@@ -14,7 +16,11 @@ export default function setup(): () => void {
   const runFolder = mkdtempSync(join(tmpdir(), 'quorin-e2e-run-'));
   process.env[RUN_FOLDER_VARIABLE] = runFolder;
   buildOnce();
-  return () => rmSync(runFolder, { recursive: true, force: true });
+  const stopLowering = lowerBrowserSessions();
+  return () => {
+    stopLowering();
+    rmSync(runFolder, { recursive: true, force: true });
+  };
 }
 
 function buildOnce(): void {
