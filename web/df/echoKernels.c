@@ -249,33 +249,68 @@ static void complexFft(const Plan *plan, float sign) {
   }
 }
 
+static inline f4 reversed(f4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
+
+// One bin of the real transform from the complex one; bins 0 and n/2 both pair Z[0] with itself.
+static inline void postBin(const Plan *plan, int k, float *re, float *im) {
+  const int h = plan->half;
+  int a = k == h ? 0 : k;
+  int b = k == 0 ? 0 : h - k;
+  float ar = plan->zr[a], ai = plan->zi[a], br = plan->zr[b], bi = -plan->zi[b];
+  float er = (ar + br) * 0.5f, ei = (ai + bi) * 0.5f;
+  float or = (ai - bi) * 0.5f, oi = -(ar - br) * 0.5f;
+  float wr = plan->postCos[k], wi = plan->postSin[k];
+  re[k] = er + wr * or - wi * oi;
+  im[k] = ei + wr * oi + wi * or;
+}
+
 // Bins 0..n/2 of the unnormalised transform of n samples.
 static void forward(const Plan *plan, const float *signal, float *re, float *im) {
   const int h = plan->half;
   float *zr = plan->zr, *zi = plan->zi;
-  for (int k = 0; k < h; k += 1) {
+  int k = 0;
+  for (; k + 4 <= h; k += 4) {
+    f4 a = ld(signal + 2 * k), b = ld(signal + 2 * k + 4);
+    st(zr + k, __builtin_shufflevector(a, b, 0, 2, 4, 6));
+    st(zi + k, __builtin_shufflevector(a, b, 1, 3, 5, 7));
+  }
+  for (; k < h; k += 1) {
     zr[k] = signal[2 * k];
     zi[k] = signal[2 * k + 1];
   }
   complexFft(plan, 1);
-  for (int k = 0; k <= h; k += 1) {
-    // Bins 0 and n/2 both pair Z[0] with itself.
-    int a = k == h ? 0 : k;
-    int b = k == 0 ? 0 : h - k;
-    float ar = zr[a], ai = zi[a], br = zr[b], bi = -zi[b];
-    float er = (ar + br) * 0.5f, ei = (ai + bi) * 0.5f;
-    float or = (ai - bi) * 0.5f, oi = -(ar - br) * 0.5f;
-    float wr = plan->postCos[k], wi = plan->postSin[k];
-    re[k] = er + wr * or - wi * oi;
-    im[k] = ei + wr * oi + wi * or;
+  // Four bins at once from bin 1, each paired with its mirror h - k read backwards.
+  f4 half = all(0.5f);
+  for (k = 1; k + 4 <= h; k += 4) {
+    f4 ar = ld(zr + k), ai = ld(zi + k);
+    f4 br = reversed(ld(zr + h - k - 3)), bi = -reversed(ld(zi + h - k - 3));
+    f4 er = (ar + br) * half, ei = (ai + bi) * half;
+    f4 or = (ai - bi) * half, oi = -(ar - br) * half;
+    f4 wr = ld(plan->postCos + k), wi = ld(plan->postSin + k);
+    st(re + k, er + wr * or - wi * oi);
+    st(im + k, ei + wr * oi + wi * or);
   }
+  postBin(plan, 0, re, im);
+  for (; k <= h; k += 1) postBin(plan, k, re, im);
 }
 
 // The exact inverse of forward.
 static void inverse(const Plan *plan, const float *re, const float *im, float *signal) {
   const int h = plan->half;
   float *zr = plan->zr, *zi = plan->zi;
-  for (int k = 0; k < h; k += 1) {
+  f4 half = all(0.5f), vs = all(1.0f / h);
+  int k = 0;
+  for (; k + 4 <= h; k += 4) {
+    f4 ar = ld(re + k), ai = ld(im + k);
+    f4 br = reversed(ld(re + h - k - 3)), bi = -reversed(ld(im + h - k - 3));
+    f4 er = (ar + br) * half, ei = (ai + bi) * half;
+    f4 dr = (ar - br) * half, di = (ai - bi) * half;
+    f4 wr = ld(plan->postCos + k), wi = -ld(plan->postSin + k);
+    f4 or = dr * wr - di * wi, oi = dr * wi + di * wr;
+    st(zr + k, er - oi);
+    st(zi + k, ei + or);
+  }
+  for (; k < h; k += 1) {
     float ar = re[k], ai = im[k], br = re[h - k], bi = -im[h - k];
     float er = (ar + br) * 0.5f, ei = (ai + bi) * 0.5f;
     float dr = (ar - br) * 0.5f, di = (ai - bi) * 0.5f;
@@ -286,7 +321,12 @@ static void inverse(const Plan *plan, const float *re, const float *im, float *s
   }
   complexFft(plan, -1);
   const float scale = 1.0f / h;
-  for (int k = 0; k < h; k += 1) {
+  for (k = 0; k + 4 <= h; k += 4) {
+    f4 a = ld(zr + k) * vs, b = ld(zi + k) * vs;
+    st(signal + 2 * k, __builtin_shufflevector(a, b, 0, 4, 1, 5));
+    st(signal + 2 * k + 4, __builtin_shufflevector(a, b, 2, 6, 3, 7));
+  }
+  for (; k < h; k += 1) {
     signal[2 * k] = zr[k] * scale;
     signal[2 * k + 1] = zi[k] * scale;
   }
