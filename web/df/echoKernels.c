@@ -521,23 +521,43 @@ static void shadow(double foreground, double background) {
 
 static inline float finite(float v) { return v - v == 0 ? v : 0; }
 
-static void activePath(void) {
+// The sums over partitions, GROUP partitions per pass over the bins so that the sums stay in
+// registers; each sum still adds its partitions in order, as the reference does.
+#define GROUP 4
+static void partitionSums(void) {
   float *sums[] = {Yr, Yi, Gr, Gi, predictedResidual, farPower};
   zero(sums, 6, PADDED);
-  for (int k = 0; k < P; k += 1) {
-    int s = slot(k);
-    const float *xr = at(Xr, s), *xi = at(Xi, s), *x2 = at(X2, s);
-    const float *wr = at(Wr, k), *wi = at(Wi, k), *br = at(Br, k), *bi = at(Bi, k), *pk = at(Pk, k);
+  for (int k0 = 0; k0 < P; k0 += GROUP) {
+    int count = P - k0 < GROUP ? P - k0 : GROUP;
+    const float *xr[GROUP], *xi[GROUP], *x2[GROUP], *wr[GROUP], *wi[GROUP], *br[GROUP], *bi[GROUP], *pk[GROUP];
+    for (int j = 0; j < count; j += 1) {
+      int k = k0 + j, s = slot(k);
+      xr[j] = at(Xr, s), xi[j] = at(Xi, s), x2[j] = at(X2, s);
+      wr[j] = at(Wr, k), wi[j] = at(Wi, k), br[j] = at(Br, k), bi[j] = at(Bi, k), pk[j] = at(Pk, k);
+    }
     for (int b = 0; b < PADDED; b += 4) {
-      f4 xrb = ld(xr + b), xib = ld(xi + b), w1 = ld(wr + b), w2 = ld(wi + b), b1 = ld(br + b), b2 = ld(bi + b), x2b = ld(x2 + b);
-      st(Yr + b, ld(Yr + b) + w1 * xrb - w2 * xib);
-      st(Yi + b, ld(Yi + b) + w1 * xib + w2 * xrb);
-      st(Gr + b, ld(Gr + b) + b1 * xrb - b2 * xib);
-      st(Gi + b, ld(Gi + b) + b1 * xib + b2 * xrb);
-      st(predictedResidual + b, ld(predictedResidual + b) + x2b * ld(pk + b));
-      st(farPower + b, ld(farPower + b) + x2b);
+      f4 yr = ld(Yr + b), yi = ld(Yi + b), gr = ld(Gr + b), gi = ld(Gi + b), pr = ld(predictedResidual + b), fp = ld(farPower + b);
+      for (int j = 0; j < count; j += 1) {
+        f4 xrb = ld(xr[j] + b), xib = ld(xi[j] + b), w1 = ld(wr[j] + b), w2 = ld(wi[j] + b), b1 = ld(br[j] + b), b2 = ld(bi[j] + b), x2b = ld(x2[j] + b);
+        yr = yr + w1 * xrb - w2 * xib;
+        yi = yi + w1 * xib + w2 * xrb;
+        gr = gr + b1 * xrb - b2 * xib;
+        gi = gi + b1 * xib + b2 * xrb;
+        pr = pr + x2b * ld(pk[j] + b);
+        fp = fp + x2b;
+      }
+      st(Yr + b, yr);
+      st(Yi + b, yi);
+      st(Gr + b, gr);
+      st(Gi + b, gi);
+      st(predictedResidual + b, pr);
+      st(farPower + b, fp);
     }
   }
+}
+
+static void activePath(void) {
+  partitionSums();
   inverse(&plan960, Yr, Yi, timeBuf);
   for (int i = 0; i < BLOCK; i += 1) {
     y[i] = timeBuf[BLOCK + i];
