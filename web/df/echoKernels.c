@@ -332,7 +332,7 @@ static void inverse(const Plan *plan, const float *re, const float *im, float *s
   }
 }
 
-// A transform on its own, for the restorer and the lag search: one per instance.
+// A transform on its own, for the restorer's synthesis and the lag search: one per instance.
 static Plan lone;
 static float *loneSignal, *loneRe, *loneIm;
 
