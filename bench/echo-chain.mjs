@@ -2,7 +2,9 @@
 // 480-sample frame, side by side in alternating rounds of one run. The chain here is the part of
 // the worker's work that is ours: echo stage (raw, far and processed streams lined up and the
 // band restorer running), RNNoise, then the yield stage. It runs twice: with the compiled echo
-// filter the worker uses and with the TypeScript reference it falls back to.
+// kernels the worker uses and with the TypeScript reference it falls back to. RNNoise alone runs
+// on the chain's own sequence of frames: on one frame over and over it costs about half as much,
+// which is not what it costs in a call.
 import { echoKernelsWasm } from '../web/echoKernels.mjs';
 import { compileDf, median, rnnoiseFrames, timed } from './dfBench.mjs';
 
@@ -23,6 +25,23 @@ const SECONDS = 4;
 const near = Float32Array.from({ length: SECONDS * 48000 }, (_, i) => 0.05 * random() * Math.max(0, Math.sin((2 * Math.PI * 3.5 * i) / 48000)));
 const far = Float32Array.from({ length: SECONDS * 48000 }, (_, i) => 0.1 * random() * Math.max(0, Math.sin((2 * Math.PI * 2.7 * i) / 48000)));
 const at = (x, i) => (i >= 0 ? x[i % x.length] : 0);
+// The three streams, made before the timing: the first period (far echo starting late) and the
+// steady one after it, each a whole number of 480-sample frames.
+const PERIOD = SECONDS * 48000;
+const streams = [0, PERIOD].map((from) => {
+  const stream = { raw: new Float32Array(PERIOD), far: new Float32Array(PERIOD), block: new Float32Array(PERIOD) };
+  for (let i = 0; i < PERIOD; i += 1) {
+    const t = from + i;
+    stream.raw[i] = at(near, t) + 0.5 * at(far, t - 2400);
+    stream.far[i] = at(far, t);
+    stream.block[i] = at(near, t - 200);
+  }
+  return stream;
+});
+const views = streams.map((s) =>
+  Array.from({ length: PERIOD / 480 }, (_, f) => ({ raw: s.raw.subarray(f * 480, f * 480 + 480), far: s.far.subarray(f * 480, f * 480 + 480), block: s.block.subarray(f * 480, f * 480 + 480) })),
+);
+const frameOf = (k) => views[k * 480 < PERIOD ? 0 : 1][k % (PERIOD / 480)];
 
 function chainOf(stage) {
   const yielder = new YieldStage(48000, 960);
@@ -30,18 +49,10 @@ function chainOf(stage) {
   const out = new Float32Array(EchoStage.maxOut(480));
   const flags = new Uint8Array(2);
   const suppressed = new Float32Array(480);
-  const raw = new Float32Array(480);
-  const farBlock = new Float32Array(480);
-  const block = new Float32Array(480);
   let k = 0;
   const step = () => {
     const base = k * 480;
-    for (let i = 0; i < 480; i += 1) {
-      const t = base + i;
-      raw[i] = at(near, t) + 0.5 * at(far, t - 2400);
-      farBlock[i] = at(far, t);
-      block[i] = at(near, t - 200);
-    }
+    const { raw, far: farBlock, block } = frameOf(k);
     const now = (k + 1) * 10;
     stage.pushRaw(raw, 48000, base * (1e6 / 48000), now);
     stage.pushFar(base, 480, farBlock, now);
@@ -61,29 +72,38 @@ function chainOf(stage) {
     run: () => {
       for (let f = 0; f < FRAMES; f += 1) step();
     },
-    block,
   };
 }
 
 const stages = { wasm: new EchoStage({ kernels: new WebAssembly.Module(echoKernelsWasm()) }), ts: new EchoStage() };
 if (stages.wasm.filterKind !== 'wasm') throw new Error('the compiled echo filter did not instantiate');
 const chains = { wasm: chainOf(stages.wasm), ts: chainOf(stages.ts) };
-const frame = chains.wasm.block.slice();
+// The processed stream's frames in the chain's order (its steady period), and for comparison with
+// earlier runs one of them over and over.
+const frames = views[1].map((v) => v.block);
+const suppressed = new Float32Array(480);
+let next = 0;
 const rnnoise = () => {
-  for (let f = 0; f < FRAMES; f += 1) rn.process(frame);
+  for (let f = 0; f < FRAMES; f += 1) rn.process(frames[next++ % frames.length], suppressed);
+};
+// The frame the earlier bench repeated: the last of the warm-up (frame 599).
+const one = frames[599 % frames.length];
+const rnnoiseOne = () => {
+  for (let f = 0; f < FRAMES; f += 1) rn.process(one, suppressed);
 };
 
-const rows = { wasm: [], ts: [], rnnoise: [] };
+const rows = { wasm: [], ts: [], rnnoise: [], rnnoiseOne: [] };
 for (let round = 0; round < ROUNDS + 2; round += 1) {
-  const sample = { wasm: timed(chains.wasm.run), ts: timed(chains.ts.run), rnnoise: timed(rnnoise) };
+  const sample = { wasm: timed(chains.wasm.run), ts: timed(chains.ts.run), rnnoise: timed(rnnoise), rnnoiseOne: timed(rnnoiseOne) };
   // The first rounds warm the compilers and are not counted.
   if (round >= 2) for (const key of Object.keys(rows)) rows[key].push(sample[key]);
 }
 const perFrame = (ms) => ((ms / FRAMES) * 1000).toFixed(2);
 const ratio = (key) => median(rows[key]) / median(rows.rnnoise);
-for (const [key, label] of [['wasm', 'compiled echo filter'], ['ts', 'TypeScript echo filter']]) {
+for (const [key, label] of [['wasm', 'compiled echo kernels'], ['ts', 'TypeScript reference']]) {
   const report = stages[key].report();
-  console.log(`echo stage (${label}) + RNNoise + yield stage per 480-sample frame: ${perFrame(median(rows[key]))} µs, ratio ${ratio(key).toFixed(3)} (stage blocks ${report.stageBlocks}, lag ${report.lag})`);
+  const one = median(rows[key]) / median(rows.rnnoiseOne);
+  console.log(`echo stage (${label}) + RNNoise + yield stage per 480-sample frame: ${perFrame(median(rows[key]))} µs, ratio ${ratio(key).toFixed(3)} (${one.toFixed(3)} against one repeated frame; stage blocks ${report.stageBlocks}, lag ${report.lag})`);
 }
-console.log(`rnnoise_process_frame per frame: ${perFrame(median(rows.rnnoise))} µs (goal <= ${GOAL} x)`);
+console.log(`rnnoise_process_frame per frame on the chain's frames: ${perFrame(median(rows.rnnoise))} µs, on one repeated frame: ${perFrame(median(rows.rnnoiseOne))} µs (goal <= ${GOAL} x the first)`);
 process.exitCode = stages.wasm.report().stageBlocks > 0 && ratio('wasm') <= GOAL ? 0 : 1;

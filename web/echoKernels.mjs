@@ -1,6 +1,7 @@
-// The echo filter's WebAssembly, compiled from web/df/echoKernels.c by Debian's clang-16 for
-// wasm32 with SIMD whenever the page is built, the tests run or a bench loads it; the bytes are
-// kept under node_modules/.cache by the hash of the source and the flags, so a rerun compiles nothing.
+// The echo stage's WebAssembly (filter, band analysis, lag search, transforms), compiled from
+// web/df/echoKernels.c by Debian's clang-16 for wasm32 with SIMD whenever the page is built, the
+// tests run or a bench loads it; the bytes are kept under node_modules/.cache by the hash of the
+// source and the flags, so a rerun compiles nothing.
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, renameSync } from 'node:fs';

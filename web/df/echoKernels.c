@@ -1,6 +1,7 @@
-// The echo filter of kalmanEchoFilter.ts and the real transform of realFft.ts in Float32 with
-// 128-bit SIMD: one filter, or one transform, per instance. The TypeScript stays the reference;
-// this file follows it step for step.
+// The echo filter of kalmanEchoFilter.ts, the restorer's band analysis of bandAnalysis.ts, the
+// lag search's correlations of lagFinder.ts and the real transform of realFft.ts in Float32 with
+// 128-bit SIMD: one filter with its analysis, or one transform or lag search, per instance. The
+// TypeScript stays the reference; this file follows it step for step.
 
 #include <wasm_simd128.h>
 
@@ -248,33 +249,68 @@ static void complexFft(const Plan *plan, float sign) {
   }
 }
 
+static inline f4 reversed(f4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
+
+// One bin of the real transform from the complex one; bins 0 and n/2 both pair Z[0] with itself.
+static inline void postBin(const Plan *plan, int k, float *re, float *im) {
+  const int h = plan->half;
+  int a = k == h ? 0 : k;
+  int b = k == 0 ? 0 : h - k;
+  float ar = plan->zr[a], ai = plan->zi[a], br = plan->zr[b], bi = -plan->zi[b];
+  float er = (ar + br) * 0.5f, ei = (ai + bi) * 0.5f;
+  float or = (ai - bi) * 0.5f, oi = -(ar - br) * 0.5f;
+  float wr = plan->postCos[k], wi = plan->postSin[k];
+  re[k] = er + wr * or - wi * oi;
+  im[k] = ei + wr * oi + wi * or;
+}
+
 // Bins 0..n/2 of the unnormalised transform of n samples.
 static void forward(const Plan *plan, const float *signal, float *re, float *im) {
   const int h = plan->half;
   float *zr = plan->zr, *zi = plan->zi;
-  for (int k = 0; k < h; k += 1) {
+  int k = 0;
+  for (; k + 4 <= h; k += 4) {
+    f4 a = ld(signal + 2 * k), b = ld(signal + 2 * k + 4);
+    st(zr + k, __builtin_shufflevector(a, b, 0, 2, 4, 6));
+    st(zi + k, __builtin_shufflevector(a, b, 1, 3, 5, 7));
+  }
+  for (; k < h; k += 1) {
     zr[k] = signal[2 * k];
     zi[k] = signal[2 * k + 1];
   }
   complexFft(plan, 1);
-  for (int k = 0; k <= h; k += 1) {
-    // Bins 0 and n/2 both pair Z[0] with itself.
-    int a = k == h ? 0 : k;
-    int b = k == 0 ? 0 : h - k;
-    float ar = zr[a], ai = zi[a], br = zr[b], bi = -zi[b];
-    float er = (ar + br) * 0.5f, ei = (ai + bi) * 0.5f;
-    float or = (ai - bi) * 0.5f, oi = -(ar - br) * 0.5f;
-    float wr = plan->postCos[k], wi = plan->postSin[k];
-    re[k] = er + wr * or - wi * oi;
-    im[k] = ei + wr * oi + wi * or;
+  // Four bins at once from bin 1, each paired with its mirror h - k read backwards.
+  f4 half = all(0.5f);
+  for (k = 1; k + 4 <= h; k += 4) {
+    f4 ar = ld(zr + k), ai = ld(zi + k);
+    f4 br = reversed(ld(zr + h - k - 3)), bi = -reversed(ld(zi + h - k - 3));
+    f4 er = (ar + br) * half, ei = (ai + bi) * half;
+    f4 or = (ai - bi) * half, oi = -(ar - br) * half;
+    f4 wr = ld(plan->postCos + k), wi = ld(plan->postSin + k);
+    st(re + k, er + wr * or - wi * oi);
+    st(im + k, ei + wr * oi + wi * or);
   }
+  postBin(plan, 0, re, im);
+  for (; k <= h; k += 1) postBin(plan, k, re, im);
 }
 
 // The exact inverse of forward.
 static void inverse(const Plan *plan, const float *re, const float *im, float *signal) {
   const int h = plan->half;
   float *zr = plan->zr, *zi = plan->zi;
-  for (int k = 0; k < h; k += 1) {
+  f4 half = all(0.5f), vs = all(1.0f / h);
+  int k = 0;
+  for (; k + 4 <= h; k += 4) {
+    f4 ar = ld(re + k), ai = ld(im + k);
+    f4 br = reversed(ld(re + h - k - 3)), bi = -reversed(ld(im + h - k - 3));
+    f4 er = (ar + br) * half, ei = (ai + bi) * half;
+    f4 dr = (ar - br) * half, di = (ai - bi) * half;
+    f4 wr = ld(plan->postCos + k), wi = -ld(plan->postSin + k);
+    f4 or = dr * wr - di * wi, oi = dr * wi + di * wr;
+    st(zr + k, er - oi);
+    st(zi + k, ei + or);
+  }
+  for (; k < h; k += 1) {
     float ar = re[k], ai = im[k], br = re[h - k], bi = -im[h - k];
     float er = (ar + br) * 0.5f, ei = (ai + bi) * 0.5f;
     float dr = (ar - br) * 0.5f, di = (ai - bi) * 0.5f;
@@ -285,13 +321,18 @@ static void inverse(const Plan *plan, const float *re, const float *im, float *s
   }
   complexFft(plan, -1);
   const float scale = 1.0f / h;
-  for (int k = 0; k < h; k += 1) {
+  for (k = 0; k + 4 <= h; k += 4) {
+    f4 a = ld(zr + k) * vs, b = ld(zi + k) * vs;
+    st(signal + 2 * k, __builtin_shufflevector(a, b, 0, 4, 1, 5));
+    st(signal + 2 * k + 4, __builtin_shufflevector(a, b, 2, 6, 3, 7));
+  }
+  for (; k < h; k += 1) {
     signal[2 * k] = zr[k] * scale;
     signal[2 * k + 1] = zi[k] * scale;
   }
 }
 
-// A transform on its own, for the restorer and the lag search: one per instance.
+// A transform on its own, for the restorer's synthesis and the lag search: one per instance.
 static Plan lone;
 static float *loneSignal, *loneRe, *loneIm;
 
@@ -480,23 +521,43 @@ static void shadow(double foreground, double background) {
 
 static inline float finite(float v) { return v - v == 0 ? v : 0; }
 
-static void activePath(void) {
+// The sums over partitions, GROUP partitions per pass over the bins so that the sums stay in
+// registers; each sum still adds its partitions in order, as the reference does.
+#define GROUP 4
+static void partitionSums(void) {
   float *sums[] = {Yr, Yi, Gr, Gi, predictedResidual, farPower};
   zero(sums, 6, PADDED);
-  for (int k = 0; k < P; k += 1) {
-    int s = slot(k);
-    const float *xr = at(Xr, s), *xi = at(Xi, s), *x2 = at(X2, s);
-    const float *wr = at(Wr, k), *wi = at(Wi, k), *br = at(Br, k), *bi = at(Bi, k), *pk = at(Pk, k);
+  for (int k0 = 0; k0 < P; k0 += GROUP) {
+    int count = P - k0 < GROUP ? P - k0 : GROUP;
+    const float *xr[GROUP], *xi[GROUP], *x2[GROUP], *wr[GROUP], *wi[GROUP], *br[GROUP], *bi[GROUP], *pk[GROUP];
+    for (int j = 0; j < count; j += 1) {
+      int k = k0 + j, s = slot(k);
+      xr[j] = at(Xr, s), xi[j] = at(Xi, s), x2[j] = at(X2, s);
+      wr[j] = at(Wr, k), wi[j] = at(Wi, k), br[j] = at(Br, k), bi[j] = at(Bi, k), pk[j] = at(Pk, k);
+    }
     for (int b = 0; b < PADDED; b += 4) {
-      f4 xrb = ld(xr + b), xib = ld(xi + b), w1 = ld(wr + b), w2 = ld(wi + b), b1 = ld(br + b), b2 = ld(bi + b), x2b = ld(x2 + b);
-      st(Yr + b, ld(Yr + b) + w1 * xrb - w2 * xib);
-      st(Yi + b, ld(Yi + b) + w1 * xib + w2 * xrb);
-      st(Gr + b, ld(Gr + b) + b1 * xrb - b2 * xib);
-      st(Gi + b, ld(Gi + b) + b1 * xib + b2 * xrb);
-      st(predictedResidual + b, ld(predictedResidual + b) + x2b * ld(pk + b));
-      st(farPower + b, ld(farPower + b) + x2b);
+      f4 yr = ld(Yr + b), yi = ld(Yi + b), gr = ld(Gr + b), gi = ld(Gi + b), pr = ld(predictedResidual + b), fp = ld(farPower + b);
+      for (int j = 0; j < count; j += 1) {
+        f4 xrb = ld(xr[j] + b), xib = ld(xi[j] + b), w1 = ld(wr[j] + b), w2 = ld(wi[j] + b), b1 = ld(br[j] + b), b2 = ld(bi[j] + b), x2b = ld(x2[j] + b);
+        yr = yr + w1 * xrb - w2 * xib;
+        yi = yi + w1 * xib + w2 * xrb;
+        gr = gr + b1 * xrb - b2 * xib;
+        gi = gi + b1 * xib + b2 * xrb;
+        pr = pr + x2b * ld(pk[j] + b);
+        fp = fp + x2b;
+      }
+      st(Yr + b, yr);
+      st(Yi + b, yi);
+      st(Gr + b, gr);
+      st(Gi + b, gi);
+      st(predictedResidual + b, pr);
+      st(farPower + b, fp);
     }
   }
+}
+
+static void activePath(void) {
+  partitionSums();
   inverse(&plan960, Yr, Yi, timeBuf);
   for (int i = 0; i < BLOCK; i += 1) {
     y[i] = timeBuf[BLOCK + i];
@@ -616,3 +677,280 @@ __attribute__((export_name("echo_eb"))) float *echo_eb(void) { return eb; }
 __attribute__((export_name("echo_phi"))) float *echo_phi(void) { return phi; }
 __attribute__((export_name("echo_predicted_residual"))) float *echo_predicted_residual(void) { return predictedResidual; }
 __attribute__((export_name("echo_error_power"))) float *echo_error_power(void) { return errorPower; }
+
+// The restorer's band analysis, in the filter's instance so that it reads the filter's blocks and
+// per-bin figures where they lie. The band of every bin and the analysis window come from the page.
+#define MAX_BANDS 32
+#define FLOOR_RING 151
+static int bandCount = 0;
+static int bandOfBin[PADDED];
+static float anaWin[N] __attribute__((aligned(16)));
+static float browserIn[BLOCK];
+static float histY[N] __attribute__((aligned(16))), histEb[N] __attribute__((aligned(16)));
+static float histBrowser[N] __attribute__((aligned(16))), histRaw[N] __attribute__((aligned(16)));
+static float histFar[N] __attribute__((aligned(16)));
+static float rawRe[PADDED] __attribute__((aligned(16))), rawIm[PADDED] __attribute__((aligned(16)));
+static float estRe[PADDED] __attribute__((aligned(16))), estIm[PADDED] __attribute__((aligned(16)));
+static float ownRe[PADDED] __attribute__((aligned(16))), ownIm[PADDED] __attribute__((aligned(16)));
+static float crossR[PADDED] __attribute__((aligned(16))), crossI[PADDED] __attribute__((aligned(16)));
+static float crossFastR[PADDED] __attribute__((aligned(16))), crossFastI[PADDED] __attribute__((aligned(16)));
+static float syy[PADDED] __attribute__((aligned(16))), see[PADDED] __attribute__((aligned(16)));
+static float syyFast[PADDED] __attribute__((aligned(16))), seeFast[PADDED] __attribute__((aligned(16)));
+static float smoothRaw[MAX_BANDS], smoothBrowser[MAX_BANDS];
+static float rawRing[MAX_BANDS][FLOOR_RING], browserRing[MAX_BANDS][FLOOR_RING];
+static int floorPos, floorCount;
+// Per band, read by the page: the figures of the last block and of the last analysis.
+enum { Q, PD, PY, PE, PA, PB, NF, NA, EXPL, EXPL_FAST, FIGURES };
+static float bandFigures[FIGURES][MAX_BANDS];
+static double farMean;
+
+__attribute__((export_name("rest_band_of_bin"))) int *rest_band_of_bin(void) { return bandOfBin; }
+__attribute__((export_name("rest_window"))) float *rest_window(void) { return anaWin; }
+__attribute__((export_name("rest_browser"))) float *rest_browser(void) { return browserIn; }
+__attribute__((export_name("rest_figures"))) float *rest_figures(void) { return &bandFigures[0][0]; }
+__attribute__((export_name("rest_far_mean"))) double rest_far_mean(void) { return farMean; }
+
+/** After echo_init and after the page wrote the band of every bin and the window; 0 when ready. */
+__attribute__((export_name("rest_init"))) int rest_init(int bands) {
+  if (P == 0) return 1;
+  if (bands < 1 || bands > MAX_BANDS) return 2;
+  for (int b = 0; b < PADDED; b += 1) {
+    if (b >= BINS) bandOfBin[b] = -1;
+    else if (bandOfBin[b] >= bands) return 2;
+  }
+  bandCount = bands;
+  return 0;
+}
+
+__attribute__((export_name("rest_clear"))) void rest_clear(void) {
+  float *histories[] = {histY, histEb, histBrowser, histRaw, histFar};
+  zero(histories, 5, N);
+}
+
+static void advance(float *history, const float *block) {
+  for (int i = 0; i < BLOCK; i += 1) {
+    history[i] = history[BLOCK + i];
+    history[BLOCK + i] = finite(block[i]);
+  }
+}
+
+/** After echo_process on this block, with the browser block in `rest_browser`: uncertainty shares and histories. */
+__attribute__((export_name("rest_block"))) void rest_block(void) {
+  double pred[MAX_BANDS] = {0}, err[MAX_BANDS] = {0};
+  for (int b = 0; b < BINS; b += 1) {
+    int band = bandOfBin[b];
+    if (band < 0) continue;
+    pred[band] += predictedResidual[b];
+    err[band] += errorPower[b];
+  }
+  for (int k = 0; k < bandCount; k += 1) {
+    double q = err[k] > 0 ? pred[k] / err[k] : 0;
+    bandFigures[Q][k] = (float)(q < 0 ? 0 : q > 1 ? 1 : q);
+  }
+  advance(histY, y);
+  advance(histEb, eb);
+  advance(histBrowser, browserIn);
+  advance(histRaw, near);
+  advance(histFar, far);
+}
+
+static void spectrum(const float *history, float *re, float *im) {
+  for (int i = 0; i < N; i += 4) st(timeBuf + i, ld(history + i) * ld(anaWin + i));
+  forward(&plan960, timeBuf, re, im);
+}
+
+static void bandPower(const float *re, const float *im, float *into) {
+  double sum[MAX_BANDS] = {0};
+  for (int b = 0; b < BINS; b += 1) {
+    int band = bandOfBin[b];
+    if (band >= 0) sum[band] += (double)re[b] * re[b] + (double)im[b] * im[b];
+  }
+  for (int k = 0; k < bandCount; k += 1) into[k] = (float)sum[k];
+}
+
+static void crossSpectra(float fast) {
+  f4 slow = all(0.9f), fresh = all(0.1f), keep = all(fast), take = all(1 - fast);
+  for (int b = 0; b < PADDED; b += 4) {
+    // own error times conj(echo estimate)
+    f4 er = ld(ownRe + b), ei = ld(ownIm + b), yr = ld(estRe + b), yi = ld(estIm + b);
+    f4 xr = er * yr + ei * yi, xi = ei * yr - er * yi;
+    f4 yy = yr * yr + yi * yi, ee = er * er + ei * ei;
+    st(crossR + b, slow * ld(crossR + b) + fresh * xr);
+    st(crossI + b, slow * ld(crossI + b) + fresh * xi);
+    st(syy + b, slow * ld(syy + b) + fresh * yy);
+    st(see + b, slow * ld(see + b) + fresh * ee);
+    st(crossFastR + b, keep * ld(crossFastR + b) + take * xr);
+    st(crossFastI + b, keep * ld(crossFastI + b) + take * xi);
+    st(syyFast + b, keep * ld(syyFast + b) + take * yy);
+    st(seeFast + b, keep * ld(seeFast + b) + take * ee);
+  }
+}
+
+static void floors(void) {
+  for (int k = 0; k < bandCount; k += 1) {
+    smoothRaw[k] = 0.8f * smoothRaw[k] + 0.2f * bandFigures[PD][k];
+    smoothBrowser[k] = 0.8f * smoothBrowser[k] + 0.2f * bandFigures[PA][k];
+    rawRing[k][floorPos] = smoothRaw[k];
+    browserRing[k][floorPos] = smoothBrowser[k];
+  }
+  floorPos = (floorPos + 1) % FLOOR_RING;
+  floorCount = floorCount + 1 < FLOOR_RING ? floorCount + 1 : FLOOR_RING;
+  for (int k = 0; k < bandCount; k += 1) {
+    float minRaw = rawRing[k][0], minBrowser = browserRing[k][0];
+    for (int i = 1; i < floorCount; i += 1) {
+      if (rawRing[k][i] < minRaw) minRaw = rawRing[k][i];
+      if (browserRing[k][i] < minBrowser) minBrowser = browserRing[k][i];
+    }
+    bandFigures[NF][k] = 2 * minRaw;
+    bandFigures[NA][k] = 2 * minBrowser;
+  }
+}
+
+static void explainedShares(void) {
+  double num[MAX_BANDS] = {0}, den[MAX_BANDS] = {0}, numFast[MAX_BANDS] = {0}, denFast[MAX_BANDS] = {0};
+  for (int b = 0; b < BINS; b += 1) {
+    int k = bandOfBin[b];
+    if (k < 0) continue;
+    if (syy[b] > 0) num[k] += ((double)crossR[b] * crossR[b] + (double)crossI[b] * crossI[b]) / syy[b];
+    den[k] += see[b];
+    if (syyFast[b] > 0) numFast[k] += ((double)crossFastR[b] * crossFastR[b] + (double)crossFastI[b] * crossFastI[b]) / syyFast[b];
+    denFast[k] += seeFast[b];
+  }
+  for (int k = 0; k < bandCount; k += 1) {
+    bandFigures[EXPL][k] = den[k] > 0 ? (float)(num[k] / den[k]) : 0;
+    bandFigures[EXPL_FAST][k] = denFast[k] > 0 ? (float)(numFast[k] / denFast[k]) : 0;
+  }
+}
+
+/** The analysis of the last two blocks: band powers, floors, explained shares and the mean far power. */
+__attribute__((export_name("rest_analyse"))) void rest_analyse(float fast) {
+  spectrum(histRaw, rawRe, rawIm);
+  spectrum(histY, estRe, estIm);
+  bandPower(rawRe, rawIm, bandFigures[PD]);
+  bandPower(estRe, estIm, bandFigures[PY]);
+  for (int b = 0; b < PADDED; b += 4) {
+    st(ownRe + b, ld(rawRe + b) - ld(estRe + b));
+    st(ownIm + b, ld(rawIm + b) - ld(estIm + b));
+  }
+  bandPower(ownRe, ownIm, bandFigures[PE]);
+  crossSpectra(fast);
+  spectrum(histBrowser, rawRe, rawIm);
+  bandPower(rawRe, rawIm, bandFigures[PA]);
+  spectrum(histEb, rawRe, rawIm);
+  bandPower(rawRe, rawIm, bandFigures[PB]);
+  floors();
+  explainedShares();
+  double power = 0;
+  for (int i = 0; i < N; i += 1) power += (double)histFar[i] * histFar[i];
+  farMean = power / N;
+}
+
+// The lag search's correlations, in a transform's instance (fft_init of its length first).
+#define DECIMATE 4
+static int lagWindow = 0, lagRange;
+static float *lagShort, *lagLong, *shortRe, *shortIm;
+
+/** 0 when ready: `lag_short` then holds `window` floats, `lag_long` `window + 2 range`. */
+__attribute__((export_name("lag_init"))) int lag_init(int window, int range) {
+  if (lone.n == 0 || lagWindow != 0) return 1;
+  if (window < 2 || range < 0 || (window + 2 * range) / DECIMATE > lone.n) return 2;
+  lagShort = take((unsigned long)window + 4);
+  lagLong = take((unsigned long)window + 2 * range + 4);
+  shortRe = take((unsigned long)lone.half + 4);
+  shortIm = take((unsigned long)lone.half + 4);
+  if (!lagShort || !lagLong || !shortRe || !shortIm) return 3;
+  lagWindow = window;
+  lagRange = range;
+  return 0;
+}
+__attribute__((export_name("lag_short"))) float *lag_short(void) { return lagShort; }
+__attribute__((export_name("lag_long"))) float *lag_long(void) { return lagLong; }
+
+static double meanPower(const float *x, int length) {
+  double sum = 0;
+  for (int i = 0; i < length; i += 1) sum += (double)x[i] * x[i];
+  return sum / length;
+}
+
+static void decimate(const float *x, int length, float *re, float *im) {
+  fill(loneSignal, lone.n, 0);
+  int n = length / DECIMATE;
+  for (int i = 0; i < n; i += 1) {
+    const float *p = x + i * DECIMATE;
+    loneSignal[i] = p[0] + p[1] + p[2] + p[3];
+  }
+  forward(&lone, loneSignal, re, im);
+}
+
+/** The phase-transform correlation of the two windows into `fft_signal`; the usable bins, 0 when
+ * there are none, -1 when a window is quieter than `quiet`. */
+__attribute__((export_name("lag_correlate"))) int lag_correlate(double quiet, int from, int to) {
+  int W = lagWindow, M = lagRange, h = lone.half;
+  if (meanPower(lagShort, W) < quiet || meanPower(lagLong, W + 2 * M) < quiet) return -1;
+  decimate(lagShort, W, shortRe, shortIm);
+  decimate(lagLong, W + 2 * M, loneRe, loneIm);
+  int usable = 0;
+  for (int k = 0; k <= h; k += 1) {
+    if (k < from || k > to) {
+      loneRe[k] = 0;
+      loneIm[k] = 0;
+      continue;
+    }
+    // conj(P) x R, unit magnitude
+    float ar = shortRe[k], ai = shortIm[k], br = loneRe[k], bi = loneIm[k];
+    double re = (double)ar * br + (double)ai * bi;
+    double im = (double)ar * bi - (double)ai * br;
+    double mag = __builtin_sqrt(re * re + im * im);
+    if (mag > 0) {
+      loneRe[k] = (float)(re / mag);
+      loneIm[k] = (float)(im / mag);
+      usable += 1;
+    } else {
+      loneRe[k] = 0;
+      loneIm[k] = 0;
+    }
+  }
+  if (usable > 0) inverse(&lone, loneRe, loneIm, loneSignal);
+  return usable;
+}
+
+// Sums of products in double over Float32 differences or samples, two lanes at a time.
+typedef double d2 __attribute__((vector_size(16), aligned(16)));
+static inline d2 low(f4 v) { return (d2)wasm_f64x2_promote_low_f32x4((v128_t)v); }
+static inline d2 high(f4 v) { return low(__builtin_shufflevector(v, v, 2, 3, 0, 1)); }
+static inline double total(d2 v) { return v[0] + v[1]; }
+
+/** The correlation of the windows' first differences with the long one read from `lag`. */
+__attribute__((export_name("lag_diff_correlation"))) double lag_diff_correlation(int lag) {
+  const float *a = lagShort, *b = lagLong + lag;
+  int n = lagWindow - 1, i = 0;
+  d2 sum = {0, 0};
+  for (; i + 4 <= n; i += 4) {
+    f4 da = ld(a + i + 1) - ld(a + i), db = ld(b + i + 1) - ld(b + i);
+    sum += low(da) * low(db) + high(da) * high(db);
+  }
+  double rest = total(sum);
+  for (; i < n; i += 1) rest += ((double)a[i + 1] - a[i]) * ((double)b[i + 1] - b[i]);
+  return rest;
+}
+
+/** The normalised correlation of the windows with the long one read from `lag`. */
+__attribute__((export_name("lag_correlation"))) double lag_correlation(int lag) {
+  const float *a = lagShort, *b = lagLong + lag;
+  int n = lagWindow, i = 0;
+  d2 ab = {0, 0}, aa = {0, 0}, bb = {0, 0};
+  for (; i + 4 <= n; i += 4) {
+    f4 va = ld(a + i), vb = ld(b + i);
+    d2 al = low(va), ah = high(va), bl = low(vb), bh = high(vb);
+    ab += al * bl + ah * bh;
+    aa += al * al + ah * ah;
+    bb += bl * bl + bh * bh;
+  }
+  double sab = total(ab), saa = total(aa), sbb = total(bb);
+  for (; i < n; i += 1) {
+    sab += (double)a[i] * b[i];
+    saa += (double)a[i] * a[i];
+    sbb += (double)b[i] * b[i];
+  }
+  return saa > 0 && sbb > 0 ? sab / __builtin_sqrt(saa * sbb) : 0;
+}

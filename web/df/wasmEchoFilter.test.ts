@@ -2,41 +2,13 @@ import { describe, expect, it } from 'vitest';
 import { echoKernelsWasm } from '../echoKernels.mjs';
 import { EchoStage } from './echoStage';
 import { ECHO_BLOCK, KalmanEchoFilter } from './kalmanEchoFilter';
-import { noiseSource } from './testing/signals';
+import { errorDb, room } from './testing/echoRoom';
 import { runScene, talker } from './testing/threeClocks';
 import { WasmEchoFilter, type EchoFilter } from './wasmEchoFilter';
 
 const RATE = 48_000;
 const LONG = 120_000;
 const kernels = new WebAssembly.Module(echoKernelsWasm());
-
-/** Difference energy against the reference's energy, in dB. */
-function errorDb(got: ArrayLike<number>, reference: ArrayLike<number>): number {
-  let diff = 0;
-  let power = 0;
-  for (let i = 0; i < reference.length; i += 1) {
-    diff += (got[i] - reference[i]) ** 2;
-    power += reference[i] ** 2;
-  }
-  return 10 * Math.log10(diff / power);
-}
-
-// A room: the far talker heard through a decaying echo path of 40 ms, a near talker in double
-// talk, the far end falling silent long enough for the idle path, then the echo path moving.
-function room(seconds: number): { near: Float32Array; far: Float32Array } {
-  const far = talker(seconds, 0.1, 2, [[0, 4], [6, seconds]]);
-  const talk = talker(seconds, 0.03, 1, [[3, 5], [8, 9]]);
-  const next = noiseSource(5);
-  const path = Float32Array.from({ length: 1920 }, (_, i) => next() * Math.exp(-i / 300) * 0.3);
-  const near = new Float32Array(far.length);
-  for (let t = 0; t < far.length; t += 1) {
-    let echo = 0;
-    const moved = t > 7 * RATE ? 37 : 0;
-    for (let i = 0; i < path.length; i += 8) if (t - i - moved >= 0) echo += path[i] * far[t - i - moved];
-    near[t] = echo + talk[t] + 1e-4 * next();
-  }
-  return { near, far };
-}
 
 function run(filter: EchoFilter, scene: { near: Float32Array; far: Float32Array }) {
   const blocks = Math.floor(scene.near.length / ECHO_BLOCK);

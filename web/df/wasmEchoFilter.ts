@@ -56,9 +56,11 @@ export class WasmEchoFilter implements EchoFilter {
   private readonly far: Float32Array;
   private readonly counts: Int32Array;
 
-  /** Throws when the module does not instantiate or refuses the settings; the caller falls back. */
-  constructor(module: WebAssembly.Module, settings: EchoFilterSettings = {}) {
-    this.k = new WebAssembly.Instance(module, {}).exports as unknown as Kernels;
+  /** Throws when the module does not instantiate or refuses the settings; the caller falls back.
+   * Given an instance, the filter is that instance's one (its band analysis reads it there). */
+  constructor(source: WebAssembly.Module | WebAssembly.Instance, settings: EchoFilterSettings = {}) {
+    const instance = source instanceof WebAssembly.Instance ? source : new WebAssembly.Instance(source, {});
+    this.k = instance.exports as unknown as Kernels;
     this.partitions = Math.max(1, Math.round(settings.partitions ?? 26));
     const status = this.k.echo_init(this.partitions, settings.transition ?? 0.9999, settings.p0 ?? 0.25, settings.backgroundStep ?? 0.5, (settings.idle ?? true) ? 1 : 0);
     if (status !== 0) throw new Error(`echo kernels: init refused (${status})`);

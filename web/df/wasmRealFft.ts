@@ -1,4 +1,4 @@
-// The real transform's compiled twin (echoKernels.c) for the restorer and the lag search: the
+// The real transform's compiled twin (echoKernels.c) for the restorer's synthesis: the
 // same surface as RealFft, the data copied through the instance's Float32 buffers.
 
 import { RealFft } from './realFft.js';

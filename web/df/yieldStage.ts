@@ -40,6 +40,7 @@ export class YieldStage {
   private readonly лагОт: number;
   private readonly лагДо: number;
   private readonly тон: Float64Array;
+  private readonly energies: Float64Array;
   private уступалОкон = 0;
   private ветоОкон = 0;
 
@@ -63,6 +64,7 @@ export class YieldStage {
     this.лагОт = Math.max(1, Math.round(decimated * 0.0025));
     this.лагДо = Math.max(1, Math.round(decimated * 0.015));
     this.тон = new Float64Array(Math.floor((3 * w) / this.шаг));
+    this.energies = new Float64Array(this.тон.length + 1);
   }
 
   get уступает(): boolean {
@@ -198,15 +200,15 @@ export class YieldStage {
       }
       x[i] = sum / this.шаг;
     }
+    // Energies of the overlapping parts from running sums: only the cross-sum is per lag.
+    const energy = this.energies;
+    energy[0] = 0;
+    for (let i = 0; i < n; i += 1) energy[i + 1] = energy[i] + x[i] * x[i];
     for (let lag = this.лагОт; lag <= this.лагДо && lag < n; lag += 1) {
       let c = 0;
-      let e1 = 0;
-      let e2 = 0;
-      for (let i = 0; i + lag < n; i += 1) {
-        c += x[i] * x[i + lag];
-        e1 += x[i] * x[i];
-        e2 += x[i + lag] * x[i + lag];
-      }
+      for (let i = 0; i + lag < n; i += 1) c += x[i] * x[i + lag];
+      const e1 = energy[n - lag];
+      const e2 = energy[n] - energy[lag];
       if (c > 0 && c >= PERIODIC * Math.sqrt(e1 * e2)) return true;
     }
     return false;
