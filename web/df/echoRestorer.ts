@@ -194,6 +194,8 @@ export class EchoRestorer {
     if (muted) this.stats.muteBlocks += 1;
     const copiesBefore = this.filter.copies;
     const idleBefore = this.filter.idleBlocks;
+    // The block before's uncertainty, kept before this block's analysis replaces it.
+    this.qPrev.set(this.analysis.q);
     this.analysis.block(raw, browser, far);
     this.stats.copies += this.filter.copies - copiesBefore;
     this.stats.idleBlocks += this.filter.idleBlocks - idleBefore;
@@ -268,7 +270,6 @@ export class EchoRestorer {
     this.farPrev = this.farNow;
     this.nearNow = false;
     this.farNow = false;
-    this.qPrev.set(this.analysis.q);
   }
 
   private analyse(allowed: boolean, muted: boolean): void {
