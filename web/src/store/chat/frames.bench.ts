@@ -68,16 +68,21 @@ describe(`dispatch of ${FRAMES} frames (one run = ${FRAMES} frames)`, () => {
   };
   bench('the floor: JSON.parse and the schema check of the same frames', floor, { iterations: 20 });
 
-  // On a loaded machine the two runs above may meet different loads: the ratio comes from pairs taken
-  // one right after the other.
+  // On a loaded machine the two runs above may meet different loads: the same two are also taken in
+  // turns, each one first every other time, so that neither always pays for what the other left.
   const pairs: { floor: number; dispatch: number }[] = [];
+  const timed = (run: () => void) => {
+    const started = performance.now();
+    run();
+    return performance.now() - started;
+  };
+  const dispatch = () => applyFrames(held);
   bench('dispatch and the floor, alternated', () => {
     freshStore();
-    const started = performance.now();
-    floor();
-    const between = performance.now();
-    applyFrames(held);
-    pairs.push({ floor: between - started, dispatch: performance.now() - between });
+    const floorFirst = pairs.length % 2 === 0;
+    const first = timed(floorFirst ? floor : dispatch);
+    const second = timed(floorFirst ? dispatch : floor);
+    pairs.push(floorFirst ? { floor: first, dispatch: second } : { floor: second, dispatch: first });
     const out = process.env.QUORIN_BENCH_PAIRS;
     if (out) writeFileSync(out, JSON.stringify(pairs));
   }, { iterations: 21 });
@@ -90,7 +95,7 @@ for (const size of FEED_SIZES) {
       freshStore();
       useApp.setState({ читаетИсторию: 'c0' });
       applyFrames(growingHeld);
-    }, { iterations: size > 10_000 ? 3 : 20 });
+    }, { iterations: size > 10_000 ? 6 : 20 });
   });
 }
 
