@@ -42,10 +42,12 @@ function mixedFrames(count: number) {
 }
 
 const frames = mixedFrames(FRAMES);
-// As the connection hands them in: one burst, applied in one write.
-const held = frames.map((frame) => ({ frame }));
+const texts = frames.map((frame) => JSON.stringify(frame));
+// As the connection hands them in: read off the socket's text (objects of the shapes the parser
+// makes, which the schema checks then meet in the floor too), in one burst applied in one write.
+const held = texts.map((text) => ({ frame: JSON.parse(text) as { t: string; d: unknown } }));
 const FEED_SIZES = [10_000, 50_000];
-const messageFrames = (count: number) => Array.from({ length: count }, (_, n) => ({ t: 'msg:new', d: { message: wire(n, 'c0') } }));
+const messageFrames = (count: number) => Array.from({ length: count }, (_, n) => JSON.parse(JSON.stringify({ t: 'msg:new', d: { message: wire(n, 'c0') } })) as { t: string; d: unknown });
 
 function freshStore() {
   useApp.setState({ ...initialAppState(), messages: Object.fromEntries(Array.from({ length: CHANNELS }, (_, i) => [`c${i}`, Feed.empty])) });
@@ -58,7 +60,6 @@ describe(`dispatch of ${FRAMES} frames (one run = ${FRAMES} frames)`, () => {
   }, { setup: freshStore, iterations: 20 });
 
   // What reading the frames costs at the least: dispatch is judged against this, measured in the same run.
-  const texts = frames.map((frame) => JSON.stringify(frame));
   const floor = () => {
     for (const text of texts) {
       const frame = JSON.parse(text) as { t: string; d: unknown };
