@@ -24,8 +24,16 @@ function time(message: { createdAt: string }): number {
 // Times as the service writes them (`toISOString`: 24 characters, UTC) order as their texts do,
 // which spares an append the date parser.
 const ISO_TIME = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/;
+// An append compares the newest row's time, which the append before it checked as its message's.
+let lastIso = '';
+function isIsoTime(text: string): boolean {
+  if (text === lastIso) return true;
+  if (text.length !== 24 || !ISO_TIME.test(text)) return false;
+  lastIso = text;
+  return true;
+}
 function notLater(a: { createdAt: string }, b: { createdAt: string }): boolean {
-  if (a.createdAt.length === 24 && b.createdAt.length === 24 && ISO_TIME.test(a.createdAt) && ISO_TIME.test(b.createdAt)) return a.createdAt <= b.createdAt;
+  if (isIsoTime(a.createdAt) && isIsoTime(b.createdAt)) return a.createdAt <= b.createdAt;
   return time(a) <= time(b);
 }
 
@@ -33,13 +41,13 @@ type FeedLike = Feed | readonly Message[];
 
 /**
  * Inserts a confirmed message: walking back from the end over confirmed messages with a later time,
- * never over a pending row.
+ * never over a pending row. An owner of the feed (see `Feed.pushOwned`) may let it grow in place.
  */
-export function insertIntoFeed(source: FeedLike, message: Message): Feed {
+export function insertIntoFeed(source: FeedLike, message: Message, owned = false): Feed {
   const feed = Feed.from(source);
   // The common case: newer than every confirmed message, so it cannot be there yet and goes last.
   const newest = feed.lastConfirmed();
-  if (!newest || (compareIds(message.id, newest.id) > 0 && notLater(newest, message))) return feed.push(message);
+  if (!newest || (compareIds(message.id, newest.id) > 0 && notLater(newest, message))) return owned ? feed.pushOwned(message) : feed.push(message);
   const out = feed.without(message.id);
   const when = time(message);
   let fromEnd = 0;

@@ -42,10 +42,12 @@ function mixedFrames(count: number) {
 }
 
 const frames = mixedFrames(FRAMES);
-// As the connection hands them in: one burst, applied in one write.
-const held = frames.map((frame) => ({ frame }));
+const texts = frames.map((frame) => JSON.stringify(frame));
+// As the connection hands them in: read off the socket's text (objects of the shapes the parser
+// makes, which the schema checks then meet in the floor too), in one burst applied in one write.
+const held = texts.map((text) => ({ frame: JSON.parse(text) as { t: string; d: unknown } }));
 const FEED_SIZES = [10_000, 50_000];
-const messageFrames = (count: number) => Array.from({ length: count }, (_, n) => ({ t: 'msg:new', d: { message: wire(n, 'c0') } }));
+const messageFrames = (count: number) => Array.from({ length: count }, (_, n) => JSON.parse(JSON.stringify({ t: 'msg:new', d: { message: wire(n, 'c0') } })) as { t: string; d: unknown });
 
 function freshStore() {
   useApp.setState({ ...initialAppState(), messages: Object.fromEntries(Array.from({ length: CHANNELS }, (_, i) => [`c${i}`, Feed.empty])) });
@@ -58,7 +60,6 @@ describe(`dispatch of ${FRAMES} frames (one run = ${FRAMES} frames)`, () => {
   }, { setup: freshStore, iterations: 20 });
 
   // What reading the frames costs at the least: dispatch is judged against this, measured in the same run.
-  const texts = frames.map((frame) => JSON.stringify(frame));
   const floor = () => {
     for (const text of texts) {
       const frame = JSON.parse(text) as { t: string; d: unknown };
@@ -68,16 +69,21 @@ describe(`dispatch of ${FRAMES} frames (one run = ${FRAMES} frames)`, () => {
   };
   bench('the floor: JSON.parse and the schema check of the same frames', floor, { iterations: 20 });
 
-  // On a loaded machine the two runs above may meet different loads: the ratio comes from pairs taken
-  // one right after the other.
+  // On a loaded machine the two runs above may meet different loads: the same two are also taken in
+  // turns, each one first every other time, so that neither always pays for what the other left.
   const pairs: { floor: number; dispatch: number }[] = [];
+  const timed = (run: () => void) => {
+    const started = performance.now();
+    run();
+    return performance.now() - started;
+  };
+  const dispatch = () => applyFrames(held);
   bench('dispatch and the floor, alternated', () => {
     freshStore();
-    const started = performance.now();
-    floor();
-    const between = performance.now();
-    applyFrames(held);
-    pairs.push({ floor: between - started, dispatch: performance.now() - between });
+    const floorFirst = pairs.length % 2 === 0;
+    const first = timed(floorFirst ? floor : dispatch);
+    const second = timed(floorFirst ? dispatch : floor);
+    pairs.push(floorFirst ? { floor: first, dispatch: second } : { floor: second, dispatch: first });
     const out = process.env.QUORIN_BENCH_PAIRS;
     if (out) writeFileSync(out, JSON.stringify(pairs));
   }, { iterations: 21 });
@@ -90,7 +96,7 @@ for (const size of FEED_SIZES) {
       freshStore();
       useApp.setState({ читаетИсторию: 'c0' });
       applyFrames(growingHeld);
-    }, { iterations: size > 10_000 ? 3 : 20 });
+    }, { iterations: size > 10_000 ? 6 : 20 });
   });
 }
 

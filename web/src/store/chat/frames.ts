@@ -30,7 +30,7 @@ import { noteCursor, takeResume } from './resume';
 import { dismissToast, reviseToast, serviceToast, showToast, открытьЗнакомство } from '../view';
 import { Feed } from './messageFeed';
 import type { Message } from '../core/types';
-import { app, inOneWrite, peekApp } from '../core/useApp';
+import { app, inOneWrite, madeByThisWrite, ownedByThisWrite, peekApp } from '../core/useApp';
 import { setChat } from './setChat';
 import type { ChatState } from './slice';
 import { dmLastMessages } from './dmLastMessages';
@@ -121,10 +121,13 @@ function onMessageNew(d: FrameBody): void {
         if (notable && !silenced && !ownEntry(current.mentioned, channelId)) update.mentioned = withOwnEntry(current.mentioned, channelId, true as const);
       }
       if (held && !detached) {
-        const base = (ownEntry(current.messages, channelId) ?? Feed.empty).without(pendingId);
-        const inserted = insertIntoFeed(base, message);
+        const before = ownEntry(current.messages, channelId) ?? Feed.empty;
+        const base = before.without(pendingId);
+        // A feed that an earlier message of this burst made, unseen since, grows in place.
+        const inserted = insertIntoFeed(base, message, base === before && ownedByThisWrite(before));
         const { feed, cut } = current.читаетИсторию === channelId ? { feed: inserted, cut: false } : trimFeed(inserted, MAX_CHANNEL_MESSAGES);
         update.messages = withOwnEntry(current.messages, channelId, feed);
+        madeByThisWrite(feed);
         if (cut) update.обрезкиЛенты = withOwnEntry(current.обрезкиЛенты, channelId, (ownEntry(current.обрезкиЛенты, channelId) ?? 0) + 1);
       }
       if (guildId && current.channelGuild[channelId] !== guildId) update.channelGuild = { ...current.channelGuild, [channelId]: guildId };

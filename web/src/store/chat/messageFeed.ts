@@ -47,7 +47,8 @@ function greatestConfirmedId(chunk: Chunk): string | null {
   return known;
 }
 
-/** Whether a chunk holds a row not yet on the service; chunks never change, so the answer is kept. */
+/** Whether a chunk holds a row not yet on the service; chunks never change, so the answer is kept
+ *  (but for an owned feed's newest chunk, whose answers are dropped when it grows). */
 function holdsLocal(chunk: Chunk): boolean {
   let known = localRows.get(chunk);
   if (known === undefined) {
@@ -58,6 +59,17 @@ function holdsLocal(chunk: Chunk): boolean {
 }
 
 const ascending = new WeakMap<Chunk, boolean>();
+
+// Feeds made by an append: their newest chunk and their list of recent chunks were made for them
+// alone, so an owner that no one else has seen them with may grow them in place.
+const ownTails = new WeakSet<Feed>();
+
+function forgetAnswers(chunk: Chunk): void {
+  localRows.delete(chunk);
+  firstIds.delete(chunk);
+  greatestIds.delete(chunk);
+  ascending.delete(chunk);
+}
 /** Whether a chunk holds confirmed rows only, in ascending id order, so a row is found by halving. */
 function ascends(chunk: Chunk): boolean {
   let known = ascending.get(chunk);
@@ -278,11 +290,30 @@ export class Feed implements Iterable<Message> {
 
   /** The newest row that is on the service, looking back over local rows only. */
   lastConfirmed(): Message | undefined {
+    // Most feeds end with a confirmed row: it is read straight off the newest chunk.
+    const chunk = this.count > 0 ? this.chunkAt(this.count - 1) : undefined;
+    const last = chunk?.[chunk.length - 1];
+    if (last && !isLocal(last)) return last;
     return this.findLast((message) => !isLocal(message));
   }
 
   push(message: Message): Feed {
     return this.concat([message]);
+  }
+
+  /**
+   * `push` into this very feed, for a caller that owns it: no one else has been given it since the
+   * append that made it. A burst of messages into one feed then copies nothing per message.
+   */
+  pushOwned(message: Message): Feed {
+    const last = this.recent[this.recent.length - 1] as Message[] | undefined;
+    if (!ownTails.has(this) || !last || last.length >= CHUNK || isLocal(message)) return this.push(message);
+    last.push(message);
+    forgetAnswers(last);
+    flattened.delete(this);
+    (this as { length: number }).length += 1;
+    if (this.greatest !== undefined && (this.greatest === null || compareIds(message.id, this.greatest) > 0)) this.greatest = message.id;
+    return this;
   }
 
   concat(messages: readonly Message[]): Feed {
@@ -303,8 +334,12 @@ export class Feed implements Iterable<Message> {
     let greatest = this.greatest;
     if (greatest !== undefined) for (const message of messages) if (!isLocal(message) && (greatest === null || compareIds(message.id, greatest) > 0)) greatest = message.id;
     // Once in a while the full recent chunks join the older ones.
-    if (recent.length > RECENT) return new Feed(older.concat(recent.slice(0, -1)), recent.slice(-1), this.length + messages.length, greatest);
-    return new Feed(older, recent, this.length + messages.length, greatest);
+    const grown =
+      recent.length > RECENT
+        ? new Feed(older.concat(recent.slice(0, -1)), recent.slice(-1), this.length + messages.length, greatest)
+        : new Feed(older, recent, this.length + messages.length, greatest);
+    ownTails.add(grown);
+    return grown;
   }
 
   /**

@@ -5,7 +5,8 @@ import { gatewayConnection, sendFrame } from '../core/connection';
 import { writeLocal } from '../core/localWrites';
 import { TAB_ID } from '../core/tabId';
 import { afterFrames } from '../core/burstEffects';
-import { app, peekApp } from '../core/useApp';
+import { app, peekApp, writableCopy } from '../core/useApp';
+import { withOwnEntry } from '../core/keyed';
 import { setChat } from './setChat';
 import { STORAGE_KEYS } from '../../shared/storageKeys';
 
@@ -119,12 +120,13 @@ export function takeReadMark(channelId: string, at: string | undefined, tab: str
   const unreadNow = (state.unread[channelId] ?? 0) > 0 || state.mentioned[channelId] === true;
   const own = tab !== undefined || ownRecently || Date.now() - (ownReadAt.get(channelId) ?? -Infinity) < OWN_READ_ECHO_MS;
   if (!advances && !unreadNow && !(channelId in state.readMarks && state.readMarks[channelId] !== null)) return;
+  // A burst of read frames copies each record once.
   setChat((current) => {
-    const unread = { ...current.unread, [channelId]: 0 };
-    const mentioned = { ...current.mentioned };
+    const unread = withOwnEntry(current.unread, channelId, 0);
+    const mentioned = writableCopy(current.mentioned);
     delete mentioned[channelId];
-    const lastRead = at && advances ? { ...current.lastRead, [channelId]: at } : current.lastRead;
-    const readMarks = own ? current.readMarks : { ...current.readMarks, [channelId]: null };
+    const lastRead = at && advances ? withOwnEntry(current.lastRead, channelId, at) : current.lastRead;
+    const readMarks = own ? current.readMarks : withOwnEntry<string | null>(current.readMarks, channelId, null);
     return { unread, mentioned, lastRead, readMarks };
   });
   saveReadState();

@@ -1,6 +1,6 @@
 // Who is typing where: names come with typing frames and go 4 s after the last one.
 import { sendFrame } from '../core/connection';
-import { ownEntry } from '../core/keyed';
+import { ownEntry, withOwnEntry } from '../core/keyed';
 import { app, type AppState } from '../core/useApp';
 import { setChat } from './setChat';
 import type { ChatState } from './slice';
@@ -26,7 +26,8 @@ export function takeTyping(channelId: string, user: { id: string; name: string }
   const now = Date.now();
   setChat((state) => {
     const list = (ownEntry(state.typing, channelId) ?? []).filter((entry) => entry.id !== user.id && now - entry.at < TYPING_MS);
-    return { typing: { ...state.typing, [channelId]: [...list, { id: user.id, name: user.name, at: now }] } };
+    // A burst of typing frames copies the channels' record once.
+    return { typing: withOwnEntry(state.typing, channelId, [...list, { id: user.id, name: user.name, at: now }]) };
   });
   // A new name goes last of all: a timer already set fires no later than it is needed, then sets the next.
   if (typingTimer === null) armTyping();

@@ -6,6 +6,7 @@ import '../session/frames';
 import { watchPresenceChanges } from '../people';
 import { Feed } from '../chat/messageFeed';
 import { dropHeldFrames, takeGatewayFrame } from './frameIntake';
+import { receiveGatewayFrame } from './frames';
 import { afterFrames, holdingEffects } from './burstEffects';
 import { ownEntry, withOwnEntry } from './keyed';
 import { app, initialAppState, inOneWrite, peekApp, setApp, useApp, writableCopy } from './useApp';
@@ -146,6 +147,24 @@ describe('effects held while frames are applied', () => {
 });
 
 describe('writes inside one update', () => {
+  it('grow a feed in place only while no one else has it: a feed a reader was given, or one already in the store, stays as it was', () => {
+    const ids = (feed: Feed | undefined) => feed?.map((row) => row.id.slice(-2));
+    inOneWrite(() => ['1', '2'].forEach((n) => receiveGatewayFrame(message(Number(n), 'c1'))));
+    const stored = useApp.getState().messages.c1;
+    let seen: Feed | undefined;
+    inOneWrite(() => {
+      receiveGatewayFrame(message(3, 'c1'));
+      receiveGatewayFrame(message(4, 'c1'));
+      seen = app().messages.c1;
+      receiveGatewayFrame(message(5, 'c1'));
+      receiveGatewayFrame(message(6, 'c1'));
+    });
+    expect(ids(stored)).toEqual(['01', '02']);
+    expect(ids(seen)).toEqual(['01', '02', '03', '04']);
+    expect(seen?.length).toBe(4);
+    expect(ids(useApp.getState().messages.c1)).toEqual(['01', '02', '03', '04', '05', '06']);
+  });
+
   it('never change a state a reader was given, and all of them land', () => {
     let seen: ReturnType<typeof app> | null = null;
     inOneWrite(() => {

@@ -33,7 +33,7 @@ export function applyFrames(frames: readonly Held[], from = 0, budgetMs = Infini
         } catch (error) {
           console.error(`[кадры] кадр ${String(frame?.t)} не применён`, error);
         }
-        if ((at & 15) === 0 && now() - started >= budgetMs) break;
+        if ((at & 15) === 0 && budgetMs !== Infinity && now() - started >= budgetMs) break;
       }
     }),
   );

@@ -81,3 +81,12 @@ export function writableCopy<T extends object>(record: T): T {
   if (pending) (fresh ??= new WeakSet()).add(copy);
   return copy;
 }
+
+/** Whether a write of the running `inOneWrite` made `record` (marked by `madeByThisWrite`) and no
+ *  reader has been given the state since: its next write may change it in place. */
+export const ownedByThisWrite = (record: object): boolean => pending !== null && fresh !== null && fresh.has(record);
+
+/** Marks a record a write of the running update made, until a reader looks. */
+export function madeByThisWrite(record: object): void {
+  if (pending) (fresh ??= new WeakSet()).add(record);
+}
