@@ -10,6 +10,14 @@ const GUILD = '910000000000000001';
 const GENERAL = '912000000000000001';
 const LOUNGE = '912000000000000004';
 
+/** A started sound: its file, whether it loops, its context's output and when (context time) it ends. */
+interface SoundStart {
+  name: string;
+  loop: boolean;
+  sinkId: unknown;
+  ends: number;
+}
+
 const h = useHarness(['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream', '--autoplay-policy=no-user-gesture-required']);
 
 let room: StandRoom;
@@ -18,7 +26,7 @@ beforeAll(async () => {
   // Which named file each started buffer came from, and where its context plays.
   await h.context.addInitScript(() => {
     const fromFile = new WeakMap<object, string>();
-    const log: { name: string; loop: boolean; sinkId: unknown }[] = [];
+    const log: SoundStart[] = [];
     Object.assign(window, { __soundLog: log });
     const fetchBare = window.fetch.bind(window);
     window.fetch = async (input, init) => {
@@ -45,7 +53,7 @@ beforeAll(async () => {
     const start = AudioBufferSourceNode.prototype.start;
     AudioBufferSourceNode.prototype.start = function (this: AudioBufferSourceNode, ...args: Parameters<typeof start>) {
       const name = this.buffer ? fromFile.get(this.buffer) : undefined;
-      if (name) log.push({ name, loop: this.loop, sinkId: (this.context as AudioContext & { sinkId?: unknown }).sinkId });
+      if (name) log.push({ name, loop: this.loop, sinkId: (this.context as AudioContext & { sinkId?: unknown }).sinkId, ends: this.context.currentTime + (this.buffer?.duration ?? 0) });
       return start.apply(this, args);
     };
   });
@@ -73,29 +81,41 @@ type Handle = {
     ringAnchor(): { direction: string; startMs: number } | null;
   };
 };
-const played = () => h.page.evaluate(() => (window as unknown as { __soundLog: { name: string; loop: boolean; sinkId: unknown }[] }).__soundLog.map((entry) => ({ ...entry })));
+const played = () => h.page.evaluate(() => (window as unknown as { __soundLog: SoundStart[] }).__soundLog.map((entry) => ({ ...entry })));
 
 const lounge = () => h.page.getByRole('navigation', { name: /Каналы сервера/ }).locator('.channel-row', { has: h.page.locator('.channel-name', { hasText: 'Гостиная' }) });
 
-/** Listens at the bus for a while and answers its loudest sample. */
-const busPeak = () =>
+type PeakWindow = { __busPeak?: { peak: number; stop(): void } };
+
+/**
+ * Listens at the bus from now on: an audio worklet sees every block the context renders and keeps
+ * the loudest sample, so a short sound is heard however late the page's own timers run.
+ */
+const listenAtBus = () =>
   h.page.evaluate(async () => {
     const bus = (window as unknown as { __quoval: Handle }).__quoval.sounds.soundBus();
-    if (!bus) return 0;
-    const analyser = bus.context.createAnalyser();
-    analyser.fftSize = 2048;
-    bus.connect(analyser);
-    const samples = new Float32Array(analyser.fftSize);
-    let peak = 0;
-    const until = performance.now() + 1500;
-    while (performance.now() < until && peak === 0) {
-      await new Promise((done) => setTimeout(done, 20));
-      analyser.getFloatTimeDomainData(samples);
-      for (const sample of samples) peak = Math.max(peak, Math.abs(sample));
-    }
-    bus.disconnect(analyser);
-    return peak;
+    if (!bus) throw new Error('no sound bus');
+    const source = `registerProcessor('bus-peak', class extends AudioWorkletProcessor {
+      peak = 0;
+      process([input]) {
+        let peak = this.peak;
+        for (const channel of input) for (const sample of channel) peak = Math.max(peak, Math.abs(sample));
+        if (peak > this.peak) this.port.postMessage((this.peak = peak));
+        return true;
+      }
+    });`;
+    const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    await bus.context.audioWorklet.addModule(url);
+    URL.revokeObjectURL(url);
+    const node = new AudioWorkletNode(bus.context, 'bus-peak');
+    const heard = { peak: 0, stop: () => bus.disconnect(node) };
+    node.port.onmessage = (event: MessageEvent<number>) => (heard.peak = event.data);
+    bus.connect(node);
+    // Its output is silence; joined to the output it is rendered for sure.
+    node.connect(bus.context.destination);
+    (window as unknown as PeakWindow).__busPeak = heard;
   });
+const busPeak = () => h.page.evaluate(() => (window as unknown as PeakWindow).__busPeak?.peak ?? 0);
 
 describe('interface sounds', () => {
   it('all 24 files decode as 48 kHz sound', async () => {
@@ -133,9 +153,13 @@ describe('interface sounds', () => {
     await expect.poll(async () => (await played()).map((entry) => entry.name)).toContain('joinCall');
     expect(await page.evaluate(() => (window as unknown as { __quoval: Handle }).__quoval.sounds.lastSoundRouting())).toBe('доехал');
 
-    const peak = busPeak();
+    // Once the join's sound has ended in the context's own time, whatever the bus carries is the mute's.
+    const joined = (await played()).find((entry) => entry.name === 'joinCall')!;
+    await expect.poll(() => page.evaluate(() => (window as unknown as { __quoval: Handle }).__quoval.sounds.soundBus()?.context.currentTime ?? 0)).toBeGreaterThan(joined.ends);
+    await listenAtBus();
     await page.evaluate(() => (window as unknown as { __quoval: Handle }).__quoval.voice.useVoice.getState().toggleMute());
-    expect(await peak).toBeGreaterThan(0.01);
+    await expect.poll(busPeak).toBeGreaterThan(0.01);
+    await page.evaluate(() => (window as unknown as PeakWindow).__busPeak?.stop());
     await expect.poll(async () => (await played()).map((entry) => entry.name)).toContain('muteOn');
     // A person's sound yields to the user's own while that still plays.
     await page.waitForTimeout(800);
