@@ -109,6 +109,7 @@ int main() {
       auto sources = screen_capture::list_sources(*desktop, static_cast<std::uint32_t>(getpid()));
       auto shots = screen_capture::request_shots(**shop, ids, kSide);
       if (!sources || shots.size() != ids.size()) std::fprintf(stderr, "round %d came short\n", round);
+      screen_capture::return_shots(**shop, std::move(shots));  // as the command does once it has sent them
     }));
     bare.push_back(time_us([&] {
       for (auto& read : reads) {

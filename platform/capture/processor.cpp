@@ -134,12 +134,17 @@ void pack_rows(const std::uint8_t* src, std::uint32_t pitch, Size size, std::uin
 }
 
 std::vector<std::uint8_t> mip_level(const Frame& frame, std::uint32_t factor) {
+  std::vector<std::uint8_t> level;
+  mip_level_into(frame, factor, level);
+  return level;
+}
+
+void mip_level_into(const Frame& frame, std::uint32_t factor, std::vector<std::uint8_t>& level) {
   const Size out{frame.content.width / factor, frame.content.height / factor};
-  std::vector<std::uint8_t> level(static_cast<std::size_t>(out.width) * out.height * 4);
+  level.resize(static_cast<std::size_t>(out.width) * out.height * 4);
   libyuv::ARGBScale(frame.pixels.data(), static_cast<int>(frame.pitch), static_cast<int>(frame.content.width),
                     static_cast<int>(frame.content.height), level.data(), static_cast<int>(out.width * 4),
                     static_cast<int>(out.width), static_cast<int>(out.height), libyuv::kFilterBox);
-  return level;
 }
 
 std::expected<Processor, std::string> Processor::create(ProcessorSupport support, Size source, Size target,

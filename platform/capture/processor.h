@@ -26,6 +26,9 @@ void pack_rows(const std::uint8_t* src, std::uint32_t pitch, Size size, std::uin
 
 // A box reduction by `factor` (2, 4 or 8): the mip level log2(factor) of the frame.
 std::vector<std::uint8_t> mip_level(const Frame& frame, std::uint32_t factor);
+// The same into `level`, resized to the level: storage of that size already is written over as it
+// is, without new pages to fault in or clear.
+void mip_level_into(const Frame& frame, std::uint32_t factor, std::vector<std::uint8_t>& level);
 
 // One set-up for one (source size, target size, output format).
 class Processor {

@@ -72,7 +72,8 @@ std::uint32_t band_rows(Size source, Size captured) {
 std::optional<XWindowAttributes> window_attributes(X11Display& x, std::int64_t handle) {
   XWindowAttributes attributes;
   const Status got = XGetWindowAttributes(x.get(), static_cast<Window>(handle), &attributes);
-  if (x.failed_since() || got == 0) return std::nullopt;
+  // The call waited for its replies, so its errors are in without a sync.
+  if (x.failed_already() || got == 0) return std::nullopt;
   return attributes;
 }
 
@@ -221,9 +222,12 @@ class X11Pool final : public FramePool {
       if (!attributes) return std::unexpected("окна больше нет");
       if (attributes->map_state != IsViewable) return std::optional<Frame>{Frame{}};
       source = {static_cast<std::uint32_t>(attributes->width), static_cast<std::uint32_t>(attributes->height)};
-      Window child;
-      XTranslateCoordinates(display, static_cast<Window>(ref.handle), DefaultRootWindow(display), 0, 0, &origin_x_,
-                            &origin_y_, &child);
+      // The window's place on the screen serves only the pointer's drawing.
+      if (cursor_) {
+        Window child;
+        XTranslateCoordinates(display, static_cast<Window>(ref.handle), DefaultRootWindow(display), 0, 0, &origin_x_,
+                              &origin_y_, &child);
+      }
     }
     Frame frame;
     frame.system_time_us = clock::wall_us();
@@ -249,10 +253,19 @@ class X11Pool final : public FramePool {
     if (pixmap != 0) from = pixmap;
     const bool read = scaled ? read_scaled(display, (*image)->get(), from, x, y, source, frame)
                              : read_whole(display, *image, from, x, y, frame);
-    if (pixmap != 0) XFreePixmap(display, pixmap);
-    // A window's check syncs past the free, so a name refused meanwhile is not left to fail the
-    // next read; a monitor's read waited for its reply, so its errors are in without a round trip.
-    if (!read || (pixmap != 0 ? x_->failed_since() : x_->failed_already())) {
+    // The read waited for its replies, so the name's and the read's errors are in. A pixmap named
+    // well frees without fail; after a failure the free's own error (a name refused) is synced
+    // away here, not left to fail the next read.
+    const bool failed = !read || x_->failed_already();
+    if (pixmap != 0) {
+      XFreePixmap(display, pixmap);
+      if (failed) {
+        (void)x_->failed_since();
+      } else {
+        XFlush(display);
+      }
+    }
+    if (failed) {
       // Unmapped between the look and the read: the window shows nothing, as when it was minimised.
       if (!ref.is_monitor && unmapped(*x_, ref.handle)) return std::optional<Frame>{Frame{}};
       return std::unexpected("XShmGetImage отказал");

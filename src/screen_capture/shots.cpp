@@ -63,6 +63,7 @@ std::expected<std::vector<std::uint8_t>, std::string> request_preview(const std:
   }
   auto shots = request_shots(*state.workshop, ids, std::clamp(max_side, kSmallestSide, kLargestSide));
   auto reply = pack_thumbnails(shots);
+  return_shots(*state.workshop, std::move(shots));
   poison.done = true;
   if (capture_slot::current_generation(state.gate) != generation) {
     state.workshop.reset();

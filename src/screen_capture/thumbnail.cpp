@@ -43,7 +43,7 @@ std::expected<void, std::string> open_session(SessionCache& cache, capture::Devi
 
 std::expected<Thumbnail, std::string> workshop_session(SessionCache& cache, capture::Device& device,
                                                        const std::string& id, std::uint32_t max_side,
-                                                       clock::Instant budget_end) {
+                                                       clock::Instant budget_end, std::vector<std::uint8_t> storage) {
   if (auto opened = open_session(cache, device, id); !opened) return std::unexpected(opened.error());
   auto found = cache.find(id);
   const capture::Size size = found->second.size;
@@ -57,12 +57,12 @@ std::expected<Thumbnail, std::string> workshop_session(SessionCache& cache, capt
     return std::unexpected("кадр короче своих строк");
   }
   const std::uint32_t factor = mip_factor(size, fit_size(size.width, size.height, max_side));
-  Thumbnail out{id, size.width / factor, size.height / factor, {}};
+  Thumbnail out{id, size.width / factor, size.height / factor, std::move(storage)};
   if (factor == 1) {
     out.pixels.resize(static_cast<std::size_t>(size.width) * size.height * 4);
     capture::pack_rows(frame->pixels.data(), frame->pitch, size, out.pixels.data());
   } else {
-    out.pixels = capture::mip_level(*frame, factor);
+    capture::mip_level_into(*frame, factor, out.pixels);
   }
   return out;
 }

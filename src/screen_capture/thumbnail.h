@@ -41,9 +41,11 @@ using SessionCache = std::map<std::string, CachedSession>;
 std::expected<void, std::string> open_session(SessionCache& cache, capture::Device& device, const std::string& id);
 
 // The picture of `id` (opening its grabber when needed), waiting for a frame no longer than the
-// first-frame limit nor past `budget_end`. A source that changed size loses its grabber.
+// first-frame limit nor past `budget_end`. A source that changed size loses its grabber. The
+// pixels are written into `storage` (an earlier picture's, or empty).
 std::expected<Thumbnail, std::string> workshop_session(SessionCache& cache, capture::Device& device,
                                                        const std::string& id, std::uint32_t max_side,
-                                                       capture::clock::Instant budget_end);
+                                                       capture::clock::Instant budget_end,
+                                                       std::vector<std::uint8_t> storage = {});
 
 }  // namespace quorin::screen_capture

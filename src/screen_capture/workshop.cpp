@@ -41,6 +41,7 @@ struct ShotRequest {
 struct WorkshopMailbox {
   std::mutex mutex;
   std::deque<ShotRequest> requests;
+  std::vector<std::vector<std::uint8_t>> spare;  // storage of pictures sent on, in request order
   bool stop = false;
   bool ended = false;
   std::optional<std::expected<void, std::string>> start_report;
@@ -62,7 +63,8 @@ struct WorkshopMailbox {
 
 namespace {
 
-std::vector<Thumbnail> serve_request(SessionCache& cache, capture::Device& device, const ShotRequest& request) {
+std::vector<Thumbnail> serve_request(SessionCache& cache, capture::Device& device, const ShotRequest& request,
+                                     std::vector<std::vector<std::uint8_t>> spare) {
   auto logger = log::to("app_lib::screen_capture");
   const auto& ids = request.ids;
   std::erase_if(cache, [&](const auto& entry) { return std::ranges::find(ids, entry.first) == ids.end(); });
@@ -74,12 +76,16 @@ std::vector<Thumbnail> serve_request(SessionCache& cache, capture::Device& devic
     if (auto opened = open_session(cache, device, id); !opened) failed.emplace(id, opened.error());
   }
   std::vector<Thumbnail> shots;
+  // The same sources come in the same order at every refresh, so the nth storage mostly fits the nth.
+  auto storage = [&, next = std::size_t{0}]() mutable {
+    return next < spare.size() ? std::move(spare[next++]) : std::vector<std::uint8_t>{};
+  };
   for (const auto& id : ids) {
     std::expected<Thumbnail, std::string> shot = std::unexpected("не успели до срока ответа");
     if (auto found = failed.find(id); found != failed.end()) {
       shot = std::unexpected(found->second);
     } else if (cache.contains(id)) {
-      shot = workshop_session(cache, device, id, request.max_side, request.budget_end);
+      shot = workshop_session(cache, device, id, request.max_side, request.budget_end, storage());
     }
     if (shot) {
       shots.push_back(std::move(*shot));
@@ -114,9 +120,10 @@ void serve(WorkshopMailbox& box, Platform& platform) {
     if (!request) {
       if (!cache.empty()) logger->debug("[показ] превью: {} сеансов погашены по простою", cache.size());
       cache.clear();
+      box.change([&] { box.spare.clear(); });
       continue;
     }
-    auto shots = serve_request(cache, **device, *request);
+    auto shots = serve_request(cache, **device, *request, box.read([&] { return std::exchange(box.spare, {}); }));
     box.change([&] {
       if (!request->reply->abandoned) request->reply->value = std::move(shots);
     });
@@ -181,6 +188,14 @@ std::expected<std::unique_ptr<Workshop>, std::string> start_workshop(std::shared
   box->change([&] { box->stop = true; });
   thread.detach();
   return std::unexpected(report ? report->error() : kWorkshopSilent);
+}
+
+void return_shots(Workshop& workshop, std::vector<Thumbnail> shots) {
+  WorkshopMailbox& box = workshop.mailbox();
+  box.read([&] {
+    box.spare.clear();
+    for (auto& shot : shots) box.spare.push_back(std::move(shot.pixels));
+  });
 }
 
 std::vector<Thumbnail> request_shots(Workshop& workshop, const std::vector<std::string>& ids, std::uint32_t max_side) {

@@ -47,4 +47,9 @@ std::expected<std::unique_ptr<Workshop>, std::string> start_workshop(std::shared
 // or did not answer within 1.5 s.
 std::vector<Thumbnail> request_shots(Workshop& workshop, const std::vector<std::string>& ids, std::uint32_t max_side);
 
+// Hands the pictures' storage back once they are sent on: the next refresh writes its pictures over
+// it instead of faulting in and clearing a few megabytes of fresh memory every time. Kept until the
+// workshop idles.
+void return_shots(Workshop& workshop, std::vector<Thumbnail> shots);
+
 }  // namespace quorin::screen_capture

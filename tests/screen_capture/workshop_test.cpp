@@ -82,6 +82,31 @@ TEST_F(Workshop_, ReducesByThePowerOfTwoThatStillCoversTheFittedSize) {
   }
 }
 
+TEST_F(Workshop_, PicturesWrittenOverReturnedStorageOfOtherSizesAreWholeAndFresh) {
+  sim->add_window(3, {160, 120}, 4242);
+  sim->add_monitor(1, {64, 48});
+  sim->set_colour(3, 0x80112233);
+  auto first = shots({"window:3", "screen:1"}, 640);
+  ASSERT_EQ(first.size(), 2u);
+  ASSERT_EQ(first[0].pixels.size(), 160u * 120 * 4);
+  return_shots(*shop, std::move(first));
+  sim->set_colour(3, 0x80445566);
+  // In the other order each picture lands on the other's storage: the window's larger one shrinks
+  // to the monitor's picture, the monitor's smaller one grows to the window's reduced one.
+  auto second = shots({"screen:1", "window:3"}, 64);
+  ASSERT_EQ(ids_of(second), (std::vector<std::string>{"screen:1", "window:3"}));
+  EXPECT_EQ(second[0].pixels.size(), 64u * 48 * 4);
+  const Thumbnail& window = second[1];
+  ASSERT_EQ(window.width, 80u);
+  ASSERT_EQ(window.height, 60u);
+  ASSERT_EQ(window.pixels.size(), 80u * 60 * 4);
+  for (std::size_t at = 0; at < window.pixels.size(); at += 4) {
+    ASSERT_EQ((std::vector<std::uint8_t>(window.pixels.begin() + at, window.pixels.begin() + at + 4)),
+              (std::vector<std::uint8_t>{0x66, 0x55, 0x44, 0x80}))
+        << "pixel " << at / 4;
+  }
+}
+
 TEST_F(Workshop_, AResizedWindowIsLeftOutOnceAndAMinimisedOneEveryTime) {
   sim->add_window(3, {200, 100}, 4242);
   sim->add_window(4, {200, 100}, 4242);

@@ -1,9 +1,10 @@
 // Rooms and their participants: who publishes what, who hears whom, and what the room measures.
-// Audio is really received, decoded and measured, and encoded once toward its subscribers; video is
-// forwarded packet by packet to every subscriber that takes it.
+// Audio is really received, decoded and measured; a client's audio and video are forwarded packet by
+// packet to every subscriber that takes them, and the room's own voices are encoded once for theirs.
 import { randomBytes } from 'node:crypto';
 import wrtc from '@roamhq/wrtc';
 import * as lk from '@livekit/protocol';
+import { createAudioForward } from './audioForward.js';
 import { createAudioRelay } from './audioRelay.js';
 import { dynacastUpdate } from './dynacast.js';
 import { offerOnly } from './videoConnection.js';
@@ -107,7 +108,7 @@ function createRoom(name, settings, onEmpty) {
 
   const forward = (track, frame) => {
     track.analyser.push(frame);
-    if (settings.faults.stallForwarding) return;
+    if (track.decoder || settings.faults.stallForwarding) return;
     // A choppy line: every nth frame never reaches the subscribers.
     track.forwarded = (track.forwarded ?? 0) + 1;
     if (settings.faults.dropEveryNth > 0 && track.forwarded % settings.faults.dropEveryNth === 0) return;
@@ -159,6 +160,7 @@ function createRoom(name, settings, onEmpty) {
     },
     trackReady(track) {
       if (track.kind === 'audio') {
+        if (track.decoder) track.relay ??= createAudioForward(track.media, settings);
         track.sink = track.decoder ?? new RTCAudioSink(track.media);
         track.sink.ondata = (frame) => forward(track, frame);
       }
