@@ -9,14 +9,14 @@ import { mediapipeAssets } from './mediapipeAssets';
 import { publicSite } from './publicSite';
 import { buildDefines } from './buildDefines';
 import { logicTestFiles } from './logicTestFiles';
-import { chunkStageGroups } from './chunkStages';
+import { chunkStageGroups } from './bundling/chunkStages';
 
 // The native build passes its own output folder; by hand the pages land in ../build/web.
 const outDir = process.env.QUORIN_WEB_OUT ?? resolve(__dirname, '../build/web');
 
 const define = buildDefines();
 
-const logicTests = logicTestFiles(__dirname, ['src', 'df']);
+const logicTests = logicTestFiles(__dirname, ['src', 'df', 'bundling']);
 
 const iconBundle = { enabled: true, include: ['@phosphor-icons/react'], exclude: ['react'] };
 
@@ -46,8 +46,8 @@ export default defineConfig({
       output: {
         codeSplitting: {
           groups: chunkStageGroups([
-            { name: 'app', root: '/src/app/appMain.tsx' },
-            { name: 'frame', root: '/src/app/SignedInFrame.tsx' },
+            { name: 'appMain', root: '/src/app/appMain.tsx' },
+            { name: 'SignedInFrame', root: '/src/app/SignedInFrame.tsx' },
           ]),
         },
       },

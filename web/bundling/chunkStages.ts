@@ -12,7 +12,7 @@ interface ModuleGraph {
 }
 
 export interface Stage {
-  /** The chunk's name. */
+  /** The chunk's name: its lazy module's, so that the files still tell what they hold. */
   name: string;
   /** Where the stage's lazy module's id ends, such as "/src/app/AppShell.tsx". */
   root: string;
