@@ -50,7 +50,7 @@ export default defineConfig(
     },
   },
   {
-    files: ['web/e2e/**/*.ts', 'web/*.{ts,js}', 'tools/**/*.{js,mjs}'],
+    files: ['web/e2e/**/*.ts', 'web/*.{ts,js}', 'web/bundling/*.ts', 'tools/**/*.{js,mjs}'],
     languageOptions: { globals: globals.node },
   },
   {

@@ -9,13 +9,14 @@ import { mediapipeAssets } from './mediapipeAssets';
 import { publicSite } from './publicSite';
 import { buildDefines } from './buildDefines';
 import { logicTestFiles } from './logicTestFiles';
+import { chunkStageGroups } from './bundling/chunkStages';
 
 // The native build passes its own output folder; by hand the pages land in ../build/web.
 const outDir = process.env.QUORIN_WEB_OUT ?? resolve(__dirname, '../build/web');
 
 const define = buildDefines();
 
-const logicTests = logicTestFiles(__dirname, ['src', 'df']);
+const logicTests = logicTestFiles(__dirname, ['src', 'df', 'bundling']);
 
 const iconBundle = { enabled: true, include: ['@phosphor-icons/react'], exclude: ['react'] };
 
@@ -37,10 +38,18 @@ export default defineConfig({
     emptyOutDir: true,
     // The shell's engine is Chromium 102; the same pages also run in current browsers.
     target: 'chrome102',
-    rollupOptions: {
+    rolldownOptions: {
       input: {
         index: resolve(__dirname, 'index.html'),
         offline: resolve(__dirname, 'offline.html'),
+      },
+      output: {
+        codeSplitting: {
+          groups: chunkStageGroups([
+            { name: 'appMain', root: '/src/app/appMain.tsx' },
+            { name: 'SignedInFrame', root: '/src/app/SignedInFrame.tsx' },
+          ]),
+        },
       },
     },
   },

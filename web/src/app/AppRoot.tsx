@@ -18,11 +18,6 @@ import { initialTarget } from '../services/session/initialTarget';
 import { forgetPendingInvite, inviteFromPath, readPendingInvite, rememberInvite, type InviteKind } from '../services/session/pendingInvite';
 import { forgetRememberedPlace } from '../services/session/placeMemory';
 import { forgetRememberedProfile, profileIdFromPath, readRememberedProfile, rememberProfile } from '../services/session/profileMemory';
-import { GuildDoorPrompt } from './GuildDoorPrompt';
-import { JoinApplicationHost } from './JoinApplicationHost';
-import { DiscoveryHost } from './DiscoveryHost';
-import { BotLinkHost } from '../features/bots/consent/BotLinkHost';
-import { InviteLanding } from '../features/site/InviteLanding';
 import { TopRail } from './TopRail';
 import { isPhoneHost } from '../services/bridge/phoneHost';
 import { linkHostPush } from '../services/push/hostPush';
@@ -32,8 +27,8 @@ import { preloadPromptWanted } from '../services/push/promptChoice';
 import { STORAGE_KEYS } from '../shared/storageKeys';
 
 const Login = lazy(() => import('../features/login/Login'));
-const loadAppShell = () => import('./AppShell');
-const AppShell = lazy(loadAppShell);
+const loadSignedInFrame = () => import('./SignedInFrame');
+const SignedInFrame = lazy(loadSignedInFrame);
 const GuestInvitePage = lazy(() => import('../features/site/GuestInvitePage'));
 const GuestProfilePage = lazy(() => import('../features/site/GuestProfilePage'));
 const loadPushPrompt = () => import('./PushPromptView');
@@ -106,7 +101,7 @@ export function AppRoot() {
     if (onPublicPage) return;
     void useSession.getState().load();
     // A saved session most likely holds: the frame's chunk loads while the service answers who it is.
-    if (currentAppToken() !== null || readHadSession()) loadAppShell().catch(() => undefined);
+    if (currentAppToken() !== null || readHadSession()) loadSignedInFrame().catch(() => undefined);
   }, [onPublicPage]);
 
   useEffect(() => {
@@ -238,12 +233,7 @@ function ChosenScreen(props: {
   if (status === 'in') {
     return (
       <Suspense fallback={splash}>
-        <AppShell />
-        {landing ? <InviteLanding code={landing.код} kind={landing.вид} guest={false} onClose={props.closeLanding} /> : null}
-        <GuildDoorPrompt />
-        <DiscoveryHost />
-        <JoinApplicationHost />
-        <BotLinkHost />
+        <SignedInFrame landing={landing} closeLanding={props.closeLanding} />
       </Suspense>
     );
   }
