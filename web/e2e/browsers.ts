@@ -5,7 +5,7 @@ import { chromium, type Browser } from 'playwright-core';
 
 const slot = Symbol.for('quorin.e2e.browsers');
 const scope = globalThis as { [slot]?: Map<string, Promise<Browser>> };
-const browsers = (scope[slot] ??= new Map());
+const browsers = (scope[slot] ??= new Map<string, Promise<Browser>>());
 
 const CHROMIUM_ARGS = [
   '--headless',
