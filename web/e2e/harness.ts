@@ -1,24 +1,14 @@
-// One stand-in service and one fresh browser profile per test file.
+// One stand-in service and one fresh browser context per test file.
 import { mkdtemp, readFile, rename, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium, type BrowserContext, type Cookie, type Page, type Route } from 'playwright-core';
+import type { BrowserContext, Cookie, Page, Route } from 'playwright-core';
 import { startStandService, type StandService } from '../../tools/stand-service/src/server.js';
+import { sharedBrowser } from './browsers';
 import { RUN_FOLDER_VARIABLE } from './runFolder';
 import { STAND_TOKEN_VARIABLE } from './standToken';
 import { WEB_OUT } from './webOut';
 import { afterAll, beforeAll } from 'vitest';
-
-const CHROMIUM_ARGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-background-networking',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-component-update',
-  '--disable-sync',
-];
 
 export interface Harness {
   service: StandService;
@@ -56,20 +46,17 @@ function controlToken(): string {
  * service's stand-in too; `pagePolicy`: pages served under the shell's page policy.
  */
 export async function startHarness(extraArgs: string[] = [], { vorla = false, pagePolicy = false } = {}): Promise<Harness> {
-  const profile = await mkdtemp(join(tmpdir(), 'quorin-e2e-'));
-  // The stand-in keeps its accounts and sessions beside the browser profile, gone with it.
-  const service = await startStandService({ webRoot: WEB_OUT, dataDir: join(profile, 'stand'), controlToken: controlToken(), checkAnswers: true, vorla, pagePolicy });
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [...CHROMIUM_ARGS, ...extraArgs],
-  });
+  const folder = await mkdtemp(join(tmpdir(), 'quorin-e2e-'));
+  // The stand-in keeps its accounts and sessions in a folder of the file's own, gone with it.
+  const service = await startStandService({ webRoot: WEB_OUT, dataDir: join(folder, 'stand'), controlToken: controlToken(), checkAnswers: true, vorla, pagePolicy });
+  // A context shares nothing with the browser's earlier ones: cookies, storage, caches, permissions.
+  const context = await (await sharedBrowser(extraArgs)).newContext();
   // Save-data on, the connection otherwise as it is, so the pages preload no chunks in idle time: every
   // load of a signed-in page fetched and compiled some twenty of them, about a fifth of a journey's
   // processor time. The pages still fetch each chunk when a road first needs it; the frame's journeys
   // prove preloading on a page of their own.
   await context.addInitScript(() => Object.defineProperty((window as unknown as { NetworkInformation: { prototype: object } }).NetworkInformation.prototype, 'saveData', { get: () => true, configurable: true }));
-  const page = context.pages()[0] ?? (await context.newPage());
+  const page = await context.newPage();
   return {
     service,
     context,
@@ -79,7 +66,7 @@ export async function startHarness(extraArgs: string[] = [], { vorla = false, pa
       try {
         await service.close();
       } finally {
-        await rm(profile, { recursive: true, force: true });
+        await rm(folder, { recursive: true, force: true });
       }
     },
   };

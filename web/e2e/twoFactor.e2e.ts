@@ -6,23 +6,24 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import jsQR from 'jsqr';
 import * as OTPAuth from 'otpauth';
-import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import type { BrowserContext, Page } from 'playwright-core';
 import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startStandService, type StandService } from '../../tools/stand-service/src/server.js';
+import { sharedBrowser } from './browsers';
 import { signInByMail } from './harness';
 import { STAND_TOKEN_VARIABLE } from './standToken';
 
 const SHOTS = process.env.QUORIN_SHOTS ?? join(tmpdir(), 'quorin-account-shots');
 let out = '';
-let profile = '';
+let folder = '';
 let service: StandService;
 let context: BrowserContext;
 let page: Page;
 
 beforeAll(async () => {
   out = await mkdtemp(join(tmpdir(), 'quorin-account-demo-'));
-  profile = await mkdtemp(join(tmpdir(), 'quorin-account-e2e-'));
+  folder = await mkdtemp(join(tmpdir(), 'quorin-account-e2e-'));
   const root = resolve(__dirname, '..');
   await build({
     root,
@@ -30,16 +31,16 @@ beforeAll(async () => {
     logLevel: 'warn',
     build: { outDir: out, emptyOutDir: true, rollupOptions: { input: { index: join(root, 'index.html'), account: join(root, 'e2e/demo/account.html') } } },
   });
-  service = await startStandService({ webRoot: out, dataDir: join(profile, 'stand'), controlToken: process.env[STAND_TOKEN_VARIABLE], checkAnswers: true });
-  context = await chromium.launchPersistentContext(profile, { executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--disable-gpu'] });
-  page = context.pages()[0] ?? (await context.newPage());
+  service = await startStandService({ webRoot: out, dataDir: join(folder, 'stand'), controlToken: process.env[STAND_TOKEN_VARIABLE], checkAnswers: true });
+  context = await (await sharedBrowser()).newContext();
+  page = await context.newPage();
   await mkdir(SHOTS, { recursive: true });
 }, 300_000);
 
 afterAll(async () => {
   await context?.close();
   await service?.close();
-  for (const folder of [out, profile]) if (folder) await rm(folder, { recursive: true, force: true });
+  for (const made of [out, folder]) if (made) await rm(made, { recursive: true, force: true });
 });
 
 const frame = () => page.locator('main[data-app="quorin"]');
