@@ -1,7 +1,7 @@
 // The pure-logic files share a worker instead of starting one per file, but each file still starts
 // from the app's modules unevaluated, no mock of an earlier file, real timers
 // and untouched globals: what a file of its own would see. Runs before each file (a setup file).
-import { vi } from 'vitest';
+import { afterAll, vi } from 'vitest';
 
 type ModuleNode = { promise?: unknown; exports?: unknown; evaluated: boolean; importers: Set<string> };
 type WorkerState = { evaluatedModules: { idToModuleMap: Map<string, ModuleNode> } };
@@ -48,3 +48,19 @@ if (!first) {
     if (!now || now.value !== was.value || now.get !== was.get || now.set !== was.set) Object.defineProperty(globalThis, key, was);
   }
 }
+
+// A file's timers end with it, as they did with its worker: an earlier file's poller must not call
+// the next file's stubs. Set after the globals are put back, so the wrappers never pile up.
+const pending = new Set<ReturnType<typeof setTimeout>>();
+for (const name of ['setTimeout', 'setInterval'] as const) {
+  const start = globalThis[name] as (...args: unknown[]) => ReturnType<typeof setTimeout>;
+  const tracked = (...args: unknown[]) => {
+    const timer = start(...args);
+    pending.add(timer);
+    return timer;
+  };
+  // `util.promisify` and `name` read the original's own properties.
+  Object.defineProperties(tracked, Object.getOwnPropertyDescriptors(start));
+  Object.defineProperty(globalThis, name, { ...Object.getOwnPropertyDescriptor(globalThis, name), value: tracked });
+}
+afterAll(() => pending.forEach((timer) => clearTimeout(timer)));

@@ -18,6 +18,15 @@ const define = buildDefines();
 
 const logicTests = logicTestFiles(__dirname, ['src', 'df', 'bundling']);
 
+// Packages that fill globals or hold the document when loaded (the testing library binds its
+// `screen` to it) run through Vitest, so that each file's fresh start runs them again.
+const sharedWorker = (setupFiles: string[]) => ({
+  isolate: false,
+  setupFiles: ['freshAppModules.ts', ...setupFiles],
+  server: { deps: { inline: ['fake-indexeddb', /@testing-library\//] } },
+});
+const freshDocument = 'freshDocument.ts';
+
 const iconBundle = { enabled: true, include: ['@phosphor-icons/react'], exclude: ['react'] };
 
 export default defineConfig({
@@ -67,22 +76,17 @@ export default defineConfig({
     // Setting up jsdom costs more than most files' tests: pure logic runs in plain Node, and only
     // the screens' tests (.tsx) and the files that say `@vitest-environment jsdom` get a DOM.
     projects: [
-      // Plain-Node logic keeps a worker's loaded packages from file to file (loading them was most of
-      // a file's time); the set-up gives each file fresh app modules, mocks, timers and globals.
+      // A file's packages stay loaded in its worker for the next file (loading them was most of a
+      // file's time); the set-ups give each file fresh app modules, mocks, timers and globals, and
+      // the DOM files a window of their own.
+      { extends: true, test: { name: 'logic', include: logicTests.plain, environment: 'node', ...sharedWorker([]) } },
+      { extends: true, test: { name: 'logic-dom', include: logicTests.dom, environment: 'jsdom', ...sharedWorker([freshDocument]) } },
       {
         extends: true,
-        test: {
-          name: 'logic',
-          include: logicTests.plain,
-          environment: 'node',
-          isolate: false,
-          setupFiles: ['freshAppModules.ts'],
-          server: { deps: { inline: ['fake-indexeddb'] } },
-        },
+        test: { name: 'screens', include: ['src/**/*.test.tsx'], environment: 'jsdom', ...sharedWorker([freshDocument, 'src/kit/screenTestSetup.ts']) },
       },
-      // A shared DOM would carry one file's documents, storage and listeners into the next.
-      { extends: true, test: { name: 'logic-dom', include: logicTests.dom, environment: 'node' } },
-      { extends: true, test: { name: 'screens', include: ['src/**/*.test.tsx'], environment: 'jsdom', setupFiles: ['src/kit/screenTestSetup.ts'] } },
+      // A file that sets its environment's options needs a worker made with them.
+      { extends: true, test: { name: 'logic-own', include: logicTests.own, environment: 'node' } },
     ],
   },
 });
