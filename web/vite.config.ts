@@ -9,14 +9,13 @@ import { mediapipeAssets } from './mediapipeAssets';
 import { publicSite } from './publicSite';
 import { buildDefines } from './buildDefines';
 import { logicTestFiles } from './logicTestFiles';
-import { chunkStageGroups } from './bundling/chunkStages';
 
 // The native build passes its own output folder; by hand the pages land in ../build/web.
 const outDir = process.env.QUORIN_WEB_OUT ?? resolve(__dirname, '../build/web');
 
 const define = buildDefines();
 
-const logicTests = logicTestFiles(__dirname, ['src', 'df', 'bundling']);
+const logicTests = logicTestFiles(__dirname, ['src', 'df']);
 
 // Packages that fill globals or hold the document when loaded (the testing library binds its
 // `screen` to it) run through Vitest, so that each file's fresh start runs them again.
@@ -51,14 +50,6 @@ export default defineConfig({
       input: {
         index: resolve(__dirname, 'index.html'),
         offline: resolve(__dirname, 'offline.html'),
-      },
-      output: {
-        codeSplitting: {
-          groups: chunkStageGroups([
-            { name: 'appMain', root: '/src/app/appMain.tsx' },
-            { name: 'SignedInFrame', root: '/src/app/SignedInFrame.tsx' },
-          ]),
-        },
       },
     },
   },
