@@ -3,12 +3,12 @@
 // and each sound that starts after 200 ms of quiet is noted in the page's clock, by the rule of the
 // native listener, at its first sample. A capture's frame is placed at its capture time, when the
 // capture hands it on (the mouth); a sent track's frame at the moment it is read here, after the
-// page's own processing. The peer connections that send are kept for their statistics.
+// page's own processing (on the page's main thread: a busy page reads it a little late).
 export function installEarTaps() {
   const LOUD = 1500 / 32768;
   const QUIET_FRAMES = 20;
   const SOUND = 0.01;
-  const taps = { capture: [], sent: [], senders: new Set() };
+  const taps = { capture: [], sent: [] };
   window.__earTaps = taps;
   const tapped = new Map([
     [taps.capture, new WeakSet()],
@@ -77,12 +77,10 @@ export function installEarTaps() {
   const { addTrack, addTransceiver } = RTCPeerConnection.prototype;
   RTCPeerConnection.prototype.addTrack = function (track, ...streams) {
     tap(track, taps.sent, false);
-    taps.senders.add(this);
     return addTrack.call(this, track, ...streams);
   };
   RTCPeerConnection.prototype.addTransceiver = function (trackOrKind, init) {
     if (typeof trackOrKind !== 'string') tap(trackOrKind, taps.sent, false);
-    taps.senders.add(this);
     return addTransceiver.call(this, trackOrKind, init);
   };
   const { replaceTrack } = RTCRtpSender.prototype;

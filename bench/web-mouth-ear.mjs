@@ -1,5 +1,5 @@
 // Mouth to ear on the page's own engine beside a bare livekit-client page publishing the same
-// sound into the same local media room in the same calls, each heard by the native-SDK listener of
+// sound through the same local media room at the same time, each alone with and heard by the native-SDK listener of
 // the native engine's benchmark (tools/stand-room/test/onsetPeer.js). The page engine runs as it
 // comes (the browser's suppression) and with RNNoise, in alternating calls. Chromium's fake
 // microphone plays a loop of about a second, 600 ms of quiet and then 400 ms of a vowel. The mouth
@@ -20,10 +20,12 @@ import { installEarTaps } from './earTaps.mjs';
 import { signIn } from './signedInPage.mjs';
 
 const webRoot = resolve(process.argv[2] ?? 'build/web');
-const CALLS = Number(process.env.CALLS ?? 5);
-const ONSETS_PER_CALL = Number(process.env.ONSETS_PER_CALL ?? 4);
+const CALLS = Number(process.env.CALLS ?? 8);
+const ONSETS_PER_CALL = Number(process.env.ONSETS_PER_CALL ?? 3);
 const nativeBench = resolve(process.env.NATIVE_BENCH ?? 'build-bench/bench/bench_room');
 const GOAL = 1.3;
+// The bare page calls in a room of its own, so neither publisher hears the other.
+const BARE_ROOM = `${ROOM}-bare`;
 const RATE = 48_000;
 const QUIET_SAMPLES = 28_800;
 // A loop 1.27 ms longer than a second: the onsets walk across the 10 ms capture and 20 ms Opus
@@ -56,9 +58,9 @@ async function pageClock(page) {
   return best.offset;
 }
 
-/** The native listener of `speaker`: its onsets on the monotonic clock, in ms. */
-async function listen(speaker) {
-  const { token } = await admin('/token', { identity: `ear-${speaker}`, room: ROOM, canSubscribe: true });
+/** The native listener of `speaker` in `room`: its onsets on the monotonic clock, in ms. */
+async function listen(speaker, room) {
+  const { token } = await admin('/token', { identity: `ear-${speaker}`, room, canSubscribe: true });
   const child = spawn(process.execPath, ['tools/stand-room/test/onsetPeer.js', bench.room.ws, token, speaker], { stdio: ['pipe', 'pipe', 'inherit'] });
   const onsets = [];
   createInterface({ input: child.stdout }).on('line', (line) => {
@@ -68,23 +70,23 @@ async function listen(speaker) {
   return { onsets, stop: () => child.stdin.end() };
 }
 
-const gone = async (identity) => {
+const gone = async (identity, room) => {
   for (;;) {
     const state = await admin('/state');
-    if (!state.rooms.find((entry) => entry.name === ROOM)?.participants.some((participant) => participant.identity === identity)) return;
+    if (!state.rooms.find((entry) => entry.name === room)?.participants.some((participant) => participant.identity === identity)) return;
     await sleep(50);
   }
 };
-const micArrives = async (identity) => {
+const micArrives = async (identity, room) => {
   for (;;) {
     const state = await admin('/state');
-    const person = state.rooms.find((entry) => entry.name === ROOM)?.participants.find((participant) => participant.identity === identity);
+    const person = state.rooms.find((entry) => entry.name === room)?.participants.find((participant) => participant.identity === identity);
     if (person?.tracks.some((track) => track.source === 'microphone' && track.receiving)) return;
     await sleep(20);
   }
 };
 
-/** Each heard onset with the mouth and the sent onset before it, as latencies in ms. */
+/** Each heard onset with its mouth and the sent onset between them, as latencies in ms. */
 function pairs(heard, taps, offset, from, to) {
   const mouths = taps.capture.map((ms) => ms + offset);
   const sent = taps.sent.map((ms) => ms + offset);
@@ -102,7 +104,8 @@ function pairs(heard, taps, offset, from, to) {
 function describe(label, rows) {
   const totals = rows.map((row) => row.total);
   const chains = rows.map((row) => row.chain).filter((ms) => ms !== null);
-  console.log(`${label}: median ${median(totals).toFixed(1)} ms, max ${Math.max(...totals).toFixed(1)} ms over ${rows.length} onsets; mouth to the track handed to WebRTC ${chains.length ? `${median(chains).toFixed(1)} ms (median)` : 'not seen'}`);
+  const after = rows.filter((row) => row.chain !== null).map((row) => row.total - row.chain);
+  console.log(`${label}: median ${median(totals).toFixed(1)} ms, max ${Math.max(...totals).toFixed(1)} ms over ${rows.length} onsets; medians: mouth to the track handed to WebRTC ${chains.length ? `${median(chains).toFixed(1)} ms, from there to the ear ${median(after).toFixed(1)} ms` : 'not seen'}`);
   console.log(`  onsets ${totals.map((ms) => ms.toFixed(0)).join(' ')}; by the listener's first loud frame, as the native benchmark counts: median ${median(rows.map((row) => row.byFrame)).toFixed(1)} ms`);
   return median(totals);
 }
@@ -124,8 +127,8 @@ try {
   const bare = await context.newPage();
   await bare.goto(bareOrigin);
   await bare.waitForFunction(() => typeof window.LivekitClient === 'object');
-  const { token } = await admin('/token', { identity: 'bare', room: ROOM, canPublish: true, canSubscribe: true });
-  const ears = { page: await listen(ALICE), bare: await listen('bare') };
+  const { token } = await admin('/token', { identity: 'bare', room: BARE_ROOM, canPublish: true, canSubscribe: true });
+  const ears = { page: await listen(ALICE, ROOM), bare: await listen('bare', BARE_ROOM) };
 
   const join = async (denoiser) => {
     await page.evaluate((name) => window.__quoval.voice.useVoice.getState().setDenoiser(name), denoiser);
@@ -140,12 +143,12 @@ try {
       },
       { url: bench.room.ws, token },
     );
-    await Promise.all([micArrives(ALICE), micArrives('bare')]);
+    await Promise.all([micArrives(ALICE, ROOM), micArrives('bare', BARE_ROOM)]);
   };
   const leave = async () => {
     await page.evaluate(() => window.__quoval.voice.useVoice.getState().leave({ by: 'button' }));
     await bare.evaluate(() => window.benchRoom.disconnect());
-    await Promise.all([gone(ALICE), gone('bare')]);
+    await Promise.all([gone(ALICE, ROOM), gone('bare', BARE_ROOM)]);
   };
   const tapped = (side) => side.evaluate(() => ({ capture: window.__earTaps.capture, sent: window.__earTaps.sent, workerStart: window.__earTaps.workerStart, workerStats: window.__earTaps.workerStats }));
 
