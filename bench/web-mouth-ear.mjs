@@ -1,8 +1,8 @@
 // Mouth to ear on the page's own engine beside a bare livekit-client page publishing the same
-// sound through the same local media room at the same time, each alone with and heard by the native-SDK listener of
-// the native engine's benchmark (tools/stand-room/test/onsetPeer.js). The page engine runs as it
-// comes (the browser's suppression) and with RNNoise, in alternating calls. Chromium's fake
-// microphone plays a loop of about a second, 600 ms of quiet and then 400 ms of a vowel. The mouth
+// sound through the same local media room at the same time, each in a room alone with the
+// native-SDK listener of the native engine's benchmark (tools/stand-room/test/onsetPeer.js). The
+// page engine runs as it comes (the browser's suppression) and with RNNoise, in alternating calls.
+// Chromium's fake microphone plays a loop of 600 ms of quiet and 410 ms of a vowel. The mouth
 // is the first sound sample the capture hands the page (its frame at its capture time), the ear the
 // listener's first sound sample (its frame at its arrival), both on the machine's monotonic clock;
 // the track the page hands to WebRTC is read too, so the page's own processing shows apart from the
@@ -28,9 +28,9 @@ const GOAL = 1.3;
 const BARE_ROOM = `${ROOM}-bare`;
 const RATE = 48_000;
 const QUIET_SAMPLES = 28_800;
-// A loop 1.27 ms longer than a second: the onsets walk across the 10 ms capture and 20 ms Opus
-// frames instead of each run landing all of them at one place in those frames.
-const LOOP_SAMPLES = 48_061;
+// 101 of the fake microphone's 10 ms reads (it reads whole ones, a loop rounded up to them): the
+// onsets fall in turn into the first and the second half of the 20 ms Opus frames.
+const LOOP_SAMPLES = 48_480;
 
 const sorted = (values) => [...values].sort((a, b) => a - b);
 const median = (values) => sorted(values)[Math.floor(values.length / 2)];
