@@ -4,7 +4,7 @@ BUILD ?= build
 RELEASE ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test lint release run smoke fuzz bench bench-idle bench-startup bench-call bench-voice-engines bench-video bench-capture bench-screen-encoder shots settings-index clean
+.PHONY: setup build test lint release run smoke fuzz bench bench-idle bench-startup bench-call bench-voice-engines bench-mouth-ear bench-video bench-capture bench-screen-encoder shots settings-index clean
 
 setup:
 	tools/setup.sh
@@ -69,6 +69,14 @@ bench-voice-engines: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target voice_program
 	bench/voice-engines.sh build-bench
+
+# Mouth to ear on the page's own engine, as it comes and with RNNoise, beside a bare livekit-client
+# page in the same calls, then the native engine's figure (about 4 minutes).
+bench-mouth-ear: setup
+	cd web && npm run build
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
+	cmake --build build-bench -j $(JOBS) --target bench_room
+	bench/web-mouth-ear.sh build/web
 
 # The publisher's CPU of a 1080p30 screen share: pre-encoded units through the pass-through path, with
 # and without the packet trailer, beside libwebrtc's own OpenH264 encoding the same pictures (a few minutes).
