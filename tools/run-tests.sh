@@ -54,8 +54,18 @@ stand_service() { (cd tools/stand-service && npm test --ignore-scripts); }
 # The media room's tests start real peers; a run that loses one to a loaded machine gets a second.
 stand_room() { (cd tools/stand-room && { npm test || npm test; }); }
 web_logic() { (cd web && npx vitest run --maxWorkers "$1"); }
-# The pages under test are the bundle the native build made for its asset store.
-journeys() { (cd web && export QUORIN_WEB_OUT="$PWD/../$build/web" && step journeys npx vitest run --config vitest.e2e.config.ts); }
+# The pages under test are the bundle the native build made for its asset store. The camera's file
+# runs after the rest, alone: its background blur segments every frame in software WebGL, and beside
+# another journey's browser on two cores it missed its 60 s (alone there it takes about 15 s).
+alone_journeys=(e2e/camera.e2e.ts)
+all_journeys() {
+  local exclude=() file code=0
+  for file in "${alone_journeys[@]}"; do exclude+=(--exclude "$file"); done
+  npx vitest run --config vitest.e2e.config.ts "${exclude[@]}" || code=$?
+  npx vitest run --config vitest.e2e.config.ts "${alone_journeys[@]}" || code=$?
+  return "$code"
+}
+journeys() { (cd web && export QUORIN_WEB_OUT="$PWD/../$build/web" && step journeys all_journeys); }
 
 web() {
   step stand-service stand_service
