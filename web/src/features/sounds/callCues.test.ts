@@ -46,7 +46,10 @@ describe('the sounds follow the voice store', () => {
       viewerLeave: note('viewerLeave'),
     }));
     vi.doMock('./soundContext', async (original) => ({ ...(await original<typeof import('./soundContext')>()), applySoundOutput: note('output') }));
-    const [{ startSounds }, { useVoice }, { useApp }] = await Promise.all([import('./connect'), import('../../store/voice'), import('../../store')]);
+    // One after another: loaded at once, the store's import cycle could meet a half-evaluated module.
+    const { startSounds } = await import('./connect');
+    const { useVoice } = await import('../../store/voice');
+    const { useApp } = await import('../../store');
     useApp.setState({ voiceStates: { c1: [{ id: 'v1', name: 'Вера', avatar: null, muted: false, deafened: false, sharing: false, cam: false, srvMuted: false, srvDeafened: false }] } });
     useVoice.setState({ channelId: 'c1', connected: true });
     const stop = startSounds();
