@@ -28,3 +28,18 @@ describe("the room's listen-only reports", () => {
     expect(useVoice.getState()).toMatchObject({ listenOnly: false, selfMuted: muted });
   });
 });
+
+describe("the room's participants", () => {
+  it('an update with the same people afresh keeps the shown list; a change replaces it', () => {
+    const handlers = handlersFor(voiceSeq());
+    const anna = (speaking: boolean) => ({ identity: 'anna', speaking, muted: false, sharingScreen: false, camOn: false, volume: 1, volumeBlocked: null, isLocal: false });
+    const report = (speaking: boolean) => handlers.onUpdate({ participants: [anna(speaking)], listenOnly: false, listenOnlyПричина: null } as unknown as RoomUpdate);
+    report(false);
+    const shown = useVoice.getState().participants;
+    report(false);
+    expect(useVoice.getState().participants).toBe(shown);
+    report(true);
+    expect(useVoice.getState().participants).toEqual([anna(true)]);
+    expect(useVoice.getState().participants).not.toBe(shown);
+  });
+});

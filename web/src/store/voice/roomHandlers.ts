@@ -17,6 +17,7 @@ import { qualityHolds } from './qualityHold';
 import { inRegionalCall } from './regionalCall';
 import type { ListenOnlyReason, MediaSource, RoomHandlers, RoomUpdate } from './roomSeam';
 import { screenCallbacksFor, type ScreenCallbacks } from './screenCallbacks';
+import { steadyParticipants } from './steadyParticipants';
 import { setVoice, voice } from './voiceCell';
 
 const TITLE = 'Голосовой канал';
@@ -49,7 +50,12 @@ export function handlersFor(seq: number): RoomHandlers & ScreenCallbacks {
       listenOnlyReason = update.listenOnlyПричина;
       const changed = localChanges(update);
       const local = update.participants.find((participant) => participant.isLocal);
-      setVoice({ ...update, ...shownQuality(update, voice().rttTrace, performance.now()), ...(local && changed.length > 0 ? { screenSharing: local.sharingScreen, camOn: local.camOn } : {}) });
+      setVoice({
+        ...update,
+        participants: steadyParticipants(voice().participants, update.participants),
+        ...shownQuality(update, voice().rttTrace, performance.now()),
+        ...(local && changed.length > 0 ? { screenSharing: local.sharingScreen, camOn: local.camOn } : {}),
+      });
       const channelId = voice().channelId;
       if (voice().connected && channelId) for (const source of changed) announceSource(channelId, source);
       if (givenBack) stayMutedAfterListening();
