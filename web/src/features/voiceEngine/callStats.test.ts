@@ -6,9 +6,9 @@ type Report = Record<string, unknown> & { id: string; type: string };
 const micTrack = { id: 'mic', kind: 'audio' } as MediaStreamTrack;
 const micSender = { track: micTrack, getParameters: () => ({ codecs: [{ mimeType: 'audio/RED' }] }) } as unknown as RTCRtpSender;
 
-function connection(reports: () => Report[], senders: RTCRtpSender[]): RTCPeerConnection {
+function connection(reports: () => Report[], senders: RTCRtpSender[], connectionState: RTCPeerConnectionState = 'connected'): RTCPeerConnection {
   return {
-    connectionState: 'connected',
+    connectionState,
     getSenders: () => senders,
     getStats: async () => new Map(reports().map((report) => [report.id, report])),
   } as unknown as RTCPeerConnection;
@@ -59,5 +59,15 @@ describe('StatsReader', () => {
     await reader.read([receiving], null);
     packets = 29;
     expect((await reader.read([receiving], null)).receives[0].frameMs).toBeNull();
+  });
+
+  it('reads each connection once and hands on the report of every one not closed; a failed one adds no figures', async () => {
+    const reads: string[] = [];
+    const inbound = (state: RTCPeerConnectionState) =>
+      connection(() => (reads.push(state), [{ id: `I-${state}`, type: 'inbound-rtp', kind: 'audio', ssrc: 9, trackIdentifier: state, packetsReceived: 100 }]), [], state);
+    const pass = await new StatsReader().read(['connected', 'failed', 'closed'].map((state) => inbound(state as RTCPeerConnectionState)), null);
+    expect(reads).toEqual(['connected', 'failed']);
+    expect(pass.reports.map((report) => [...report.keys()])).toEqual([['I-connected'], ['I-failed']]);
+    expect(pass.receives.map((receive) => receive.trackId)).toEqual(['connected']);
   });
 });

@@ -41,6 +41,8 @@ export interface StatsPass {
   /** The first codec of an audio sender, without "audio/". */
   audioCodec: string | null;
   micRate: SendRate | null;
+  /** The report of every connection read, failed ones too: the poll's other watchers read them rather than ask again. */
+  reports: RTCStatsReport[];
 }
 
 interface InboundCounters {
@@ -68,17 +70,19 @@ export class StatsReader {
   private previousSent = new Map<string, OutboundCounters>();
 
   async read(pcs: Iterable<RTCPeerConnection>, micSender: RTCRtpSender | null): Promise<StatsPass> {
-    const pass: StatsPass = { rttMs: null, transport: null, localAddrs: [], sendReport: null, receives: [], connectionLines: [], audioCodec: null, micRate: null };
+    const pass: StatsPass = { rttMs: null, transport: null, localAddrs: [], sendReport: null, receives: [], connectionLines: [], audioCodec: null, micRate: null, reports: [] };
     const next = new Map<string, InboundCounters>();
     const nextSent = new Map<string, OutboundCounters>();
     for (const pc of pcs) {
-      if (pc.connectionState === 'closed' || pc.connectionState === 'failed' || pc.connectionState === 'disconnected') continue;
+      if (pc.connectionState === 'closed') continue;
       let stats: RTCStatsReport;
       try {
         stats = await pc.getStats();
       } catch {
         continue;
       }
+      pass.reports.push(stats);
+      if (pc.connectionState === 'failed' || pc.connectionState === 'disconnected') continue;
       const all = new Map<string, Report>();
       stats.forEach((report: Report) => all.set(report.id, report));
       pass.audioCodec ??= audioCodecOf(pc);

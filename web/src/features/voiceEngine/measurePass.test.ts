@@ -8,7 +8,8 @@ vi.stubGlobal('RTCPeerConnection', class {});
 const { VoiceConnection } = await import('./voiceConnection');
 
 const handlers = new Proxy({}, { get: () => () => undefined }) as RoomHandlers;
-const pass = (rttMs: number | null): StatsPass => ({ rttMs, transport: 'direct/udp', localAddrs: [], sendReport: null, receives: [], connectionLines: [], audioCodec: null, micRate: null });
+const report = new Map() as unknown as RTCStatsReport;
+const pass = (rttMs: number | null): StatsPass => ({ rttMs, transport: 'direct/udp', localAddrs: [], sendReport: null, receives: [], connectionLines: [], audioCodec: null, micRate: null, reports: [report] });
 
 function connectionWithStats(state: RTCPeerConnectionState) {
   const connection = new VoiceConnection(handlers);
@@ -18,7 +19,7 @@ function connectionWithStats(state: RTCPeerConnectionState) {
     stats: { read(): Promise<StatsPass> };
     room: { emit(event: RoomEvent): void };
     read: { rtt: number | null; transport: string | null };
-    measure(): Promise<void>;
+    measure(): Promise<RTCStatsReport[] | null>;
   };
   inner.pcs.add({ connectionState: state });
   inner.stats.read = () => new Promise((resolve) => (release = resolve));
@@ -27,15 +28,16 @@ function connectionWithStats(state: RTCPeerConnectionState) {
 
 describe('a statistics pass', () => {
   it.each([
-    ['keeps the figures of a quiet pass', 'connected', false, 40, 'direct/udp'],
-    ['gives up when a full restart began meanwhile', 'connected', true, null, null],
-    ['resets every read-out without a live connection', 'failed', false, null, null],
-  ] as const)('%s', async (_name, state, restart, rtt, transport) => {
+    ['keeps the figures of a quiet pass', 'connected', false, 40, 'direct/udp', [report]],
+    ['gives up when a full restart began meanwhile', 'connected', true, null, null, null],
+    ['resets every read-out without a live connection', 'failed', false, null, null, [report]],
+  ] as const)('%s', async (_name, state, restart, rtt, transport, reports) => {
     const { connection, inner, release } = connectionWithStats(state);
     const measured = inner.measure();
     if (restart) inner.room.emit(RoomEvent.Reconnecting);
     release(pass(40));
-    await measured;
+    // The reports it read go on to the poll's other watchers, unless they are of connections on their way out.
+    expect(await measured).toEqual(reports);
     expect(inner.read).toMatchObject({ rtt, transport });
     await connection.disconnect('test');
   });

@@ -1241,9 +1241,10 @@ export class VoiceConnection implements VoiceRoom {
     } catch (error) {
       console.warn('[голос] слух собеседника бросил — пропускаю', error);
     }
-    if (!document.hidden || this.pollTicks % HIDDEN_POLL_EVERY === 0) await this.measure(true);
+    const regular = !document.hidden || this.pollTicks % HIDDEN_POLL_EVERY === 0;
+    const reports = regular ? await this.measure(true) : null;
     try {
-      await this.screen.poll(this.pcs, !document.hidden || this.pollTicks % HIDDEN_POLL_EVERY === 0);
+      await this.screen.poll(this.pcs, regular, reports);
     } catch (error) {
       console.warn('[показ] опрос показа бросил — пропускаю', error);
     }
@@ -1266,11 +1267,14 @@ export class VoiceConnection implements VoiceRoom {
     }
   }
 
-  /** `regular`: the poll's own pass, the one the receive heals count. */
-  private async measure(regular = false): Promise<void> {
+  /**
+   * `regular`: the poll's own pass, the one the receive heals count. Answers the statistics reports
+   * it read, or null when it read none for the current connections.
+   */
+  private async measure(regular = false): Promise<RTCStatsReport[] | null> {
     if (this.measuring || this.closed) {
       this.regularTickWaiting ||= regular;
-      return;
+      return null;
     }
     this.measuring = true;
     this.lastPollAt = performance.now();
@@ -1278,7 +1282,7 @@ export class VoiceConnection implements VoiceRoom {
       const restarts = this.fullRestarts;
       const pass = await this.stats.read(this.pcs, this.micTrack?.sender ?? null);
       // A full restart that began meanwhile makes the figures those of connections on their way out.
-      if (this.closed || restarts !== this.fullRestarts) return;
+      if (this.closed || restarts !== this.fullRestarts) return null;
       if (regular || this.regularTickWaiting) this.healing.observeReceives(pass.receives);
       this.regularTickWaiting = false;
       if (![...this.pcs].some(pcAlive)) {
@@ -1287,7 +1291,7 @@ export class VoiceConnection implements VoiceRoom {
         this.read = noReadouts();
         this.buffers.reset();
         this.path.reset();
-        return;
+        return pass.reports;
       }
       if (pass.rttMs !== null) this.rttSamples = [...this.rttSamples, pass.rttMs].slice(-RTT_SAMPLES);
       const rtt = pass.rttMs !== null ? Math.min(...this.rttSamples) : null;
@@ -1306,7 +1310,7 @@ export class VoiceConnection implements VoiceRoom {
       }
       // The page leg receives no audio while the native engine plays it: its own figures stand in.
       const native = await this.native.receiveFigures();
-      if (this.closed) return;
+      if (this.closed) return null;
       if (native) ({ jitterBufferMs: bufferMs, concealment } = native);
       this.sendReports.take(pass.sendReport, now);
       const buffers = this.buffers.observe(bufferMs, needMs, concealment);
@@ -1321,8 +1325,10 @@ export class VoiceConnection implements VoiceRoom {
         concealPct: concealment === null ? null : Math.round(concealment * 1000) / 10,
       };
       this.feedDiagnostics(pass, { bufferMs, needMs, concealment }, now);
+      return pass.reports;
     } catch (error) {
       console.warn('[голос] статистика звонка не прочиталась:', error);
+      return null;
     } finally {
       this.measuring = false;
     }

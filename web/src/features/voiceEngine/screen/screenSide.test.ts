@@ -45,3 +45,16 @@ describe('share topics', () => {
     expect(asks).toHaveBeenCalledWith('anna');
   });
 });
+
+describe('the received screens in a poll', () => {
+  it("reads the poll's own statistics when it has them, and asks the connections only when it has none", async () => {
+    const { room } = fakeRoom();
+    const side = new ScreenSide({ room: room as never, handlers: {}, blocked: () => false, closed: () => false, reconnecting: () => false, emit: vi.fn(), roomUrl: () => null });
+    const getStats = vi.fn(async () => new Map());
+    const pcs = [{ connectionState: 'connected', getStats }, { connectionState: 'closed', getStats }] as unknown as RTCPeerConnection[];
+    await side.poll(pcs, true, [new Map() as unknown as RTCStatsReport]);
+    expect(getStats).not.toHaveBeenCalled();
+    await side.poll(pcs, true, null);
+    expect(getStats).toHaveBeenCalledTimes(1);
+  });
+});

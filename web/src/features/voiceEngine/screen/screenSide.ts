@@ -3,7 +3,7 @@
 import { RoomEvent, Track, type RemoteParticipant, type RemoteTrackPublication, type Room } from 'livekit-client';
 import { ViewerClamps } from './clamp';
 import { newClaim, заявитьПолосу, отозватьПоказ } from './bandwidthClaim';
-import { readVideoInbound } from './inboundStats';
+import { readReports, videoInbound } from './inboundStats';
 import { ScreenShare } from './screenShare';
 import { baseOf, ScreenViewing } from './screenViewing';
 import type { ScreenHandlers } from './shareTypes';
@@ -171,7 +171,8 @@ export class ScreenSide implements ScreenRoom {
   }
 
   /** The screen's part of a statistics poll. */
-  async poll(pcs: Iterable<RTCPeerConnection>, regular: boolean): Promise<boolean> {
+  /** `reports`: the statistics the poll's own pass read just now, when it ran. */
+  async poll(pcs: Iterable<RTCPeerConnection>, regular: boolean, reports: readonly RTCStatsReport[] | null): Promise<boolean> {
     const now = performance.now();
     const announced = this.share.sender?.clamp.announced ?? '';
     await this.share.sender?.poll(now, regular);
@@ -183,7 +184,7 @@ export class ScreenSide implements ScreenRoom {
     }
     if (this.чужойЗажим.expire(now)) this.refreshClamps();
     if (!regular || this.options.reconnecting()) return false;
-    const inbound = await readVideoInbound(pcs);
+    const inbound = videoInbound(reports ?? (await readReports(pcs)));
     const changed = this.viewing.guardShare(inbound, now);
     this.viewing.доложитьПриёмПоказа(inbound, now);
     const judged = this.viewing.ratePictures(inbound, now, typeof document !== 'undefined' && document.hidden);
