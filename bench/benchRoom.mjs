@@ -27,6 +27,38 @@ async function startBenchRoom() {
   return { room, admin, stop: () => child.kill() };
 }
 
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+/** Resolves once the room reports `identity`'s microphone arriving in the benchmarks' room. */
+export async function micArrives(admin, identity) {
+  for (;;) {
+    const state = await admin('/state');
+    const person = state.rooms.find((entry) => entry.name === ROOM)?.participants.find((participant) => participant.identity === identity);
+    if (person?.tracks.some((track) => track.source === 'microphone' && track.receiving)) return;
+    await sleep(10);
+  }
+}
+
+/**
+ * Starts the bare page's call on `bare` (livekit-client's own bundle loaded) as `identity`, playing
+ * what it hears as the page does; does not wait for it. Answers when it started, after the token.
+ */
+export async function startBareCall(bare, admin, room, identity) {
+  const { token } = await admin('/token', { identity, room: ROOM, canPublish: true });
+  const started = performance.now();
+  void bare.evaluate(
+    async ({ url, token }) => {
+      const { Room, createLocalAudioTrack, Track } = window.LivekitClient;
+      window.benchRoom = new Room();
+      window.benchRoom.on('trackSubscribed', (track) => track.kind === 'audio' && document.body.append(track.attach()));
+      await window.benchRoom.connect(url, token);
+      await window.benchRoom.localParticipant.publishTrack(await createLocalAudioTrack(), { source: Track.Source.Microphone });
+    },
+    { url: room.ws, token },
+  );
+  return started;
+}
+
 /** The stand-in service on `webRoot` whose voice grants name the room. */
 async function startGrantingService(webRoot, dataDir, room) {
   const service = await startStandService({ webRoot, dataDir, livedIn: true });
@@ -47,21 +79,29 @@ export async function serveBarePage() {
 
 /**
  * Everything a page benchmark runs on, on the browser profile folder `profile` with Chromium's
- * `browserArgs`; `close` ends it all and removes the folder.
+ * `browserArgs`; `close` ends it all and removes the folder. `serveAlso(root)` starts one more
+ * stand-in on the same room for another build of the page (an earlier one, measured beside).
  */
 export async function startPageBench(webRoot, profile, browserArgs) {
   const { room, admin, stop } = await startBenchRoom();
   const barePage = await serveBarePage();
   const service = await startGrantingService(webRoot, join(profile, 'stand'), room);
   const context = await launchBrowser(profile, browserArgs);
+  const others = [];
   return {
     room,
     admin,
     service,
     context,
     bareOrigin: barePage.origin,
+    async serveAlso(root) {
+      const other = await startGrantingService(resolve(root), join(profile, `stand-${others.length + 1}`), room);
+      others.push(other);
+      return other;
+    },
     async close() {
       await context.close();
+      for (const other of others) await other.close();
       await service.close();
       barePage.close();
       stop();

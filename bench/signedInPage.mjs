@@ -11,8 +11,8 @@ export const launchBrowser = (profile, extraArgs = []) =>
   chromium.launchPersistentContext(profile, { executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--disable-gpu', ...extraArgs], viewport: { width: 1280, height: 800 } });
 
 /** The sign-in form filled in as alice, "Войти" not yet pressed: where a timing of the sign-in starts. */
-export async function filledSignIn(context, origin) {
-  const page = context.pages()[0] ?? (await context.newPage());
+export async function filledSignIn(context, origin, tab = undefined) {
+  const page = tab ?? context.pages()[0] ?? (await context.newPage());
   await page.goto(`${origin}/login`);
   await page.getByRole('button', { name: 'Войти по почте' }).click();
   await page.getByLabel('Логин или почта').fill('alice');
@@ -20,8 +20,9 @@ export async function filledSignIn(context, origin) {
   return page;
 }
 
-export async function signIn(context, origin) {
-  const page = await filledSignIn(context, origin);
+/** Signs in as alice on the context's first tab, or on `tab`. */
+export async function signIn(context, origin, tab = undefined) {
+  const page = await filledSignIn(context, origin, tab);
   await page.getByRole('button', { name: 'Войти', exact: true }).click();
   await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   return page;

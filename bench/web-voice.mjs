@@ -3,18 +3,24 @@
 // - join: from the click on the voice row (the bare page: from its start) until the room reports
 //   the person's microphone arriving; goal: the page's median at most 1.3 x the bare one;
 // - CPU: the browser's processes over a call with one other person playing a tone; goal: at most
-//   1.15 x the bare page's over the same time.
+//   1.15 x the bare page's over the same time. With a second web root (an earlier build, served by a
+//   stand-in of its own on the same room) its call is measured in the same rounds, beside both;
+//   CPU_ROUNDS rounds rotate which side goes first, and the medians are compared.
 import { mkdtemp, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pcmWav } from '../tools/sfx/pcmWav.mjs';
-import { ALICE, GENERAL, GUILD, ROOM, startPageBench } from './benchRoom.mjs';
-import { browserCpuSeconds } from './processTree.mjs';
+import { ALICE, GENERAL, GUILD, ROOM, micArrives as micArrivesIn, startBareCall, startPageBench } from './benchRoom.mjs';
+import { browserCpuByKind } from './processTree.mjs';
 import { signIn } from './signedInPage.mjs';
 
 const webRoot = resolve(process.argv[2] ?? 'build/web');
+const earlierRoot = process.argv[3] ? resolve(process.argv[3]) : null;
 const ROUNDS = Number(process.env.ROUNDS ?? 5);
 const CALL_SECONDS = Number(process.env.CALL_SECONDS ?? 120);
+const CPU_ROUNDS = Number(process.env.CPU_ROUNDS ?? 1);
+// The call's first seconds load and compile the engine; the window starts after them.
+const SETTLE_MS = 10_000;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -22,16 +28,9 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const profile = await mkdtemp(join(tmpdir(), 'quorin-bench-voice-'));
 const tone = join(profile, 'a440.wav');
 await writeFile(tone, pcmWav(48000, 480000, (i) => Math.sin((2 * Math.PI * 440 * i) / 48000) * 0.4 * 32767));
-const { room, admin, service, context, bareOrigin, close } = await startPageBench(webRoot, profile, ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream', `--use-file-for-fake-audio-capture=${tone}`, '--autoplay-policy=no-user-gesture-required']);
+const { room, admin, service, context, bareOrigin, serveAlso, close } = await startPageBench(webRoot, profile, ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream', `--use-file-for-fake-audio-capture=${tone}`, '--autoplay-policy=no-user-gesture-required']);
 
-const micArrives = async (identity) => {
-  for (;;) {
-    const state = await admin('/state');
-    const person = state.rooms.find((entry) => entry.name === ROOM)?.participants.find((participant) => participant.identity === identity);
-    if (person?.tracks.some((track) => track.source === 'microphone' && track.receiving)) return;
-    await sleep(10);
-  }
-};
+const micArrives = (identity) => micArrivesIn(admin, identity);
 const gone = async (identity) => {
   for (;;) {
     const state = await admin('/state');
@@ -44,16 +43,21 @@ const gone = async (identity) => {
 try {
   await admin('/virtual', { room: ROOM, identity: 'tone-player', toneHz: 1000 });
   const page = await signIn(context, service.origin);
-  await page.goto(`${service.origin}/channels/${GUILD}/${GENERAL}`);
-  await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+  const openChannel = async (tab, origin) => {
+    await tab.goto(`${origin}/channels/${GUILD}/${GENERAL}`);
+    await tab.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
+    await tab.locator('.channel-row .channel-name', { hasText: 'Гостиная' }).waitFor();
+  };
+  await openChannel(page, service.origin);
   // The click is the page's own, so the driver's waits for the element stay out of the figure.
-  const clickLounge = () =>
-    page.evaluate(() => {
+  const clickLoungeOn = (tab) =>
+    tab.evaluate(() => {
       const row = [...document.querySelectorAll('.channel-row')].find((item) => item.querySelector('.channel-name')?.textContent?.trim() === 'Гостиная');
       row?.querySelector('.channel')?.click();
     });
-  await page.locator('.channel-row .channel-name', { hasText: 'Гостиная' }).waitFor();
-  const leave = () => page.evaluate(() => window.__quoval.voice.useVoice.getState().leave({ by: 'button' }));
+  const clickLounge = () => clickLoungeOn(page);
+  const leaveOn = (tab) => tab.evaluate(() => window.__quoval.voice.useVoice.getState().leave({ by: 'button' }));
+  const leave = () => leaveOn(page);
 
   const bare = await context.newPage();
   await bare.goto(bareOrigin);
@@ -62,19 +66,7 @@ try {
   const bareJoin = async () => {
     bareRound += 1;
     const identity = `bare-${bareRound}`;
-    const { token } = await admin('/token', { identity, room: ROOM, canPublish: true });
-    const started = performance.now();
-    void bare.evaluate(
-      async ({ url, token }) => {
-        const { Room, createLocalAudioTrack, Track } = window.LivekitClient;
-        window.benchRoom = new Room();
-        // A bare call plays what it hears, as the page does.
-        window.benchRoom.on('trackSubscribed', (track) => track.kind === 'audio' && document.body.append(track.attach()));
-        await window.benchRoom.connect(url, token);
-        await window.benchRoom.localParticipant.publishTrack(await createLocalAudioTrack(), { source: Track.Source.Microphone });
-      },
-      { url: room.ws, token },
-    );
+    const started = await startBareCall(bare, admin, room, identity);
     await micArrives(identity);
     return { ms: performance.now() - started, identity };
   };
@@ -111,26 +103,74 @@ try {
   console.log(`  page phases: ${phases.join(' | ')}; store connected after ${connected.map((ms) => ms.toFixed(0)).join(' ')} ms`);
 
   // CPU of a call: each side alone in the room with the tone player, for the same time, as the CPU
-  // time of every process of this browser; the side not in the call is a blank page meanwhile.
-  const callCpu = async () => {
-    const before = browserCpuSeconds(profile);
-    await sleep(CALL_SECONDS * 1000);
-    return browserCpuSeconds(profile) - before;
-  };
-  await clickLounge();
-  await micArrives(ALICE);
-  await bare.goto('about:blank');
-  const ourCpu = await callCpu();
-  await leave();
-  await gone(ALICE);
+  // time of every process of this browser; the sides not in the call are blank pages meanwhile.
   await page.goto('about:blank');
-  await bare.goto(bareOrigin);
-  await bare.waitForFunction(() => typeof window.LivekitClient === 'object');
-  const { identity } = await bareJoin();
-  const bareCpu = await callCpu();
-  await bareLeave(identity);
-  const cpuRatio = ourCpu / bareCpu;
-  console.log(`call CPU over ${CALL_SECONDS} s (all browser processes): page ${ourCpu.toFixed(2)} s, bare livekit-client ${bareCpu.toFixed(2)} s, ratio ${cpuRatio.toFixed(2)} (goal <= 1.15)`);
+  await bare.goto('about:blank');
+  const pageSide = (name, tab, origin) => ({
+    name,
+    // The stand-ins share one host's cookies, so a turn signs in again when the other's sign-in
+    // replaced its session; before the window opens.
+    async start() {
+      await tab.goto(`${origin}/channels/${GUILD}/${GENERAL}`);
+      const form = tab.getByRole('button', { name: 'Войти по почте' });
+      await tab.locator('main[data-app="quorin"][data-gateway="up"]').or(form).first().waitFor();
+      if (await form.isVisible()) await signIn(context, origin, tab);
+      await openChannel(tab, origin);
+      await clickLoungeOn(tab);
+      await micArrives(ALICE);
+    },
+    async stop() {
+      await leaveOn(tab);
+      await gone(ALICE);
+      await tab.goto('about:blank');
+      await sleep(2200);
+    },
+  });
+  let bareIdentity = null;
+  const sides = [
+    pageSide('page', page, service.origin),
+    {
+      name: 'bare livekit-client',
+      async start() {
+        await bare.goto(bareOrigin);
+        await bare.waitForFunction(() => typeof window.LivekitClient === 'object');
+        ({ identity: bareIdentity } = await bareJoin());
+      },
+      async stop() {
+        await bareLeave(bareIdentity);
+        await bare.goto('about:blank');
+      },
+    },
+  ];
+  if (earlierRoot) {
+    const earlier = await serveAlso(earlierRoot);
+    sides.splice(1, 0, pageSide('earlier build', await context.newPage(), earlier.origin));
+  }
+  const cpu = new Map(sides.map((side) => [side.name, []]));
+  for (let round = 0; round < CPU_ROUNDS; round += 1) {
+    for (let turn = 0; turn < sides.length; turn += 1) {
+      const side = sides[(turn + round) % sides.length];
+      await side.start();
+      await sleep(SETTLE_MS);
+      const before = browserCpuByKind(profile);
+      await sleep(CALL_SECONDS * 1000);
+      const after = browserCpuByKind(profile);
+      await side.stop();
+      const kinds = Object.fromEntries(Object.entries(after).map(([kind, seconds]) => [kind, seconds - (before[kind] ?? 0)]));
+      cpu.get(side.name).push({ total: Object.values(kinds).reduce((sum, value) => sum + value, 0), kinds });
+    }
+  }
+  const medianOf = (name, pick) => median(cpu.get(name).map(pick));
+  const bareCpu = medianOf('bare livekit-client', (run) => run.total);
+  console.log(`call CPU over ${CALL_SECONDS} s (all browser processes), median of ${CPU_ROUNDS} rotating round(s):`);
+  for (const { name } of sides) {
+    const total = medianOf(name, (run) => run.total);
+    const kinds = [...new Set(cpu.get(name).flatMap((run) => Object.keys(run.kinds)))].map((kind) => [kind, medianOf(name, (run) => run.kinds[kind] ?? 0)]).sort((a, b) => b[1] - a[1]);
+    console.log(`  ${name}: ${total.toFixed(2)} s (${(total / CALL_SECONDS).toFixed(3)} CPU-s/s), ratio to bare ${(total / bareCpu).toFixed(2)}; rounds ${cpu.get(name).map((run) => run.total.toFixed(2)).join(' ')}`);
+    console.log(`    by process: ${kinds.map(([kind, seconds]) => `${kind} ${(seconds / CALL_SECONDS).toFixed(3)}`).join(', ')}`);
+  }
+  const cpuRatio = medianOf('page', (run) => run.total) / bareCpu;
+  console.log(`call CPU ratio, page to bare livekit-client: ${cpuRatio.toFixed(2)} (goal <= 1.15)`);
   process.exitCode = joinRatio <= 1.3 && cpuRatio <= 1.15 ? 0 : 1;
 } finally {
   await close();
