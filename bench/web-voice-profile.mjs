@@ -163,6 +163,12 @@ const micArrives = (identity) => micArrivesIn(admin, identity);
 try {
   await admin('/virtual', { room: ROOM, identity: 'tone-player', toneHz: 1000 });
   const page = await signIn(context, service.origin);
+  // What the page logs during the call, counted by line (digits blanked): heals and restarts show here.
+  const logged = new Map();
+  page.on('console', (message) => {
+    const line = `${message.type()} ${message.text().slice(0, 110).replace(/\d+/g, '#')}`;
+    logged.set(line, (logged.get(line) ?? 0) + 1);
+  });
   await page.goto(`${service.origin}/channels/${GUILD}/${GENERAL}`);
   await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   await page.locator('.channel-row .channel-name', { hasText: 'Гостиная' }).waitFor();
@@ -177,6 +183,8 @@ try {
 
   await traceMain(context, page, Math.min(SAMPLE_SECONDS, 15));
 
+  console.log('the page logged meanwhile:');
+  for (const [line, count] of [...logged].sort((a, b) => b[1] - a[1]).slice(0, 25)) console.log(`  ×${count} ${line}`);
   await page.evaluate(() => window.__quoval.voice.useVoice.getState().leave({ by: 'button' }));
   await page.goto('about:blank');
   const bare = await context.newPage();

@@ -146,6 +146,14 @@ try {
     const earlier = await serveAlso(earlierRoot);
     sides.splice(1, 0, pageSide('earlier build', await context.newPage(), earlier.origin));
   }
+  // The pages' warnings during a window, counted by line: a microphone path that fell back under
+  // load or a heal that rebuilt a stream makes that window's figure one of another call.
+  let warnings = null;
+  context.on('console', (message) => {
+    if (!warnings || message.type() !== 'warning') return;
+    const line = message.text().slice(0, 100).replace(/\d+/g, '#');
+    warnings.set(line, (warnings.get(line) ?? 0) + 1);
+  });
   const cpu = new Map(sides.map((side) => [side.name, []]));
   for (let round = 0; round < CPU_ROUNDS; round += 1) {
     for (let turn = 0; turn < sides.length; turn += 1) {
@@ -153,9 +161,13 @@ try {
       await side.start();
       await sleep(SETTLE_MS);
       const before = browserCpuByKind(profile);
+      warnings = new Map();
       await sleep(CALL_SECONDS * 1000);
       const after = browserCpuByKind(profile);
+      const heard = warnings;
+      warnings = null;
       await side.stop();
+      if (heard.size > 0) console.log(`  round ${round + 1}, ${side.name}, warnings in the window: ${[...heard].map(([line, count]) => `×${count} ${line}`).join(' | ')}`);
       const kinds = Object.fromEntries(Object.entries(after).map(([kind, seconds]) => [kind, seconds - (before[kind] ?? 0)]));
       cpu.get(side.name).push({ total: Object.values(kinds).reduce((sum, value) => sum + value, 0), kinds });
     }
