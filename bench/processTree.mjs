@@ -90,8 +90,8 @@ const kindOf = (cmdline) => {
   return sub ? `${type}: ${sub}` : type;
 };
 
-/** CPU seconds by process kind of a browser started on the profile folder `profile` and of every process beneath it. */
-export function browserCpuByKind(profile) {
+/** The processes of a browser started on the profile folder `profile` and every process beneath it: pid → {kind, ticks}. */
+export function browserProcesses(profile) {
   const processes = new Map();
   for (const pid of readdirSync('/proc').filter((name) => /^[0-9]+$/.test(name))) {
     try {
@@ -108,8 +108,15 @@ export function browserCpuByKind(profile) {
     if (!entry || depth > 20) return false;
     return entry.root || inBrowser(entry.parent, depth + 1);
   };
+  const inside = new Map();
+  for (const [pid, { kind, ticks }] of processes) if (inBrowser(pid)) inside.set(pid, { kind, ticks });
+  return inside;
+}
+
+/** CPU seconds by process kind of a browser started on the profile folder `profile` and of every process beneath it. */
+export function browserCpuByKind(profile) {
   const seconds = {};
-  for (const [pid, entry] of processes) if (inBrowser(pid)) seconds[entry.kind] = (seconds[entry.kind] ?? 0) + entry.ticks / TICKS_PER_S;
+  for (const { kind, ticks } of browserProcesses(profile).values()) seconds[kind] = (seconds[kind] ?? 0) + ticks / TICKS_PER_S;
   return seconds;
 }
 

@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pcmWav } from '../tools/sfx/pcmWav.mjs';
 import { ALICE, GENERAL, GUILD, ROOM, micArrives as micArrivesIn, startBareCall, startPageBench } from './benchRoom.mjs';
+import { browserProcesses } from './processTree.mjs';
 import { signIn } from './signedInPage.mjs';
 
 const webRoot = resolve(process.argv[2] ?? 'build/web');
@@ -17,30 +18,13 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 /** Run time in seconds of every thread of the browser on `profile`, keyed "kind/thread". */
 function threadSeconds(profile) {
-  const procs = new Map();
-  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-      const type = /--type=([^\s\0]+)/.exec(cmdline)?.[1] ?? 'browser';
-      const sub = /--utility-sub-type=([^\s\0]+)/.exec(cmdline)?.[1];
-      procs.set(pid, { parent: stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1], root: cmdline.includes(profile), kind: sub ? `${type}:${sub.split('.').at(-2)}` : type });
-    } catch {
-      // ended meanwhile
-    }
-  }
-  const inBrowser = (pid, depth = 0) => {
-    const entry = procs.get(pid);
-    return !!entry && depth < 20 && (entry.root || inBrowser(entry.parent, depth + 1));
-  };
   const seconds = new Map();
-  for (const [pid, entry] of procs) {
-    if (!inBrowser(pid)) continue;
+  for (const [pid, { kind }] of browserProcesses(profile)) {
     try {
       for (const tid of readdirSync(`/proc/${pid}/task`)) {
         const name = readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim().replace(/\d+$/, '#');
         const ns = Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
-        const key = `${entry.kind}/${name}`;
+        const key = `${kind}/${name}`;
         seconds.set(`${key}@${pid}:${tid}`, { key, s: ns / 1e9 });
       }
     } catch {

@@ -73,15 +73,6 @@ export function peekApp(): AppState {
   return pending ?? useApp.getState();
 }
 
-/** A copy of a record of the state for a write to change: the record itself when a write of this
- *  update made it and no reader has been given the state since. */
-export function writableCopy<T extends object>(record: T): T {
-  if (pending && fresh?.has(record)) return record;
-  const copy = { ...record };
-  if (pending) (fresh ??= new WeakSet()).add(copy);
-  return copy;
-}
-
 /** Whether a write of the running `inOneWrite` made `record` (marked by `madeByThisWrite`) and no
  *  reader has been given the state since: its next write may change it in place. */
 export const ownedByThisWrite = (record: object): boolean => pending !== null && fresh !== null && fresh.has(record);
@@ -89,4 +80,13 @@ export const ownedByThisWrite = (record: object): boolean => pending !== null &&
 /** Marks a record a write of the running update made, until a reader looks. */
 export function madeByThisWrite(record: object): void {
   if (pending) (fresh ??= new WeakSet()).add(record);
+}
+
+/** A copy of a record of the state for a write to change: the record itself when a write of this
+ *  update made it and no reader has been given the state since. */
+export function writableCopy<T extends object>(record: T): T {
+  if (ownedByThisWrite(record)) return record;
+  const copy = { ...record };
+  madeByThisWrite(copy);
+  return copy;
 }
