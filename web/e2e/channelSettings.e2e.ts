@@ -125,6 +125,8 @@ describe('channel settings', () => {
     await bit(editor, 'Разрешить: Писать').click();
     await save();
     await expect.poll(() => club().overwrites?.[GENERAL]).toEqual([everyone(PERM.SEND_MESSAGES, PERM.ATTACH_FILES)]);
+    // The stand-in holds the rule before the page has its answer; until then Escape only warns.
+    await h.page.getByRole('region', { name: 'Несохранённые изменения' }).waitFor({ state: 'hidden' });
     await h.page.keyboard.press('Escape');
     await dialog('общий').waitFor({ state: 'detached' });
     const again = await openRules('общий');
