@@ -144,4 +144,36 @@ describe('the level meters', () => {
     expect(built).toBe(1);
     expect(meters.isSpeaking('anna')).toBe(true);
   });
+
+  it('measures our own microphone by its chain without an analyser: speaking follows what the chain sends, the read-outs its three levels', () => {
+    const chain = { output: 0, input: 0.3, gateInput: 0.2 };
+    meters.attachLocal('me', track(), () => ({ ...chain }));
+    level.value = 0.5;
+    frameAfter(TICK_MS);
+    expect(fake.sources).toEqual([]);
+    // The room is loud, but the gate sends nothing: we are not speaking.
+    expect(meters.isSpeaking('me')).toBe(false);
+    expect(meters.localLevels()).toEqual({ output: 0, input: 0.3, gateInput: 0.2 });
+    chain.output = 0.1;
+    frameAfter(TICK_MS);
+    expect(meters.isSpeaking('me')).toBe(true);
+    expect(meters.localLevel()).toBe(0.1);
+    meters.setHidden(true);
+    expect(meters.localLevels()).toEqual({ output: 0, input: 0, gateInput: 0 });
+  });
+
+  it('switches our own meter between the chain and an analyser as the processor comes and goes', () => {
+    const mic = track();
+    const chain = () => ({ output: 0.1, input: 0.1, gateInput: 0.1 });
+    meters.attachLocal('me', mic);
+    expect(fake.sources.map((source) => source.connected)).toEqual([true]);
+    meters.attachLocal('me', mic, chain);
+    expect(fake.sources.map((source) => source.connected)).toEqual([false]);
+    meters.attachLocal('me', mic, chain);
+    meters.attachLocal('me', mic);
+    expect(fake.sources.map((source) => source.connected)).toEqual([false, true]);
+    level.value = 0.25;
+    frameAfter(TICK_MS);
+    expect(meters.localLevels()).toEqual({ output: 0.25, input: 0.25, gateInput: 0.25 });
+  });
 });

@@ -1,6 +1,8 @@
 // The call's level meters: an analyser on every played microphone and on our own, read on
-// animation frames while the page is visible. The levels mark who speaks; a change of any speaking
-// flag is told once. A hidden page keeps its analysers disconnected and nobody speaking by meter.
+// animation frames while the page is visible. Our own needs no analyser while a processing chain of
+// ours measures it. The levels mark who speaks; a change of any speaking flag is told once. A hidden
+// page keeps its analysers disconnected and nobody speaking by meter.
+import type { MicLevels } from './micProcessor';
 import { rmsOfBytes, SpeakingFlags } from './speakingFlags';
 
 export const TICK_MS = 32;
@@ -18,6 +20,8 @@ export interface LevelMetersDeps {
 
 interface Meter {
   track: MediaStreamTrack;
+  /** The chain's own levels, read instead of an analyser. */
+  chain: (() => MicLevels) | null;
   ctx: AudioContext | null;
   source: MediaStreamAudioSourceNode | null;
   analyser: AnalyserNode | null;
@@ -42,11 +46,11 @@ export class LevelMeters {
     this.cancelFrame = deps.cancelFrame ?? ((handle) => cancelAnimationFrame(handle));
   }
 
-  attach(identity: string, track: MediaStreamTrack): void {
+  attach(identity: string, track: MediaStreamTrack, chain: (() => MicLevels) | null = null): void {
     const before = this.meters.get(identity);
-    if (before?.track === track) return;
+    if (before?.track === track && before.chain === chain) return;
     this.detach(identity);
-    const meter: Meter = { track, ctx: null, source: null, analyser: null, bytes: new Uint8Array(FFT_SIZE) };
+    const meter: Meter = { track, chain, ctx: null, source: null, analyser: null, bytes: new Uint8Array(FFT_SIZE) };
     this.meters.set(identity, meter);
     this.build(meter);
     this.ensureLoop();
@@ -62,10 +66,11 @@ export class LevelMeters {
     if (this.flags.forget(identity)) this.deps.onSpeakingChange();
   }
 
-  attachLocal(identity: string, track: MediaStreamTrack): void {
+  /** Our own microphone: measured by the chain when one of ours runs, else by an analyser. */
+  attachLocal(identity: string, track: MediaStreamTrack, chain: (() => MicLevels) | null = null): void {
     if (this.localIdentity !== null && this.localIdentity !== identity) this.detach(this.localIdentity);
     this.localIdentity = identity;
-    this.attach(identity, track);
+    this.attach(identity, track, chain);
   }
 
   detachLocal(): void {
@@ -78,8 +83,16 @@ export class LevelMeters {
 
   /** Our own level while the meters run, else 0. */
   localLevel(): number {
-    if (this.raf === null || this.localIdentity === null) return 0;
-    return this.levels.get(this.localIdentity) ?? 0;
+    return this.localLevels().output;
+  }
+
+  /** While the meters run, the chain's levels, or the analyser's one level for all three; else 0. */
+  localLevels(): MicLevels {
+    const meter = this.localIdentity === null ? undefined : this.meters.get(this.localIdentity);
+    if (this.raf === null || !meter) return { output: 0, input: 0, gateInput: 0 };
+    if (meter.chain) return meter.chain();
+    const level = this.levels.get(this.localIdentity as string) ?? 0;
+    return { output: level, input: level, gateInput: level };
   }
 
   meterWanted(): boolean {
@@ -125,10 +138,8 @@ export class LevelMeters {
     this.lastTickAt = now;
     let changed = false;
     for (const [identity, meter] of this.meters) {
-      if (meter.ctx !== null && meter.ctx.state === 'closed') this.build(meter);
-      if (!meter.source || !meter.analyser) continue;
-      meter.analyser.getByteTimeDomainData(meter.bytes);
-      const level = meter.track.readyState === 'live' ? rmsOfBytes(meter.bytes) : 0;
+      const level = this.read(meter);
+      if (level === null) continue;
       this.levels.set(identity, level);
       if (this.flags.observe(identity, level, now)) changed = true;
     }
@@ -141,6 +152,14 @@ export class LevelMeters {
     this.localIdentity = null;
   }
 
+  private read(meter: Meter): number | null {
+    if (meter.chain) return meter.track.readyState === 'live' ? meter.chain().output : 0;
+    if (meter.ctx !== null && meter.ctx.state === 'closed') this.build(meter);
+    if (!meter.source || !meter.analyser) return null;
+    meter.analyser.getByteTimeDomainData(meter.bytes);
+    return meter.track.readyState === 'live' ? rmsOfBytes(meter.bytes) : 0;
+  }
+
   private stopLoop(): void {
     if (this.raf !== null) this.cancelFrame(this.raf);
     this.raf = null;
@@ -148,7 +167,7 @@ export class LevelMeters {
 
   private build(meter: Meter): void {
     this.unhook(meter);
-    if (this.hidden || meter.track.readyState === 'ended') return;
+    if (meter.chain || this.hidden || meter.track.readyState === 'ended') return;
     const ctx = this.deps.context();
     if (!ctx) return;
     try {

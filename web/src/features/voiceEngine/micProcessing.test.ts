@@ -239,6 +239,9 @@ function setup(options: SetupOptions = {}) {
         setFarTalking: () => undefined,
         gateLive: () => true,
         noiseFloorDb: () => null,
+        getVolume: () => 0,
+        getOutputVolume: () => 0,
+        getGateInputVolume: () => 0,
       };
       made.push({ kind, path, processor });
       return processor;

@@ -43,6 +43,10 @@ export interface InstalledProcessor extends ChainProcessor {
   setFarTalking(on: boolean, allowYield?: boolean): void;
   gateLive(): boolean;
   noiseFloorDb(): number | null;
+  /** Levels of what the chain hears, sends and gates on. */
+  getVolume(): number;
+  getOutputVolume(): number;
+  getGateInputVolume(): number;
   onOverload?: () => void;
 }
 

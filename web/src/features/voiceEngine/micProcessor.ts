@@ -1,6 +1,14 @@
 // The microphone processors' common face as the connection drives them. The browser's own
 // processing sits behind it as a pass-through: it adds nothing to the capture and closes the gate
-// by silencing the track it was given. A processor of our own closes its transmit gate itself.
+// by silencing the track it was given. A processor of our own closes its transmit gate itself and
+// measures its own levels.
+
+/** A chain's levels as RMS of its samples: what it sends, what it hears, what its gate judges. */
+export interface MicLevels {
+  output: number;
+  input: number;
+  gateInput: number;
+}
 
 export interface MicProcessor {
   readonly kind: 'browser' | 'own';
@@ -10,6 +18,8 @@ export interface MicProcessor {
   gateLive(): boolean | null;
   /** The noise floor in dB, null where the processor does not measure it. */
   noiseFloorDb(): number | null;
+  /** Reads the chain's own levels; null where the processor measures none. One reader per processor. */
+  readonly levels: (() => MicLevels) | null;
   alive(): boolean;
   destroy(): void;
 }
@@ -23,6 +33,7 @@ export function passThroughProcessor(track: MediaStreamTrack): MicProcessor {
     },
     gateLive: () => null,
     noiseFloorDb: () => null,
+    levels: null,
     alive: () => !destroyed && track.readyState === 'live',
     destroy() {
       destroyed = true;
@@ -34,6 +45,9 @@ interface OwnProcessor {
   setGateOpen(open: boolean): void;
   gateLive(): boolean;
   noiseFloorDb(): number | null;
+  getVolume(): number;
+  getOutputVolume(): number;
+  getGateInputVolume(): number;
   isAlive(): boolean;
 }
 
@@ -44,6 +58,7 @@ export function ownProcessorFace(processor: OwnProcessor): MicProcessor {
     setGate: (open) => processor.setGateOpen(open),
     gateLive: () => processor.gateLive(),
     noiseFloorDb: () => processor.noiseFloorDb(),
+    levels: () => ({ output: processor.getOutputVolume(), input: processor.getVolume(), gateInput: processor.getGateInputVolume() }),
     alive: () => processor.isAlive(),
     destroy: () => undefined,
   };

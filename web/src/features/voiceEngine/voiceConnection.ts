@@ -35,7 +35,7 @@ import { disableMicDtx, publishedWithDtx, recordMicDtx } from './micDtx';
 import { withMicHeldShut } from './micHold';
 import { MicPin } from './micPin';
 import { captureEchoActive, dtxWanted, micConstraints, micRefusalWords, storedInputDevice, storedOutputDevice, отказМикрофона, отказПоПравам } from './micProfile';
-import { ownProcessorFace, passThroughProcessor, type MicProcessor } from './micProcessor';
+import { ownProcessorFace, passThroughProcessor, type MicLevels, type MicProcessor } from './micProcessor';
 import { MicProcessing } from './micProcessing';
 import { OwnGain, type OwnGainProcessor } from './ownGain';
 import { readProcessingWish } from './processingWish';
@@ -814,9 +814,8 @@ export class VoiceConnection implements VoiceRoom {
     return this.native.localLevel() ?? this.meters.localLevel();
   }
 
-  // Without a processing chain of our own the capture's one level stands for its output, input and gate input.
-  pageMicLevel(): number {
-    return this.meters.localLevel();
+  pageMicLevels(): MicLevels {
+    return this.meters.localLevels();
   }
 
   /** The name of the microphone the live capture runs on, as the system gives it. */
@@ -904,8 +903,8 @@ export class VoiceConnection implements VoiceRoom {
   /** Our level meter runs while a microphone is published and the user is not muted. */
   private followLocalMeter(): void {
     const track = this.rawMic();
-    if (track && !this.lastGate.deliberateMute) this.meters.attachLocal(this.room.localParticipant.identity, track);
-    else this.meters.detachLocal();
+    if (!track || this.lastGate.deliberateMute) return this.meters.detachLocal();
+    this.meters.attachLocal(this.room.localParticipant.identity, track, this.processor?.levels ?? null);
   }
 
   private gateIsOpen(): boolean {

@@ -141,8 +141,8 @@ export interface VoiceRoom {
   повторитьDeepFilterНаМикрофоне(): Promise<void>;
   /** Our microphone's meter (0..1) while the meters run, else 0: the sent level, the capture's and the gate's input. */
   localLevel(): number;
-  /** The page's own meter of the capture, which stands for its output, its input and the gate's input. */
-  pageMicLevel(): number;
+  /** The page's meters of our microphone: what the chain sends, hears and gates on (0 while no meter runs). */
+  pageMicLevels(): { output: number; input: number; gateInput: number };
   /** The live capture's microphone name, null without one. */
   liveInputLabel(): string | null;
   /** Re-applies volumes and deliveries after the user blocked or unblocked someone. */
