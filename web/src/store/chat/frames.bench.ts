@@ -1,5 +1,6 @@
 // Throughput of the gateway dispatch into the stores, and of history merging at 10,000 and 50,000
-// messages. Run by bench/web-dispatch.sh.
+// messages. Run by bench/web-dispatch.sh; bench/web-dispatch-turns.mjs runs the same frames through
+// the modules bundled as the page's build makes them, several trees in turns in one process.
 import { writeFileSync } from 'node:fs';
 import { bench, describe } from 'vitest';
 import { loadWireValidation } from '../../shared/wireValidation';
@@ -13,39 +14,18 @@ import { Feed } from './messageFeed';
 import { receiveMessage } from './receiveMessage';
 import type { Message } from '../core/types';
 import { initialAppState, useApp } from '../core/useApp';
+import { CHANNELS, benchUser, mixedFrames, wireMessage as wire } from './dispatchFramesForTests';
 
 const FRAMES = 10_000;
-const CHANNELS = 20;
 await loadWireValidation();
-useSession.setState({ status: 'in', user: { steamId64: '76561198000000001', name: 'Алиса', avatar: null, status: 'online' } });
-
-const wire = (n: number, channel = `c${n % CHANNELS}`) => ({
-  id: String(1_700_000_000_000_000 + n),
-  channelId: channel,
-  authorId: '76561198000000002',
-  authorName: 'Борис',
-  content: `сообщение номер ${n} с **разметкой** и ссылкой https://example.com/a/b`,
-  createdAt: new Date(Date.UTC(2026, 0, 1) + n * 1000).toISOString(),
-});
-
-function mixedFrames(count: number) {
-  const frames = [];
-  for (let n = 0; n < count; n += 1) {
-    const kind = n % 10;
-    if (kind < 6) frames.push({ t: 'msg:new', d: { message: wire(n), guildId: 'g1' } });
-    else if (kind === 6) frames.push({ t: 'typing', d: { channelId: `c${n % CHANNELS}`, user: { id: `u${n % 50}`, name: 'Кто-то' } } });
-    else if (kind === 7) frames.push({ t: 'react:update', d: { channelId: `c${(n - 1) % CHANNELS}`, messageId: String(1_700_000_000_000_000 + n - 1), rev: String(n), reactions: [{ emoji: '👍', count: 2 }], mine: [] } });
-    else if (kind === 8) frames.push({ t: 'read', d: { channelId: `c${n % CHANNELS}`, at: new Date().toISOString() } });
-    else frames.push({ t: 'presence', d: { userId: `u${n % 50}`, online: n % 20 !== 9 } });
-  }
-  return frames;
-}
+useSession.setState({ status: 'in', user: benchUser });
 
 const frames = mixedFrames(FRAMES);
 const texts = frames.map((frame) => JSON.stringify(frame));
-// As the connection hands them in: read off the socket's text (objects of the shapes the parser
-// makes, which the schema checks then meet in the floor too), in one burst applied in one write.
-const held = texts.map((text) => ({ frame: JSON.parse(text) as { t: string; d: unknown } }));
+// What the product does with each frame: the connection reads it off the socket's text and holds it
+// (connectGateway, takeGatewayFrame), then the burst is applied in one write. The parse is the
+// dispatch's own cost as much as the floor's, so each run parses the texts again.
+const fromTheSocket = () => applyFrames(texts.map((text) => ({ frame: JSON.parse(text) as { t: string; d: unknown } })));
 const FEED_SIZES = [10_000, 50_000];
 const messageFrames = (count: number) => Array.from({ length: count }, (_, n) => JSON.parse(JSON.stringify({ t: 'msg:new', d: { message: wire(n, 'c0') } })) as { t: string; d: unknown });
 
@@ -56,7 +36,7 @@ function freshStore() {
 describe(`dispatch of ${FRAMES} frames (one run = ${FRAMES} frames)`, () => {
   bench('mixed frames over 20 held channels', () => {
     freshStore();
-    applyFrames(held);
+    fromTheSocket();
   }, { setup: freshStore, iterations: 20 });
 
   // What reading the frames costs at the least: dispatch is judged against this, measured in the same run.
@@ -77,7 +57,7 @@ describe(`dispatch of ${FRAMES} frames (one run = ${FRAMES} frames)`, () => {
     run();
     return performance.now() - started;
   };
-  const dispatch = () => applyFrames(held);
+  const dispatch = fromTheSocket;
   bench('dispatch and the floor, alternated', () => {
     freshStore();
     const floorFirst = pairs.length % 2 === 0;
