@@ -186,15 +186,26 @@ export class SpeechFrameDetector {
     let cumulative = 0;
     let best = 0;
     const dn = this.dn;
+    const { maxLag, minLag } = this;
+    // Four products a step, in the same order as one by one, then the rest.
+    const quadsEnd = end - ((end - start) % 4);
     dn[0] = 1;
-    for (let lag = 1; lag <= this.maxLag; lag += 1) {
+    for (let lag = 1; lag <= maxLag; lag += 1) {
       el += h[start - lag] * h[start - lag] - h[end - lag] * h[end - lag];
       let c = 0;
-      for (let i = start; i < end; i += 1) c += h[i] * h[i - lag];
+      let i = start;
+      for (; i < quadsEnd; i += 4) {
+        const j = i - lag;
+        c += h[i] * h[j];
+        c += h[i + 1] * h[j + 1];
+        c += h[i + 2] * h[j + 2];
+        c += h[i + 3] * h[j + 3];
+      }
+      for (; i < end; i += 1) c += h[i] * h[i - lag];
       const d = Math.max(0, e0 + el - 2 * c);
       cumulative += d;
       dn[lag] = cumulative === 0 ? 1 : (d * lag) / cumulative;
-      if (lag >= this.minLag) {
+      if (lag >= minLag) {
         const r = c / Math.sqrt(e0 * Math.max(el, 1e-30));
         if (r > best) best = r;
       }

@@ -67,36 +67,67 @@ export class RateTo48k {
 
   /** Converts `input` and returns the number of samples written to `output`. */
   push(input: ArrayLike<number>, output: Float32Array | Float64Array): number {
+    const n = input.length;
     if (this.num === this.den) {
-      for (let i = 0; i < input.length; i += 1) output[i] = Number.isFinite(input[i]) ? input[i] : 0;
-      return input.length;
+      for (let i = 0; i < n; i += 1) {
+        const x = input[i];
+        // Only a finite number minus itself gives zero.
+        output[i] = x - x === 0 ? x : 0;
+      }
+      return n;
     }
-    if (this.fill + input.length > this.buffer.length) {
-      const grown = new Float64Array(2 * (this.fill + input.length));
+    if (this.fill + n > this.buffer.length) {
+      const grown = new Float64Array(2 * (this.fill + n));
       grown.set(this.buffer.subarray(0, this.fill));
       this.buffer = grown;
     }
-    for (let i = 0; i < input.length; i += 1) this.buffer[this.fill + i] = Number.isFinite(input[i]) ? input[i] : 0;
-    this.fill += input.length;
-    const length = 2 * this.half;
+    const buffer = this.buffer;
+    const fill = this.fill;
+    for (let i = 0; i < n; i += 1) {
+      const x = input[i];
+      buffer[fill + i] = x - x === 0 ? x : 0;
+    }
+    this.fill = fill + n;
+    // The phase and the first input of each output move by whole steps: no division per output.
+    const { num, den, half, taps } = this;
+    const length = 2 * half;
+    const quads = length - (length % 4);
+    const last = this.fill - half;
+    let base = Math.floor(this.position / den);
+    let phase = this.position - base * den;
     let written = 0;
-    for (;;) {
-      const base = Math.floor(this.position / this.den);
-      if (base + this.half >= this.fill) break;
-      const row = this.taps[this.position % this.den];
-      const from = base - this.half + 1;
+    while (base < last) {
+      const row = taps[phase];
+      const from = base - half + 1;
+      // Four taps a step, then two (the length is even), summed in the same order as one by one.
       let sum = 0;
-      for (let t = 0; t < length; t += 1) sum += this.buffer[from + t] * row[t];
+      let t = 0;
+      for (; t < quads; t += 4) {
+        const at = from + t;
+        sum += buffer[at] * row[t];
+        sum += buffer[at + 1] * row[t + 1];
+        sum += buffer[at + 2] * row[t + 2];
+        sum += buffer[at + 3] * row[t + 3];
+      }
+      if (t < length) {
+        sum += buffer[from + t] * row[t];
+        sum += buffer[from + t + 1] * row[t + 1];
+      }
       output[written] = sum;
       written += 1;
-      this.position += this.num;
+      phase += num;
+      while (phase >= den) {
+        phase -= den;
+        base += 1;
+      }
     }
+    this.position = base * den + phase;
     // Keep only what the next outputs still reach.
-    const keepFrom = Math.max(0, Math.floor(this.position / this.den) - this.half + 1);
+    const keepFrom = Math.max(0, base - half + 1);
     if (keepFrom > 0) {
-      this.buffer.copyWithin(0, keepFrom, this.fill);
+      buffer.copyWithin(0, keepFrom, this.fill);
       this.fill -= keepFrom;
-      this.position -= keepFrom * this.den;
+      this.position -= keepFrom * den;
     }
     return written;
   }
