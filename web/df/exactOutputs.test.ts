@@ -7,6 +7,7 @@ import { RateTo48k } from './rateTo48k';
 import { digest } from './testing/digest';
 import { RATE, concat, inBlocks, mix, ms, noise, tone, vowel } from './testing/signals';
 import { runScene, talker } from './testing/threeClocks';
+import { YieldStage } from './yieldStage';
 
 // The cores' outputs pinned bit for bit on long signals, as they were before their loops were
 // made cheaper: a faster loop must give the very same samples and decisions.
@@ -83,6 +84,20 @@ function echoOut(rawRate: number): string {
   return `${digest(run.out)} ${digest(run.flags)} restored ${run.report.restored} lag ${run.report.lag}`;
 }
 
+/** Voices and bursts over a quiet room during far talk: the stage yields to the voiced windows. */
+function yielded(): string {
+  const stage = new YieldStage(RATE, 960);
+  stage.setFarTalking(true);
+  const before = concat(speechScene(), noise(ms(1000), 1e-3, 9), vowel(ms(300), 0.1, 120), noise(ms(400), 1e-3, 10));
+  const out = new Float32Array(before.length);
+  for (let i = 960; i < before.length; i += 1) out[i] = 0.1 * before[i - 960];
+  for (let at = 0; at + 480 <= before.length; at += 480) {
+    stage.push(before.subarray(at, at + 480));
+    stage.mix(out.subarray(at, at + 480));
+  }
+  return `${digest(out)} windows ${stage.окнаУступа}`;
+}
+
 describe('the microphone cores give the same bits as before', () => {
   it.each([
     ['the resampler from 44.1 kHz in capture-sized pieces', () => resampled(44_100, [441, 441, 440, 1000, 1]), '224617:3a6d0fae'],
@@ -94,6 +109,7 @@ describe('the microphone cores give the same bits as before', () => {
     ['the limiter on a hot signal', limited, '302400:3f508eda'],
     ['the speech detector, frame by frame', speechFrames, '3440:a415ece6'],
     ['the gain, sample by sample', agcGains, '619200:be5569c5'],
+    ['the yield stage during far talk', yielded, '288000:3cca4b1e windows 151'],
     ['the echo stage with the raw capture at 48 kHz', () => echoOut(48_000), '432000:88d72c1c 900:c561ec61 restored 87 lag 200'],
     ['the echo stage with the raw capture at 44.1 kHz', () => echoOut(44_100), '432000:e420242e 900:68c03990 restored 87 lag 200'],
   ] as const)('%s', (_name, run, expected) => {
