@@ -2,6 +2,8 @@
 // decide the gain; the noise gate feeds it the raw signal and the host applies the gain before the
 // noise model.
 
+import { dotInOrder } from './dotInOrder.js';
+
 export const AGC_FRAME_MS = 10;
 export const SPEECH_RUN_FRAMES = 12;
 export const SPEECH_GAP_FRAMES = 3;
@@ -187,21 +189,10 @@ export class SpeechFrameDetector {
     let best = 0;
     const dn = this.dn;
     const { maxLag, minLag } = this;
-    // Four products a step, in the same order as one by one, then the rest.
-    const quadsEnd = end - ((end - start) % 4);
     dn[0] = 1;
     for (let lag = 1; lag <= maxLag; lag += 1) {
       el += h[start - lag] * h[start - lag] - h[end - lag] * h[end - lag];
-      let c = 0;
-      let i = start;
-      for (; i < quadsEnd; i += 4) {
-        const j = i - lag;
-        c += h[i] * h[j];
-        c += h[i + 1] * h[j + 1];
-        c += h[i + 2] * h[j + 2];
-        c += h[i + 3] * h[j + 3];
-      }
-      for (; i < end; i += 1) c += h[i] * h[i - lag];
+      const c = dotInOrder(h, start, h, start - lag, end - start);
       const d = Math.max(0, e0 + el - 2 * c);
       cumulative += d;
       dn[lag] = cumulative === 0 ? 1 : (d * lag) / cumulative;

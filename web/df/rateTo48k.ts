@@ -1,6 +1,8 @@
 // A rational polyphase resampler from a capture's own rate to 48 kHz, with Kaiser-windowed sinc
 // taps, so a raw capture at another rate can be lined up sample by sample.
 
+import { dotInOrder } from './dotInOrder.js';
+
 const OUT_RATE = 48_000;
 const MAX_PHASES = 1024;
 const BETA = 8.6;
@@ -91,28 +93,13 @@ export class RateTo48k {
     // The phase and the first input of each output move by whole steps: no division per output.
     const { num, den, half, taps } = this;
     const length = 2 * half;
-    const quads = length - (length % 4);
     const last = this.fill - half;
     let base = Math.floor(this.position / den);
     let phase = this.position - base * den;
     let written = 0;
     while (base < last) {
       const row = taps[phase];
-      const from = base - half + 1;
-      // Four taps a step, then two (the length is even), summed in the same order as one by one.
-      let sum = 0;
-      let t = 0;
-      for (; t < quads; t += 4) {
-        const at = from + t;
-        sum += buffer[at] * row[t];
-        sum += buffer[at + 1] * row[t + 1];
-        sum += buffer[at + 2] * row[t + 2];
-        sum += buffer[at + 3] * row[t + 3];
-      }
-      if (t < length) {
-        sum += buffer[from + t] * row[t];
-        sum += buffer[from + t + 1] * row[t + 1];
-      }
+      const sum = dotInOrder(buffer, base - half + 1, row, 0, length);
       output[written] = sum;
       written += 1;
       phase += num;
