@@ -2,6 +2,8 @@
 // decide the gain; the noise gate feeds it the raw signal and the host applies the gain before the
 // noise model.
 
+import { dotInOrder } from './dotInOrder.js';
+
 export const AGC_FRAME_MS = 10;
 export const SPEECH_RUN_FRAMES = 12;
 export const SPEECH_GAP_FRAMES = 3;
@@ -186,15 +188,15 @@ export class SpeechFrameDetector {
     let cumulative = 0;
     let best = 0;
     const dn = this.dn;
+    const { maxLag, minLag } = this;
     dn[0] = 1;
-    for (let lag = 1; lag <= this.maxLag; lag += 1) {
+    for (let lag = 1; lag <= maxLag; lag += 1) {
       el += h[start - lag] * h[start - lag] - h[end - lag] * h[end - lag];
-      let c = 0;
-      for (let i = start; i < end; i += 1) c += h[i] * h[i - lag];
+      const c = dotInOrder(h, start, h, start - lag, end - start);
       const d = Math.max(0, e0 + el - 2 * c);
       cumulative += d;
       dn[lag] = cumulative === 0 ? 1 : (d * lag) / cumulative;
-      if (lag >= this.minLag) {
+      if (lag >= minLag) {
         const r = c / Math.sqrt(e0 * Math.max(el, 1e-30));
         if (r > best) best = r;
       }

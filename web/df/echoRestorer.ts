@@ -142,6 +142,7 @@ export class EchoRestorer {
   private readonly ola = new Float64Array(2 * B);
   private readonly prevError = new Float64Array(B);
   private readonly prevBrowser = new Float64Array(B);
+  private readonly browserNow = new Float64Array(B);
   // Scratch.
   private readonly time = new Float64Array(B);
   private readonly synTime = new Float64Array(B);
@@ -409,10 +410,13 @@ export class EchoRestorer {
   }
 
   private synthesise(browser: ArrayLike<number>, error: ArrayLike<number> | null, muted: boolean, out: Float32Array | Float64Array): void {
+    // The block's samples made finite once; the windows and the next block read them from here.
+    const now = this.browserNow;
+    for (let i = 0; i < B; i += 1) now[i] = finite(browser[i]);
     // Straddling window: previous block's second half, this block's first half.
     for (let i = 0; i < HALF; i += 1) {
       this.synTime[i] = this.prevBrowser[HALF + i];
-      this.synTime[HALF + i] = finite(browser[i]);
+      this.synTime[HALF + i] = now[i];
     }
     if (error) {
       for (let i = 0; i < HALF; i += 1) {
@@ -421,15 +425,13 @@ export class EchoRestorer {
       }
     }
     let restored = this.window(0, error && !muted && this.hasPrev ? this.condPrev : null, this.gainPrev);
-    for (let i = 0; i < B; i += 1) {
-      this.synTime[i] = finite(browser[i]);
-      if (error) this.time[i] = error[i];
-    }
+    this.synTime.set(now);
+    if (error) for (let i = 0; i < B; i += 1) this.time[i] = error[i];
     if (this.window(HALF, error && this.hasNow ? this.condNow : null, this.gainNow)) restored = true;
     for (let i = 0; i < B; i += 1) out[i] = this.ola[i];
     this.ola.copyWithin(0, B);
     this.ola.fill(0, B);
-    for (let i = 0; i < B; i += 1) this.prevBrowser[i] = finite(browser[i]);
+    this.prevBrowser.set(now);
     if (error) this.prevError.set(error);
     else this.prevError.fill(0);
     if (restored) this.stats.restoredFrames += 1;

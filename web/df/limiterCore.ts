@@ -56,7 +56,7 @@ export class OutputLimiterCore {
       if (mag > this.peak) this.peak = mag < MAX_LEVEL ? mag : MAX_LEVEL;
       if (this.fill === LIMITER_SUBFRAME) this.closeSubframe();
       buf[i] = this.ring[this.head];
-      this.head = (this.head + 1) % RING;
+      this.head = this.head + 1 === RING ? 0 : this.head + 1;
       this.length -= 1;
     }
   }
@@ -94,7 +94,7 @@ export class OutputLimiterCore {
           y = 0;
         }
         this.ring[write] = y;
-        write = (write + 1) % RING;
+        write = write + 1 === RING ? 0 : write + 1;
       }
       this.length += LIMITER_SUBFRAME;
     }

@@ -1,6 +1,8 @@
 // A rational polyphase resampler from a capture's own rate to 48 kHz, with Kaiser-windowed sinc
 // taps, so a raw capture at another rate can be lined up sample by sample.
 
+import { dotInOrder } from './dotInOrder.js';
+
 const OUT_RATE = 48_000;
 const MAX_PHASES = 1024;
 const BETA = 8.6;
@@ -67,36 +69,52 @@ export class RateTo48k {
 
   /** Converts `input` and returns the number of samples written to `output`. */
   push(input: ArrayLike<number>, output: Float32Array | Float64Array): number {
+    const n = input.length;
     if (this.num === this.den) {
-      for (let i = 0; i < input.length; i += 1) output[i] = Number.isFinite(input[i]) ? input[i] : 0;
-      return input.length;
+      for (let i = 0; i < n; i += 1) {
+        const x = input[i];
+        // Only a finite number minus itself gives zero.
+        output[i] = x - x === 0 ? x : 0;
+      }
+      return n;
     }
-    if (this.fill + input.length > this.buffer.length) {
-      const grown = new Float64Array(2 * (this.fill + input.length));
+    if (this.fill + n > this.buffer.length) {
+      const grown = new Float64Array(2 * (this.fill + n));
       grown.set(this.buffer.subarray(0, this.fill));
       this.buffer = grown;
     }
-    for (let i = 0; i < input.length; i += 1) this.buffer[this.fill + i] = Number.isFinite(input[i]) ? input[i] : 0;
-    this.fill += input.length;
-    const length = 2 * this.half;
+    const buffer = this.buffer;
+    const fill = this.fill;
+    for (let i = 0; i < n; i += 1) {
+      const x = input[i];
+      buffer[fill + i] = x - x === 0 ? x : 0;
+    }
+    this.fill = fill + n;
+    // The phase and the first input of each output move by whole steps: no division per output.
+    const { num, den, half, taps } = this;
+    const length = 2 * half;
+    const last = this.fill - half;
+    let base = Math.floor(this.position / den);
+    let phase = this.position - base * den;
     let written = 0;
-    for (;;) {
-      const base = Math.floor(this.position / this.den);
-      if (base + this.half >= this.fill) break;
-      const row = this.taps[this.position % this.den];
-      const from = base - this.half + 1;
-      let sum = 0;
-      for (let t = 0; t < length; t += 1) sum += this.buffer[from + t] * row[t];
+    while (base < last) {
+      const row = taps[phase];
+      const sum = dotInOrder(buffer, base - half + 1, row, 0, length);
       output[written] = sum;
       written += 1;
-      this.position += this.num;
+      phase += num;
+      while (phase >= den) {
+        phase -= den;
+        base += 1;
+      }
     }
+    this.position = base * den + phase;
     // Keep only what the next outputs still reach.
-    const keepFrom = Math.max(0, Math.floor(this.position / this.den) - this.half + 1);
+    const keepFrom = Math.max(0, base - half + 1);
     if (keepFrom > 0) {
-      this.buffer.copyWithin(0, keepFrom, this.fill);
+      buffer.copyWithin(0, keepFrom, this.fill);
       this.fill -= keepFrom;
-      this.position -= keepFrom * this.den;
+      this.position -= keepFrom * den;
     }
     return written;
   }

@@ -2,6 +2,8 @@
 // the near talker's voice: the output crossfades from the suppressed signal to the same audio
 // before suppression. The suppressor's own delay lets a window be judged on what follows it.
 
+import { dotInOrder } from './dotInOrder.js';
+
 export interface YieldOptions {
   /** Selection tests: sustained level over the next two windows and periodicity. */
   отбор?: boolean;
@@ -205,8 +207,7 @@ export class YieldStage {
     energy[0] = 0;
     for (let i = 0; i < n; i += 1) energy[i + 1] = energy[i] + x[i] * x[i];
     for (let lag = this.лагОт; lag <= this.лагДо && lag < n; lag += 1) {
-      let c = 0;
-      for (let i = 0; i + lag < n; i += 1) c += x[i] * x[i + lag];
+      const c = dotInOrder(x, 0, x, lag, n - lag);
       const e1 = energy[n - lag];
       const e2 = energy[n] - energy[lag];
       if (c > 0 && c >= PERIODIC * Math.sqrt(e1 * e2)) return true;

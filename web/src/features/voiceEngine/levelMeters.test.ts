@@ -57,7 +57,7 @@ describe('the level meters', () => {
   let meters: LevelMeters;
 
   beforeEach(() => {
-    vi.useFakeTimers({ toFake: ['performance'] });
+    vi.useFakeTimers({ toFake: ['performance', 'setTimeout', 'clearTimeout'] });
     vi.stubGlobal('MediaStream', FakeMediaStream);
     frames = [];
     level = { value: 0 };
@@ -72,7 +72,7 @@ describe('the level meters', () => {
     vi.useRealTimers();
   });
 
-  /** Runs the pending animation frame after `ms`. */
+  /** Runs the animation frame pending after `ms`, with the timers due meanwhile. */
   const frameAfter = (ms: number) => {
     vi.advanceTimersByTime(ms);
     const pending = frames;
@@ -106,6 +106,35 @@ describe('the level meters', () => {
     expect(meters.localLevel()).toBeCloseTo(0.5, 1);
   });
 
+  it('asks for no frame between reads, and for the next one once it is due', () => {
+    meters.attach('anna', track());
+    frameAfter(TICK_MS);
+    expect(frames).toEqual([]);
+    vi.advanceTimersByTime(TICK_MS - 1);
+    expect(frames).toHaveLength(0);
+    vi.advanceTimersByTime(1);
+    expect(frames).toHaveLength(1);
+    level.value = 0.1;
+    frameAfter(0);
+    expect(meters.isSpeaking('anna')).toBe(true);
+    expect(frames).toEqual([]);
+  });
+
+  it('a frame that comes before the read is due waits for it without asking for more frames', () => {
+    meters.attach('anna', track());
+    frameAfter(TICK_MS);
+    meters.setHidden(true);
+    meters.setHidden(false);
+    level.value = 0.1;
+    frameAfter(5);
+    expect(meters.isSpeaking('anna')).toBe(false);
+    expect(frames).toEqual([]);
+    vi.advanceTimersByTime(TICK_MS - 6);
+    expect(frames).toHaveLength(0);
+    frameAfter(1);
+    expect(meters.isSpeaking('anna')).toBe(true);
+  });
+
   it('a hidden page stops the loop, disconnects the analysers and clears speaking; showing it builds them again', () => {
     meters.attachLocal('me', track());
     level.value = 0.2;
@@ -116,6 +145,7 @@ describe('the level meters', () => {
     expect(changes).toBe(2);
     expect(fake.sources.every((source) => !source.connected)).toBe(true);
     expect(frames).toEqual([]);
+    expect(vi.getTimerCount()).toBe(0);
     expect(meters.localLevel()).toBe(0);
     meters.setHidden(false);
     expect(fake.sources.at(-1)?.connected).toBe(true);
@@ -130,6 +160,7 @@ describe('the level meters', () => {
     expect(meters.isSpeaking('gone')).toBe(false);
     meters.detach('gone');
     expect(frames).toEqual([]);
+    expect(vi.getTimerCount()).toBe(0);
     expect(meters.meterWanted()).toBe(false);
   });
 

@@ -1,7 +1,9 @@
 // The call's level meters: an analyser on every played microphone and on our own, read on
 // animation frames while the page is visible. Our own needs no analyser while a processing chain of
 // ours measures it. The levels mark who speaks; a change of any speaking flag is told once. A hidden
-// page keeps its analysers disconnected and nobody speaking by meter.
+// page keeps its analysers disconnected and nobody speaking by meter. Between reads no frame is
+// asked for: each asked-for frame makes the page draw one, and the meters draw nothing themselves,
+// so the next frame is asked for only once the next read is due.
 import type { MicLevels } from './micProcessor';
 import { rmsOfBytes, SpeakingFlags } from './speakingFlags';
 
@@ -17,6 +19,8 @@ export interface LevelMetersDeps {
   frame?: (callback: () => void) => number;
   cancelFrame?: (handle: number) => void;
 }
+
+type Timer = ReturnType<typeof setTimeout>;
 
 interface Meter {
   track: MediaStreamTrack;
@@ -34,6 +38,7 @@ export class LevelMeters {
   private readonly levels = new Map<string, number>();
   private hidden = typeof document !== 'undefined' && document.hidden;
   private raf: number | null = null;
+  private wait: Timer | null = null;
   private lastTickAt = -Infinity;
   private localIdentity: string | null = null;
   private readonly now: () => number;
@@ -89,7 +94,7 @@ export class LevelMeters {
   /** While the meters run, the chain's levels, or the analyser's one level for all three; else 0. */
   localLevels(): MicLevels {
     const meter = this.localIdentity === null ? undefined : this.meters.get(this.localIdentity);
-    if (this.raf === null || !meter) return { output: 0, input: 0, gateInput: 0 };
+    if ((this.raf === null && this.wait === null) || !meter) return { output: 0, input: 0, gateInput: 0 };
     if (meter.chain) return meter.chain();
     const level = this.levels.get(this.localIdentity as string) ?? 0;
     return { output: level, input: level, gateInput: level };
@@ -122,15 +127,22 @@ export class LevelMeters {
   }
 
   ensureLoop(): void {
-    if (this.raf !== null || !this.meterWanted()) return;
-    const step = () => {
-      this.raf = null;
-      if (!this.meterWanted()) return;
-      this.tick();
-      this.raf = this.frame(step);
-    };
-    this.raf = this.frame(step);
+    if (this.raf !== null || this.wait !== null || !this.meterWanted()) return;
+    this.raf = this.frame(this.step);
   }
+
+  private readonly step = () => {
+    this.raf = null;
+    if (!this.meterWanted()) return;
+    this.tick();
+    this.wait = setTimeout(
+      () => {
+        this.wait = null;
+        this.ensureLoop();
+      },
+      Math.max(0, this.lastTickAt + TICK_MS - this.now()),
+    );
+  };
 
   tick(): void {
     const now = this.now();
@@ -162,7 +174,9 @@ export class LevelMeters {
 
   private stopLoop(): void {
     if (this.raf !== null) this.cancelFrame(this.raf);
+    if (this.wait !== null) clearTimeout(this.wait);
     this.raf = null;
+    this.wait = null;
   }
 
   private build(meter: Meter): void {

@@ -1,7 +1,8 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { concat, ms, tone, vowel } from '../../../../../df/testing/signals';
+import { digest } from '../../../../../df/testing/digest';
+import { concat, mix, ms, noise, tone, vowel } from '../../../../../df/testing/signals';
 import { MicChain } from './boxChain';
 import { createRnnoiseEngine } from './rnnoiseEngine';
 
@@ -11,6 +12,21 @@ const wasm = readFileSync(join(import.meta.dirname, '../../../../../node_modules
 function run(chain: MicChain, signal: Float32Array, frame = 480): Float32Array {
   const parts: Float32Array[] = [];
   for (let at = 0; at + frame <= signal.length; at += frame) parts.push(chain.process(signal.subarray(at, at + frame)).audio);
+  return concat(...parts);
+}
+
+/** Speech and a pause over a quiet room, then a hot burst, with the far end talking in the middle. */
+function sceneOut(chain: MicChain): Float32Array {
+  const speech = mix(vowel(ms(1500), 0.08), noise(ms(1500), 0.003, 2));
+  const scene = concat(speech, noise(ms(600), 0.002, 3), noise(ms(300), 0.7, 4), speech);
+  scene[ms(100)] = Number.NaN;
+  const parts: Float32Array[] = [];
+  for (let at = 0, k = 0; at + 480 <= scene.length; at += 480, k += 1) {
+    if (k === 100) chain.setFarTalking(true);
+    if (k === 200) chain.setFarTalking(false);
+    const result = chain.process(scene.subarray(at, at + 480));
+    parts.push(Float32Array.of(result.level, result.outLevel, result.floor, result.silenceEdge === null ? -1 : +result.silenceEdge), Float32Array.from(result.audio));
+  }
   return concat(...parts);
 }
 
@@ -61,6 +77,16 @@ describe('box chain with the real RNNoise', () => {
     expect(() => chain.engine?.process(new Float32Array(480))).toThrow('rnnoise: engine is unavailable');
   });
 
+  // Pinned as they were before the chain's loops were made cheaper: the same bits, levels and edges.
+  it.each([
+    ['with its defaults', {}, '188760:3e59c975'],
+    ['with the gain, the yield stage and a boost', { agc: { initialGainDb: 3 }, уступ: 'дальний' as const, boost: 1.5 }, '188760:144fafab'],
+  ])('gives the same output as before %s', async (_name, options, expected) => {
+    const chain = MicChain.create({ engine: await createRnnoiseEngine(wasm), engineBorrowed: false, ...options });
+    expect(digest(sceneOut(chain))).toBe(expected);
+    chain.destroy();
+  });
+
   it('leaves a lent engine alive when the chain goes', async () => {
     const engine = await createRnnoiseEngine(wasm);
     MicChain.create({ engine, engineBorrowed: true }).destroy();
@@ -77,6 +103,11 @@ describe('box chain without a model', () => {
     const chain = MicChain.create({ engine: null, engineBorrowed: false, boost, gate: { openThreshold: -70, expandRatio: 1 } });
     const out = run(chain, tone(ms(500), 0.2, 1000));
     expect(peak(out.subarray(ms(300)))).toBeCloseTo(expected, 2);
+  });
+
+  it('gives the same output as before, with the expander and the gain', () => {
+    const chain = MicChain.create({ engine: null, engineBorrowed: false, agc: { initialGainDb: null }, boost: 2 });
+    expect(digest(sceneOut(chain))).toBe('188760:06f74bb4');
   });
 
   it('resets on a frame 200 ms or more after the previous one, never before', () => {

@@ -106,7 +106,8 @@ export class MicChain {
       return { audio: modelOut, level, outLevel: 0, floor: 0, silenceEdge: null, costMs: performance.now() - started };
     }
     const floor = rms(modelOut);
-    const audio = Float32Array.from(modelOut);
+    // The model's answer is a fresh array of the chain's own: the later stages work on it in place.
+    const audio = modelOut;
     this.уступ?.mix(audio);
     this.gate.process(audio, audio);
     this.applyTransmitGate(audio);
@@ -128,7 +129,9 @@ export class MicChain {
     const from = this.preGainLin;
     const to = this.gate.agcWantLin();
     const n = block.length;
-    for (let i = 0; i < n; i += 1) block[i] *= from + ((to - from) * (i + 1)) / n;
+    // A steady gain ramps by nothing: the same products without the ramp's division per sample.
+    if (from === to) for (let i = 0; i < n; i += 1) block[i] *= from;
+    else for (let i = 0; i < n; i += 1) block[i] *= from + ((to - from) * (i + 1)) / n;
     this.preGainLin = to;
     this.gate.setAgcApplied(to);
   }

@@ -6,7 +6,7 @@ import type { DeepFilterAssets } from '../deepFilterAssets';
 import { captureMismatches } from '../captureChecks';
 import { boxAvailable, browserBoxEnv, type BoxEnv, type WorkerPort } from './boxEnv';
 import { deepFilterStart, parkWorker, takeSpare } from './spareWorker';
-import { workerMessage, type WorkerStats } from './workerMessages';
+import { readWorkerMessage, type WorkerStats } from './workerMessages';
 import type { YieldMode } from './yieldSlot';
 
 export const RUNNING_LIMIT_MS = 3_000;
@@ -102,13 +102,12 @@ export async function startBoxTransport(track: MediaStreamTrack, options: BoxTra
 
   worker.onmessage = ({ data }) => {
     if (stopped) return;
-    const parsed = workerMessage.safeParse(data);
+    const m = readWorkerMessage(data);
     // Only this session's messages count; the spare's answers are not the transport's.
-    if (!parsed.success || parsed.data.type === 'prepared' || parsed.data.type === 'prepare-failed' || parsed.data.сеанс !== сеанс) {
+    if (!m || m.type === 'prepared' || m.type === 'prepare-failed' || m.сеанс !== сеанс) {
       dropped += 1;
       return;
     }
-    const m = parsed.data;
     switch (m.type) {
       case 'running':
         started = true;

@@ -5,7 +5,7 @@
 import { MicChain, CHAIN_RATE, boostFactor } from './boxChain';
 import { InputJitterJudge } from './inputJitterJudge';
 import { createDeepFilterEngine } from './deepFilterEngine';
-import { mono } from './monoFrame';
+import { MonoMixer } from './monoFrame';
 import { OriginMapper } from './originMapper';
 import { SessionEcho } from './sessionEcho';
 import { EchoStage } from '../../../../../df/echoStage';
@@ -41,6 +41,8 @@ class Session {
   building: Promise<MicChain> | null = null;
   rate = 0;
   converter: RateConverter | null = null;
+  converted = new Float32Array(0);
+  readonly mono = new MonoMixer();
   ended = false;
   statsTimer: ReturnType<typeof setInterval> | null = null;
   framesIn = 0;
@@ -222,10 +224,11 @@ export class MicWorkerHost {
       session.judge.frame(timestamp, durationUs, arrival * 1000, idleUs);
       session.firstFrameMs ??= timestamp / 1000;
       session.lastFrameMs = timestamp / 1000;
-      let block = mono(frame);
+      let block = session.mono.mix(frame);
       if (session.converter) {
-        const out = new Float32Array(session.converter.maxOut(block.length));
-        block = out.subarray(0, session.converter.push(block, out));
+        const need = session.converter.maxOut(block.length);
+        if (session.converted.length < need) session.converted = new Float32Array(need);
+        block = session.converted.subarray(0, session.converter.push(block, session.converted));
       }
       session.segmentIn += block.length;
       session.receivedSamples += block.length;

@@ -4,7 +4,7 @@
 
 import { EchoStage } from '../../../../../df/echoStage';
 import { echoKernels } from './echoKernels';
-import { mono } from './monoFrame';
+import { MonoMixer } from './monoFrame';
 import { OriginMapper } from './originMapper';
 
 export const SEARCH_MS = 250;
@@ -38,6 +38,8 @@ export class SessionEcho {
   private lastEndUs: number | null = null;
   private readonly out = new Float32Array(EchoStage.maxOut(4096));
   private readonly flags = new Uint8Array(16);
+  private perSample = new Uint8Array(0);
+  private readonly rawMono = new MonoMixer();
   /** Far messages refused for their shape. */
   dropped = 0;
   private cost = { sumUs: 0, calls: 0, maxUs: 0, searchMaxUs: 0, waits: 0, waitMaxUs: 0 };
@@ -66,7 +68,7 @@ export class SessionEcho {
         }
         try {
           const durationUs = (value.numberOfFrames / value.sampleRate) * 1e6;
-          this.stage.pushRaw(mono(value), value.sampleRate, this.mapper.map(value.timestamp, durationUs), this.clock.now());
+          this.stage.pushRaw(this.rawMono.mix(value), value.sampleRate, this.mapper.map(value.timestamp, durationUs), this.clock.now());
         } finally {
           value.close();
         }
@@ -114,31 +116,34 @@ export class SessionEcho {
 
   /**
    * One processed block through the stage: waits at most 4 ms for raw audio it lacks, then
-   * answers the stage's output and a near/far flag per sample for the yield stage.
+   * answers the stage's output and a near/far flag per sample for the yield stage. Both are the
+   * session's own buffers and hold until the next block.
    */
   async process(block: Float32Array, timestampUs: number): Promise<{ audio: Float32Array; flags: Uint8Array }> {
     if (EchoStage.maxOut(block.length) > this.out.length) return { audio: block, flags: new Uint8Array(block.length) };
     const gap = this.lastEndUs === null ? 0 : Math.round(((timestampUs - this.lastEndUs) * 48_000) / 1e6);
     this.lastEndUs = timestampUs + (block.length / 48_000) * 1e6;
     const now = this.clock.now();
+    let started = now;
     if (this.stage.rawShortfall(gap) > 0 && this.stage.rawAlive(now)) {
       this.cost.waits += 1;
       let timer: ReturnType<typeof setTimeout> | undefined;
       await Promise.race([this.stage.waitRaw(gap), new Promise((resolve) => (timer = setTimeout(resolve, RAW_WAIT_MS)))]);
       clearTimeout(timer);
       this.stage.releaseWaiter();
-      this.cost.waitMaxUs = Math.max(this.cost.waitMaxUs, (this.clock.now() - now) * 1000);
+      started = this.clock.now();
+      this.cost.waitMaxUs = Math.max(this.cost.waitMaxUs, (started - now) * 1000);
     }
-    const started = this.clock.now();
-    const n = this.stage.process(block, gap, this.clock.now(), this.out, this.flags);
+    const n = this.stage.process(block, gap, started, this.out, this.flags);
     const spent = (this.clock.now() - started) * 1000;
     this.cost.sumUs += spent;
     this.cost.calls += 1;
     this.cost.maxUs = Math.max(this.cost.maxUs, spent);
-    const audio = this.out.slice(0, n);
-    const perSample = new Uint8Array(n);
-    for (let i = 0; i < n; i += 1) perSample[i] = this.flags[Math.floor(i / 480)] ?? 0;
-    return { audio, flags: perSample };
+    if (this.perSample.length < n) this.perSample = new Uint8Array(n);
+    const perSample = this.perSample.subarray(0, n);
+    // One flag per 480-sample output block, spread over its samples.
+    for (let b = 0; b * 480 < n; b += 1) perSample.fill(this.flags[b] ?? 0, b * 480, Math.min(n, (b + 1) * 480));
+    return { audio: this.out.subarray(0, n), flags: perSample };
   }
 
   /** The stage's report with the cost figures since the last one, which then start again. */

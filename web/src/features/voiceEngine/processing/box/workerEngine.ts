@@ -4,7 +4,7 @@ export const MODEL_FRAME = 480;
 
 export interface WorkerEngine {
   readonly kind: 'rnnoise' | 'deepfilter';
-  /** Takes any number of samples; returns only whole 480-sample frames, possibly none. */
+  /** Takes any number of samples; returns only whole 480-sample frames, possibly none, in a fresh array. */
   process(samples: Float32Array): Float32Array;
   reset(): void;
   destroy(): void;
