@@ -6,7 +6,7 @@ import type { DeepFilterAssets } from '../deepFilterAssets';
 import { captureMismatches } from '../captureChecks';
 import { boxAvailable, browserBoxEnv, type BoxEnv, type WorkerPort } from './boxEnv';
 import { deepFilterStart, parkWorker, takeSpare } from './spareWorker';
-import { readWorkerMessage, type WorkerStats } from './workerMessages';
+import { workerMessage, type WorkerStats } from './workerMessages';
 import type { YieldMode } from './yieldSlot';
 
 export const RUNNING_LIMIT_MS = 3_000;
@@ -102,12 +102,13 @@ export async function startBoxTransport(track: MediaStreamTrack, options: BoxTra
 
   worker.onmessage = ({ data }) => {
     if (stopped) return;
-    const m = readWorkerMessage(data);
+    const parsed = workerMessage.safeParse(data);
     // Only this session's messages count; the spare's answers are not the transport's.
-    if (!m || m.type === 'prepared' || m.type === 'prepare-failed' || m.сеанс !== сеанс) {
+    if (!parsed.success || parsed.data.type === 'prepared' || parsed.data.type === 'prepare-failed' || parsed.data.сеанс !== сеанс) {
       dropped += 1;
       return;
     }
+    const m = parsed.data;
     switch (m.type) {
       case 'running':
         started = true;

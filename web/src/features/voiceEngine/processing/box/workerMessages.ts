@@ -103,21 +103,3 @@ export const workerMessage = z.discriminatedUnion('type', [
 ]);
 
 export type WorkerMessage = z.infer<typeof workerMessage>;
-
-const countOf = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : 0);
-
-/**
- * A worker message as `workerMessage` reads it, null where that refuses it. The meter record comes
- * ten times a second and is read by hand by the same rules (a count that is not a finite number
- * reads 0, a session is a whole number from 0, other keys are dropped); the rest take the schema.
- */
-export function readWorkerMessage(data: unknown): WorkerMessage | null {
-  if (typeof data === 'object' && data !== null && !Array.isArray(data) && (data as { type?: unknown }).type === 'meter') {
-    const m = data as Record<string, unknown>;
-    const number = m.сеанс;
-    if (number !== undefined && !(typeof number === 'number' && Number.isSafeInteger(number) && number >= 0)) return null;
-    return { type: 'meter', сеанс: number, level: countOf(m.level), outLevel: countOf(m.outLevel), floor: countOf(m.floor), slowBlocks: countOf(m.slowBlocks) };
-  }
-  const parsed = workerMessage.safeParse(data);
-  return parsed.success ? parsed.data : null;
-}
