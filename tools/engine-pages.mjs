@@ -66,12 +66,11 @@ export async function command(target, method, params = {}) {
 }
 
 /**
- * Clicks, as a user's mouse does, at the centre of the element that the expression `find` names:
- * the mouse goes there first (which shows controls that hide while it rests), and the click comes
- * once the element shows unhidden at that point (within `limitMs`); an element cut off or covered
- * is not clicked and fails the wait with `what`.
+ * Moves a user's mouse to the centre of the element that the expression `find` names, once the
+ * element shows unhidden at that point (within `limitMs`), and gives that point; an element cut off
+ * or covered fails the wait with `what`.
  */
-export async function clickOn(target, find, what, limitMs = 30_000) {
+export async function hoverOn(target, find, what, limitMs = 30_000) {
   const centre = `(() => {
     const element = ${find};
     if (!element) return null;
@@ -82,7 +81,7 @@ export async function clickOn(target, find, what, limitMs = 30_000) {
     const hit = document.elementFromPoint(x, y);
     return { x, y, hit: !!hit && (hit === element || element.contains(hit)) };
   })()`;
-  const point = await until(
+  return until(
     what,
     async () => {
       const seen = await evaluate(target, centre);
@@ -94,6 +93,15 @@ export async function clickOn(target, find, what, limitMs = 30_000) {
     undefined,
     limitMs,
   );
+}
+
+/**
+ * Clicks, as a user's mouse does, at the centre of the element that the expression `find` names:
+ * the mouse goes there first (which shows controls that hide while it rests), and the click comes
+ * once the element shows unhidden at that point.
+ */
+export async function clickOn(target, find, what, limitMs = 30_000) {
+  const point = await hoverOn(target, find, what, limitMs);
   for (const type of ['mousePressed', 'mouseReleased']) {
     await command(target, 'Input.dispatchMouseEvent', { type, x: point.x, y: point.y, button: 'left', buttons: type === 'mousePressed' ? 1 : 0, clickCount: 1 });
   }

@@ -1,11 +1,12 @@
 // The user's roads, walked in a page of the client the way a user clicks and types (over the
 // engine's remote debugging endpoint): sign in, open the lived-in server, write in «общий», join
-// «Гостиная» and hear the room's test peer and be heard by it, share the whole screen, open the
-// settings, leave. The same walk serves the program's own engine and a plain Chromium; each step
-// fails with its number, its name and what was seen instead.
+// «Гостиная» and hear the room's test peer and be heard by it, share the whole screen, see the own
+// row speak and turn noise suppression on with its card's meters moving, open the settings, leave.
+// The same walk serves the program's own engine and a plain Chromium; each step fails with its
+// number, its name and what was seen instead.
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { clickOn, command, evaluate, pressKey, sleep, typeInto, until } from '../engine-pages.mjs';
+import { clickOn, command, evaluate, hoverOn, pressKey, sleep, typeInto, until } from '../engine-pages.mjs';
 
 export const ALICE = '76561198000000001';
 export const LOUNGE_ROOM = 'ch_912000000000000004';
@@ -56,6 +57,12 @@ const PICKER = `(() => {
 const SHARE_STATE = `(() => {
   const state = window.__quoval?.voice?.useVoice?.getState?.();
   return state ? { screenSharing: state.screenSharing, screenVideoFailure: state.screenVideoFailure ?? null, screenPicker: state.screenPicker ?? null } : 'not exposed';
+})()`;
+
+// The noise-suppression card's meters by their names, or null while the card is not shown.
+const METERS = `(() => {
+  const card = document.getElementById('voice-card-denoise');
+  return card ? Object.fromEntries([...card.querySelectorAll('[role=meter]')].map((m) => [m.getAttribute('aria-label'), Number(m.getAttribute('aria-valuenow'))])) : null;
 })()`;
 
 const near = (hz, goal) => typeof hz === 'number' && Math.abs(hz - goal) < 50;
@@ -165,9 +172,30 @@ export async function walkRoads({ engine, pages, room, peer, toneHz, peerHz, sha
     log(`${engine}: показ у собеседника — ${seen.frames} кадров ${seen.width}×${seen.height}, ${track.codec}`);
   });
 
-  await step('open the settings window, then leave the call', async () => {
-    // The call over the window folds back to the frame, where the panel's buttons are.
+  // The microphone's tone lights the own row; with the page's own suppression on, the card's two bars read
+  // the chain's input and output, and the peer still hears the tone through it.
+  await step('see the own row in «Гостиная» speak, turn noise suppression on and see its card\'s «Микрофон» and «Собеседникам» move', async () => {
+    // The call over the window folds back to the frame, where the voice bar is.
     if (await shows(button('Свернуть звонок'))) await clickOn(page, button('Свернуть звонок'), 'the call\'s fold button «Свернуть звонок»');
+    await wait(`the own row of ${ALICE} in «Гостиная» to speak`, () => shows(`document.querySelector('.voice-member[data-voice-member="${ALICE}"]')?.dataset.speaking === 'true'`));
+    const denoise = `document.querySelector('.voice-bar .voice-denoise')`;
+    await hoverOn(page, denoise, 'the voice bar\'s noise-suppression switch');
+    await wait('the card «Шумоподавление»', () => shows(`document.getElementById('voice-card-denoise')`));
+    if (!(await shows(`${denoise}.getAttribute('aria-pressed') === 'true'`))) await clickOn(page, denoise, 'the noise-suppression switch');
+    await wait('noise suppression to be on', () => shows(`${denoise}.getAttribute('aria-pressed') === 'true' && !${denoise}.hasAttribute('aria-busy')`));
+    let read = null;
+    await wait(
+      () => `the card «Шумоподавление» with «Микрофон» and «Собеседникам» above zero (read: ${json(read)})`,
+      async () => {
+        read = await evaluate(page, METERS);
+        return read?.['Микрофон'] > 0 && read?.['Собеседникам'] > 0;
+      },
+    );
+    let heard = null;
+    await wait(() => `the peer to hear the suppressed microphone at ${toneHz} Hz (last heard: ${json(heard)})`, async () => near((heard = peer.heard(ALICE))?.hz, toneHz));
+  });
+
+  await step('open the settings window, then leave the call', async () => {
     await clickOn(page, button('Настройки пользователя'), 'the settings button of the user panel');
     const settings = `[...document.querySelectorAll('[role=dialog]')].find((d) => (d.getAttribute('aria-label') ?? document.getElementById(d.getAttribute('aria-labelledby'))?.textContent) === 'Настройки')`;
     await wait('the settings window «Настройки»', () => shows(settings));
