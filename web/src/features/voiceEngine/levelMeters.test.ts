@@ -48,6 +48,8 @@ function fakeContext(level: { value: number }) {
 }
 
 const track = (readyState: MediaStreamTrackState = 'live') => ({ readyState }) as MediaStreamTrack;
+// Our own three read-outs, each as the store asks for it.
+const levelsOf = (meters: LevelMeters) => ({ output: meters.localLevel('output'), input: meters.localLevel('input'), gateInput: meters.localLevel('gateInput') });
 
 describe('the level meters', () => {
   let frames: (() => void)[];
@@ -178,24 +180,24 @@ describe('the level meters', () => {
 
   it('measures our own microphone by its chain without an analyser: speaking follows what the chain sends, the read-outs its three levels', () => {
     const chain = { output: 0, input: 0.3, gateInput: 0.2 };
-    meters.attachLocal('me', track(), () => ({ ...chain }));
+    meters.attachLocal('me', track(), { output: () => chain.output, input: () => chain.input, gateInput: () => chain.gateInput });
     level.value = 0.5;
     frameAfter(TICK_MS);
     expect(fake.sources).toEqual([]);
     // The room is loud, but the gate sends nothing: we are not speaking.
     expect(meters.isSpeaking('me')).toBe(false);
-    expect(meters.localLevels()).toEqual({ output: 0, input: 0.3, gateInput: 0.2 });
+    expect(levelsOf(meters)).toEqual({ output: 0, input: 0.3, gateInput: 0.2 });
     chain.output = 0.1;
     frameAfter(TICK_MS);
     expect(meters.isSpeaking('me')).toBe(true);
     expect(meters.localLevel()).toBe(0.1);
     meters.setHidden(true);
-    expect(meters.localLevels()).toEqual({ output: 0, input: 0, gateInput: 0 });
+    expect(levelsOf(meters)).toEqual({ output: 0, input: 0, gateInput: 0 });
   });
 
   it('switches our own meter between the chain and an analyser as the processor comes and goes', () => {
     const mic = track();
-    const chain = () => ({ output: 0.1, input: 0.1, gateInput: 0.1 });
+    const chain = { output: () => 0.1, input: () => 0.1, gateInput: () => 0.1 };
     meters.attachLocal('me', mic);
     expect(fake.sources.map((source) => source.connected)).toEqual([true]);
     meters.attachLocal('me', mic, chain);
@@ -205,6 +207,6 @@ describe('the level meters', () => {
     expect(fake.sources.map((source) => source.connected)).toEqual([false, true]);
     level.value = 0.25;
     frameAfter(TICK_MS);
-    expect(meters.localLevels()).toEqual({ output: 0.25, input: 0.25, gateInput: 0.25 });
+    expect(levelsOf(meters)).toEqual({ output: 0.25, input: 0.25, gateInput: 0.25 });
   });
 });

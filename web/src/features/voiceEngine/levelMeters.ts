@@ -4,7 +4,8 @@
 // page keeps its analysers disconnected and nobody speaking by meter. Between reads no frame is
 // asked for: each asked-for frame makes the page draw one, and the meters draw nothing themselves,
 // so the next frame is asked for only once the next read is due.
-import type { MicLevels } from './micProcessor';
+import type { MicLevelKind } from '../../store/voice';
+import type { MicMeters } from './micProcessor';
 import { rmsOfBytes, SpeakingFlags } from './speakingFlags';
 
 export const TICK_MS = 32;
@@ -24,8 +25,8 @@ type Timer = ReturnType<typeof setTimeout>;
 
 interface Meter {
   track: MediaStreamTrack;
-  /** The chain's own levels, read instead of an analyser. */
-  chain: (() => MicLevels) | null;
+  /** The chain's own level readers, read instead of an analyser. */
+  chain: MicMeters | null;
   ctx: AudioContext | null;
   source: MediaStreamAudioSourceNode | null;
   analyser: AnalyserNode | null;
@@ -51,7 +52,7 @@ export class LevelMeters {
     this.cancelFrame = deps.cancelFrame ?? ((handle) => cancelAnimationFrame(handle));
   }
 
-  attach(identity: string, track: MediaStreamTrack, chain: (() => MicLevels) | null = null): void {
+  attach(identity: string, track: MediaStreamTrack, chain: MicMeters | null = null): void {
     const before = this.meters.get(identity);
     if (before?.track === track && before.chain === chain) return;
     this.detach(identity);
@@ -72,7 +73,7 @@ export class LevelMeters {
   }
 
   /** Our own microphone: measured by the chain when one of ours runs, else by an analyser. */
-  attachLocal(identity: string, track: MediaStreamTrack, chain: (() => MicLevels) | null = null): void {
+  attachLocal(identity: string, track: MediaStreamTrack, chain: MicMeters | null = null): void {
     if (this.localIdentity !== null && this.localIdentity !== identity) this.detach(this.localIdentity);
     this.localIdentity = identity;
     this.attach(identity, track, chain);
@@ -86,18 +87,12 @@ export class LevelMeters {
     return this.flags.isSpeaking(identity);
   }
 
-  /** Our own level while the meters run, else 0. */
-  localLevel(): number {
-    return this.localLevels().output;
-  }
-
-  /** While the meters run, the chain's levels, or the analyser's one level for all three; else 0. */
-  localLevels(): MicLevels {
+  /** Our own level of `kind` while the meters run, from the chain or else the analyser's one level; else 0. */
+  localLevel(kind: MicLevelKind = 'output'): number {
     const meter = this.localIdentity === null ? undefined : this.meters.get(this.localIdentity);
-    if ((this.raf === null && this.wait === null) || !meter) return { output: 0, input: 0, gateInput: 0 };
-    if (meter.chain) return meter.chain();
-    const level = this.levels.get(this.localIdentity as string) ?? 0;
-    return { output: level, input: level, gateInput: level };
+    if ((this.raf === null && this.wait === null) || !meter) return 0;
+    if (meter.chain) return meter.chain[kind]();
+    return this.levels.get(this.localIdentity as string) ?? 0;
   }
 
   meterWanted(): boolean {
@@ -165,7 +160,7 @@ export class LevelMeters {
   }
 
   private read(meter: Meter): number | null {
-    if (meter.chain) return meter.track.readyState === 'live' ? meter.chain().output : 0;
+    if (meter.chain) return meter.track.readyState === 'live' ? meter.chain.output() : 0;
     if (meter.ctx !== null && meter.ctx.state === 'closed') this.build(meter);
     if (!meter.source || !meter.analyser) return null;
     meter.analyser.getByteTimeDomainData(meter.bytes);

@@ -3,11 +3,11 @@
 // by silencing the track it was given. A processor of our own closes its transmit gate itself and
 // measures its own levels.
 
-/** A chain's levels as RMS of its samples: what it sends, what it hears, what its gate judges. */
-export interface MicLevels {
-  output: number;
-  input: number;
-  gateInput: number;
+/** A chain's level readers, each the RMS of its samples: what it sends, what it hears, what its gate judges. */
+export interface MicMeters {
+  output(): number;
+  input(): number;
+  gateInput(): number;
 }
 
 export interface MicProcessor {
@@ -18,8 +18,8 @@ export interface MicProcessor {
   gateLive(): boolean | null;
   /** The noise floor in dB, null where the processor does not measure it. */
   noiseFloorDb(): number | null;
-  /** Reads the chain's own levels; null where the processor measures none. One reader per processor. */
-  readonly levels: (() => MicLevels) | null;
+  /** The chain's own level readers; null where the processor measures none. One set per processor. */
+  readonly levels: MicMeters | null;
   alive(): boolean;
   destroy(): void;
 }
@@ -58,7 +58,7 @@ export function ownProcessorFace(processor: OwnProcessor): MicProcessor {
     setGate: (open) => processor.setGateOpen(open),
     gateLive: () => processor.gateLive(),
     noiseFloorDb: () => processor.noiseFloorDb(),
-    levels: () => ({ output: processor.getOutputVolume(), input: processor.getVolume(), gateInput: processor.getGateInputVolume() }),
+    levels: { output: () => processor.getOutputVolume(), input: () => processor.getVolume(), gateInput: () => processor.getGateInputVolume() },
     alive: () => processor.isAlive(),
     destroy: () => undefined,
   };

@@ -22,7 +22,7 @@ import {
   type TrackPublication,
 } from 'livekit-client';
 import { AUDIO_LEG_FAULTY, SESSION_MOVED } from '../../store/voice';
-import type { AudioConstraintsWish, AudioLegTokenSource, ConnectOptions, DropFacts, ListenOnlyReason, OutputRoute, QualityLevel, RoomGate, RoomHandlers, RoomUpdate, VoiceRoom } from '../../store/voice';
+import type { AudioConstraintsWish, AudioLegTokenSource, ConnectOptions, DropFacts, ListenOnlyReason, MicLevelKind, OutputRoute, QualityLevel, RoomGate, RoomHandlers, RoomUpdate, VoiceRoom } from '../../store/voice';
 import { isDesktopShell, shellCommands } from '../../services/bridge/nativeBridge';
 import { AudioConstraintChanges } from './audioConstraints';
 import { BufferReadouts, noBufferReadout } from './bufferReadouts';
@@ -35,7 +35,7 @@ import { disableMicDtx, publishedWithDtx, recordMicDtx } from './micDtx';
 import { withMicHeldShut } from './micHold';
 import { MicPin } from './micPin';
 import { captureEchoActive, dtxWanted, micConstraints, micRefusalWords, storedInputDevice, storedOutputDevice, отказМикрофона, отказПоПравам } from './micProfile';
-import { ownProcessorFace, passThroughProcessor, type MicLevels, type MicProcessor } from './micProcessor';
+import { ownProcessorFace, passThroughProcessor, type MicProcessor } from './micProcessor';
 import { MicProcessing } from './micProcessing';
 import { OwnGain, type OwnGainProcessor } from './ownGain';
 import { readProcessingWish } from './processingWish';
@@ -814,8 +814,8 @@ export class VoiceConnection implements VoiceRoom {
     return this.native.localLevel() ?? this.meters.localLevel();
   }
 
-  pageMicLevels(): MicLevels {
-    return this.meters.localLevels();
+  pageMicLevel(kind: MicLevelKind): number {
+    return this.meters.localLevel(kind);
   }
 
   /** The name of the microphone the live capture runs on, as the system gives it. */

@@ -32,7 +32,7 @@ export function fakeRoomFactory(record: FakeRoomRecord, overrides: Partial<Voice
       refreshMicProcessing: note('refreshMicProcessing', Promise.resolve()),
       повторитьDeepFilterНаМикрофоне: note('повторитьDeepFilterНаМикрофоне', Promise.resolve()),
       localLevel: () => 0,
-      pageMicLevels: () => ({ output: 0, input: 0, gateInput: 0 }),
+      pageMicLevel: () => 0,
       liveInputLabel: () => null,
       обновитьБлокировки: note('обновитьБлокировки', undefined),
       resetJitterBuffers: note('resetJitterBuffers', 1),

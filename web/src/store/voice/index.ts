@@ -17,6 +17,7 @@ export {
   type DropFacts,
   type ListenOnlyReason,
   type MediaSource,
+  type MicLevelKind,
   type NativeVoiceSeam,
   type OutputRoute,
   type QualityLevel,

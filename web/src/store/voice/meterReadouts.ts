@@ -3,7 +3,7 @@
 import { currentRoom } from './currentRoom';
 
 export const micLevel = (): number => currentRoom()?.localLevel() ?? 0;
-export const micOutLevel = (): number => currentRoom()?.pageMicLevels().output ?? 0;
-export const micInLevel = (): number => currentRoom()?.pageMicLevels().input ?? 0;
-export const micGateLevel = (): number => currentRoom()?.pageMicLevels().gateInput ?? 0;
+export const micOutLevel = (): number => currentRoom()?.pageMicLevel('output') ?? 0;
+export const micInLevel = (): number => currentRoom()?.pageMicLevel('input') ?? 0;
+export const micGateLevel = (): number => currentRoom()?.pageMicLevel('gateInput') ?? 0;
 export const micInputLabel = (): string | null => currentRoom()?.liveInputLabel() ?? null;

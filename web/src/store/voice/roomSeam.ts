@@ -117,6 +117,9 @@ export interface NativeVoiceSeam {
   physicallyClean(): Promise<boolean>;
 }
 
+/** Which of our microphone's levels: what is sent, what the capture hears, what the gate judges. */
+export type MicLevelKind = 'output' | 'input' | 'gateInput';
+
 export interface VoiceRoom {
   /** Lets the engine open the connection early while the rest of the join runs. */
   prepare(url: string, token: string): void;
@@ -141,8 +144,8 @@ export interface VoiceRoom {
   повторитьDeepFilterНаМикрофоне(): Promise<void>;
   /** Our microphone's meter (0..1) while the meters run, else 0: the sent level, the capture's and the gate's input. */
   localLevel(): number;
-  /** The page's meters of our microphone: what the chain sends, hears and gates on (0 while no meter runs). */
-  pageMicLevels(): { output: number; input: number; gateInput: number };
+  /** The page's meter of our microphone: what the chain sends, hears or gates on (0 while no meter runs). */
+  pageMicLevel(kind: MicLevelKind): number;
   /** The live capture's microphone name, null without one. */
   liveInputLabel(): string | null;
   /** Re-applies volumes and deliveries after the user blocked or unblocked someone. */
