@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "records/diagnosis_step_kinds.h"
+
 namespace quorin::records {
 
 namespace {
@@ -9,7 +11,6 @@ namespace {
 constexpr std::array<std::string_view, 9> kPhases{"idle",       "downloading", "verifying",
                                                   "ready",      "paused",      "download-failed",
                                                   "installing", "installed",   "install-unknown"};
-constexpr std::array<std::string_view, 3> kStepKinds{"Дорога", "мы", "Иное"};
 
 }  // namespace
 
@@ -75,7 +76,11 @@ std::string Diagnosis::serialize() const {
   w.begin_object().key("host").put(host).key("version").put(version).key("layers").begin_array();
   for (const auto& step : layers) {
     w.begin_object().key("name").put(step.name).key("ok").put(step.ok).key("ms").put(step.ms);
-    w.key("detail").put(step.detail).key("род").put(kStepKinds[static_cast<std::size_t>(step.род)]).end_object();
+    w.key("detail")
+        .put(step.detail)
+        .key("род")
+        .put(kDiagnosisStepKinds[static_cast<std::size_t>(step.род)])
+        .end_object();
   }
   w.end_array().end_object();
   return out;

@@ -26,7 +26,7 @@ describe('offline page', () => {
 
   it.each([
     { layers: [row('Имя в адрес (DNS)', false), row('443', false), row('80', false)], headline: 'Имя 127.0.0.1:9 не превращается в адрес.' },
-    { layers: [row('Имя в адрес (DNS)', true), row('443', false, 'Мы'), row('80', false, 'Дорога')], headline: 'Наш сервер отказал в соединении.' },
+    { layers: [row('Имя в адрес (DNS)', true), row('443', false, 'мы'), row('80', false, 'Дорога')], headline: 'Наш сервер отказал в соединении.' },
     { layers: [row('Имя в адрес (DNS)', true), row('443', true), row('80', true)], headline: 'Проверочный HTTPS-запрос не выполнен.' },
   ])('draws the verdict "$headline"', async ({ layers, headline }) => {
     const page = await openWithShell(layers);

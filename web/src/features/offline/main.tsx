@@ -4,10 +4,10 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { z } from 'zod';
 import { emitQuietly, isDesktopShell, invoke, refusalText } from '../../services/bridge/nativeBridge';
-import { reportText, verdict, type DiagnosisRow } from './verdict';
+import { reportText, STEP_KINDS, verdict, type DiagnosisRow } from './verdict';
 
 const WEB_LIMIT_MS = 8000;
-const rowSchema = z.object({ name: z.string(), ok: z.boolean(), ms: z.number(), detail: z.string(), род: z.string() });
+const rowSchema = z.object({ name: z.string(), ok: z.boolean(), ms: z.number(), detail: z.string(), род: z.enum([STEP_KINDS.road, STEP_KINDS.service, STEP_KINDS.other]) });
 const diagnosisSchema = z.object({ host: z.string().min(1).max(253), version: z.string(), layers: z.array(rowSchema).length(3) });
 
 async function webRow(host: string): Promise<DiagnosisRow> {
@@ -32,7 +32,7 @@ async function webRow(host: string): Promise<DiagnosisRow> {
     ok,
     ms: Math.round(performance.now() - started),
     detail: ok ? 'проверочный запрос выполнен' : timedOut ? 'время ожидания проверочного запроса истекло' : 'проверочный запрос не выполнен; причина не установлена',
-    род: 'Иное',
+    род: STEP_KINDS.other,
   };
 }
 

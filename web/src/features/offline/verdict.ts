@@ -1,10 +1,16 @@
 // Where the connection breaks, from the bottom up, as a headline and advice.
+import stepKinds from '../../../../records/diagnosis_step_kinds.json';
+
+// The shell's spelling of each step's side, from the table the native record writes with.
+export const STEP_KINDS = stepKinds;
+export type StepKind = (typeof stepKinds)[keyof typeof stepKinds];
+
 export interface DiagnosisRow {
   name: string;
   ok: boolean;
   ms: number;
   detail: string;
-  род: string;
+  род: StepKind;
 }
 
 export function verdict(host: string, dns: DiagnosisRow, port443: DiagnosisRow, port80: DiagnosisRow, web: DiagnosisRow): [string, string] {
@@ -12,7 +18,7 @@ export function verdict(host: string, dns: DiagnosisRow, port443: DiagnosisRow, 
     return [`Имя ${host} не превращается в адрес.`, 'За это отвечает DNS вашей сети. Помогает: прописать DNS 1.1.1.1 или 8.8.8.8, либо включить VPN.'];
   }
   if (!port443.ok && !port80.ok) {
-    if (port443.род === 'Мы' || port80.род === 'Мы') {
+    if (port443.род === stepKinds.service || port80.род === stepKinds.service) {
       return [
         'Наш сервер отказал в соединении.',
         'Адрес отвечает, но порт закрыт — это на нашей стороне, а не у вас. VPN и смена DNS не помогут: остаётся подождать. Пришлите отчёт кнопкой ниже, он придёт с точным временем.',
