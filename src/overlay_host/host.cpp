@@ -15,6 +15,9 @@ using namespace std::chrono_literals;
 
 constexpr auto kCreationLimit = 10s;
 constexpr auto kPushLimit = 2s;
+// X keeps a closed game's window as the active one until another takes its place, so no foreground
+// change tells of the game's end: while a game's overlay window lives, its game is looked at this often.
+constexpr auto kGameCheck = 1s;
 constexpr std::uint8_t kWindowBudget = 3;
 constexpr char kApplicationFrameHost[] = "applicationframehost.exe";
 
@@ -228,7 +231,8 @@ void tick(shell::App& app, Wake wake) {
   if (!active) return go_dormant(host, window, lock, now);
 
   // 4. The game went away: its window no longer belongs to its process.
-  if ((reason == WakeReason::foreground_changed || hooks_now) && host.current_game && live(host.phase)) {
+  const bool timed = reason == WakeReason::poll_timer || reason == WakeReason::wake_timer;
+  if ((reason == WakeReason::foreground_changed || hooks_now || timed) && host.current_game && live(host.phase)) {
     const auto front = window.foreground();
     const std::uint32_t pid =
         front && front->window == host.current_game->window ? front->pid : window.window_pid(host.current_game->window);
@@ -339,6 +343,7 @@ void tick(shell::App& app, Wake wake) {
   }
   std::optional<Instant> wake_at;
   if (!poll && host.meta) earliest(wake_at, host.meta->received + kFreshFor);
+  if (!poll && host.current_game && live(host.phase)) earliest(wake_at, now + kGameCheck);
   if (auto card = earliest_card_deadline(host)) earliest(wake_at, *card);
   if (host.pending != PendingPush::none) earliest(wake_at, host.push_deadline);
   if (in_flight(host.phase)) earliest(wake_at, host.creation_deadline);

@@ -119,6 +119,24 @@ TEST_F(Host, SwitchingAwayHidesAndKeepsTheWindowTheGamesExitDestroysIt) {
   EXPECT_FALSE(window());
 }
 
+TEST_F(Host, AGameThatEndsWhileItsWindowStaysActiveLosesTheOverlayWithinTwoSeconds) {
+  ASSERT_NO_FATAL_FAILURE(show_over_the_game());
+  desk->set_foreground(kEditor);
+  overlay->settle();
+  ASSERT_TRUE(window());
+  // The game ends in the background; no other window becomes active.
+  desk->end_process(500);
+  advance(2s);
+  EXPECT_FALSE(window());
+}
+
+TEST_F(Host, AGameThatEndsInFrontWithNoForegroundChangeLosesTheOverlayWithinTwoSeconds) {
+  ASSERT_NO_FATAL_FAILURE(show_over_the_game());
+  desk->end_process(500);
+  advance(2s);
+  EXPECT_FALSE(window());
+}
+
 TEST_F(Host, ASnapshotFourteenSecondsOldHidesTheOverlay) {
   ASSERT_NO_FATAL_FAILURE(show_over_the_game());
   advance(13900ms);
