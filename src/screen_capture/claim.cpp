@@ -15,6 +15,8 @@ std::expected<capture::Size, std::string> screen_capture_start_claim(std::shared
     queue.sent.store(0);
     queue.parsed.store(0);
     queue.held_back.store(0);
+    queue.silent_ms.store(0);
+    queue.stop_reason.store(0);
     auto dead = std::make_shared<std::atomic<bool>>(false);
     FrameBridge bridge{capture::clock::now(), request.queue, dead, to_page(request.stream)};
     StartRequest start;

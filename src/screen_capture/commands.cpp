@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/log.h"
 #include "platform/capture/clock.h"
 #include "records/screen_share.h"
 #include "src/lib/commands/reply.h"
@@ -19,6 +20,16 @@ namespace quorin::screen_capture {
 namespace {
 
 using shell::Json;
+
+// A request the page-silence watch ended is a bridge stopped by a silent page, unless the delivery
+// already stopped it with a reason of its own.
+void record_page_silence(PageQueue& queue, capture::clock::Duration silent) {
+  std::uint32_t none = 0;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(silent).count();
+  if (!queue.stop_reason.compare_exchange_strong(none, 1)) return;
+  queue.silent_ms.store(static_cast<std::uint32_t>(ms));
+  log::to("app_lib")->warn("[показ] страница молчит {} мс — запрос захвата снят", ms);
+}
 
 commands::Outcome supported(const shell::Invocation& call, Platform& platform) {
   if (auto checked = main_window(call); !checked) return records::fail(checked.error());
@@ -40,7 +51,7 @@ void start(shell::Invocation& call, const std::shared_ptr<Platform>& platform) {
                        args->window_pid, queue};
   on_pool(call.responder,
           [platform, slot = state->slot, generation = *generation, request = std::move(request),
-           watch = args->stream.heartbeat, share = args->share_request_id,
+           watch = args->stream.heartbeat, share = args->share_request_id, queue,
            link = call.app->link()]() mutable -> commands::Outcome {
             if (capture_slot::current_generation(slot->gate) != generation) return records::fail(kStartCancelled);
             // No native share of this program offers its capture to the page.
@@ -48,7 +59,8 @@ void start(shell::Invocation& call, const std::shared_ptr<Platform>& platform) {
             auto size = screen_capture_start_claim(platform, *slot, generation, std::move(request));
             if (!size) return records::fail(size.error());
             if (watch) {
-              start_page_watch(slot, generation, [link] {
+              start_page_watch(slot, generation, [link, queue](capture::clock::Duration silent) {
+                record_page_silence(*queue, silent);
                 link->reach([](shell::App& shell) { (void)shell.emit("native-screen-page-ended", Json()); });
               });
             }

@@ -55,6 +55,11 @@ std::pair<bool, std::uint64_t> expire_request(CaptureRequestGate& gate, std::uin
   return {true, ++gate.generation};
 }
 
+capture::clock::Duration silent_for(CaptureRequestGate& gate) {
+  std::lock_guard lock(gate.mutex);
+  return capture::clock::now() - gate.last_seen;
+}
+
 std::uint64_t current_generation(CaptureRequestGate& gate) {
   std::lock_guard lock(gate.mutex);
   return gate.generation;

@@ -21,6 +21,8 @@ std::expected<std::uint64_t, std::string> begin_request(CaptureRequestGate& gate
 std::pair<bool, std::uint64_t> stop_request(CaptureRequestGate& gate, const std::optional<std::string>& id);
 // Main-page load or close: every earlier start becomes stale.
 std::uint64_t cancel_current(CaptureRequestGate& gate);
+// How long since the page was last heard for the current request.
+capture::clock::Duration silent_for(CaptureRequestGate& gate);
 // The page-silence watch: ends the request when its generation is current and the page has been
 // silent for `max_age`.
 std::pair<bool, std::uint64_t> expire_request(CaptureRequestGate& gate, std::uint64_t generation,

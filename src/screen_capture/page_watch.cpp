@@ -20,7 +20,7 @@ std::expected<void, std::string> release_slot(SoundSlot& slot, std::uint64_t gen
 
 template <class Slot>
 void page_watch_thread_main(capture::clock::Participant participant, std::weak_ptr<Slot> watched,
-                            std::uint64_t generation, std::function<void()> page_ended) {
+                            std::uint64_t generation, PageEnded page_ended) {
   participant.enter();
   while (true) {
     capture::clock::sleep_for(kWatchStep);
@@ -28,8 +28,9 @@ void page_watch_thread_main(capture::clock::Participant participant, std::weak_p
     if (!slot) return;
     auto [expired, next] = capture_slot::expire_request(slot->gate, generation, kPageSilentFor);
     if (expired) {
+      const auto silent = capture_slot::silent_for(slot->gate);
       (void)release_slot(*slot, next);
-      page_ended();
+      page_ended(silent);
       return;
     }
     if (capture_slot::current_generation(slot->gate) != generation) return;
@@ -38,13 +39,13 @@ void page_watch_thread_main(capture::clock::Participant participant, std::weak_p
 
 }  // namespace
 
-void start_page_watch(std::weak_ptr<ScreenSlot> slot, std::uint64_t generation, std::function<void()> page_ended) {
+void start_page_watch(std::weak_ptr<ScreenSlot> slot, std::uint64_t generation, PageEnded page_ended) {
   std::thread(page_watch_thread_main<ScreenSlot>, capture::clock::Participant(), std::move(slot), generation,
               std::move(page_ended))
       .detach();
 }
 
-void start_page_watch(std::weak_ptr<SoundSlot> slot, std::uint64_t generation, std::function<void()> page_ended) {
+void start_page_watch(std::weak_ptr<SoundSlot> slot, std::uint64_t generation, PageEnded page_ended) {
   std::thread(page_watch_thread_main<SoundSlot>, capture::clock::Participant(), std::move(slot), generation,
               std::move(page_ended))
       .detach();

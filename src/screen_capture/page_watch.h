@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/capture/clock.h"
 #include "src/screen_capture/states.h"
 
 namespace quorin::screen_capture {
@@ -13,9 +14,12 @@ namespace quorin::screen_capture {
 inline constexpr auto kWatchStep = std::chrono::milliseconds(200);
 inline constexpr auto kPageSilentFor = std::chrono::seconds(6);
 
-// Starts the watch on a detached thread; `page_ended` emits the event.
-void start_page_watch(std::weak_ptr<ScreenSlot> slot, std::uint64_t generation, std::function<void()> page_ended);
+// Told how long the page had been silent when its request ended; emits the event.
+using PageEnded = std::function<void(capture::clock::Duration silent)>;
+
+// Starts the watch on a detached thread.
+void start_page_watch(std::weak_ptr<ScreenSlot> slot, std::uint64_t generation, PageEnded page_ended);
 // The same for the screen sound.
-void start_page_watch(std::weak_ptr<SoundSlot> slot, std::uint64_t generation, std::function<void()> page_ended);
+void start_page_watch(std::weak_ptr<SoundSlot> slot, std::uint64_t generation, PageEnded page_ended);
 
 }  // namespace quorin::screen_capture

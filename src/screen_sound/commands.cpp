@@ -71,7 +71,7 @@ void start(shell::Invocation& call, const SoundEnvironment& env) {
               return records::fail(started.error());
             }
             if (watch) {
-              screen_capture::start_page_watch(std::weak_ptr<screen_capture::SoundSlot>(held), admitted, [link] {
+              screen_capture::start_page_watch(std::weak_ptr<screen_capture::SoundSlot>(held), admitted, [link](auto) {
                 link->reach([](shell::App& shell) { (void)shell.emit("native-screen-page-ended", Json()); });
               });
             }

@@ -187,6 +187,22 @@ TEST_F(Commands, ASilentPageLosesItsRequestAfterSixSecondsOnce) {
                "the expired id is cancelled");
 }
 
+TEST_F(Commands, ARequestEndedForASilentPageKeepsTheStopsReasonAndTheSilence) {
+  // No frame comes, so the queue never fills: the watch, not the delivery, ends the request.
+  sim->first_frame_after(30s);
+  ASSERT_TRUE(call("screen_capture_start", start_args("screen:1", {{"heartbeat", true}})).ok);
+  pass(7s);
+  ASSERT_EQ(page_ended_events(), 1u);
+  const auto stats = call("screen_capture_stats", Json::object());
+  EXPECT_EQ(stats.value["идёт"], false);
+  EXPECT_EQ(stats.value["причинаСтопа"], "мост молчал");
+  EXPECT_NEAR(stats.value["молчалМс"].get<double>(), 6000, 300);
+  // The next run starts with no reason of its own.
+  ASSERT_TRUE(call("screen_capture_start", start_args()).ok);
+  ASSERT_TRUE(call("screen_capture_stop", Json::object()).ok);
+  EXPECT_EQ(call("screen_capture_stats", Json::object()).value["причинаСтопа"], "не вставал");
+}
+
 TEST_F(Commands, APageThatAcknowledgesEveryFiveSecondsKeepsItsRequest) {
   ASSERT_TRUE(call("screen_capture_start", start_args("screen:1", {{"heartbeat", true}})).ok);
   for (int i = 0; i < 3; ++i) {
