@@ -1,5 +1,7 @@
 #include "src/games/running.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -16,7 +18,15 @@ namespace quorin::games {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kLeftOut{"app.exe", "quorin.exe", "explorer.exe", "quorin-preview.exe"};
+// The program's own names (here and under Windows) and the system's shells; its own process is left
+// out by its id as well, whatever it is called.
+constexpr std::array<std::string_view, 5> kLeftOut{"app.exe", "quorin.exe", "explorer.exe", "quorin-preview.exe",
+                                                   "quorin"};
+
+bool own_process(desktop::GameDesktop& desktop, std::uint32_t pid) {
+  const std::uint32_t shell = desktop.shell_pid();
+  return pid == static_cast<std::uint32_t>(::getpid()) || (shell != 0 && pid == shell);
+}
 
 }  // namespace
 
@@ -46,7 +56,7 @@ std::vector<RunningGame> list_running_games(desktop::GameDesktop& desktop) {
   for (const auto& window : desktop.game_windows().windows) {
     if (!eligible(window) || window.title.empty()) continue;
     const auto pid = window_process_id(desktop, window);
-    if (pid == 0) continue;
+    if (pid == 0 || own_process(desktop, pid)) continue;
     kept.push_back({window.title, pid, window_icon_png(desktop, window.handle)});
   }
   std::vector<RunningGame> out;

@@ -1,6 +1,7 @@
 // The game watch on a simulated desktop: which watched games are reported, in which order, with
 // which icons, and when a list is emitted; and the running applications list.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/desktop/game_simulation.h"
 #include "src/games/running.h"
@@ -188,6 +189,15 @@ TEST(RunningGames, OneEntryPerExecutableWithoutTheProgramsOwnSortedByTitle) {
   desk.add_process(6, "blank.exe", 6);
   desk.add_process(7, "Ёлка.exe", 7);
   desk.add_process(8, "ant.exe", 8);
+  // The program itself, by its name here and by its process whatever its name.
+  desk.add_process(9, "quorin", 9);
+  const auto self = static_cast<std::uint32_t>(::getpid());
+  desk.add_process(self, "AppRun", 10);
+  desk.add_process(11, "QtWebEngineProcess", 11);
+  desk.set_shell_pid(11);
+  desk.add_window(window(0x91, 9, "QUORIN"));
+  desk.add_window(window(0x92, self, "QUORIN — вход"));
+  desk.add_window(window(0x93, 11, "QUORIN — страница"));
   // Added back to front: the last one is in front.
   desk.add_window(window(0x13, 1, "Редактор — второе окно"));
   desk.add_window(window(0x11, 1, "редактор"));
