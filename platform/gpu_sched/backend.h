@@ -32,13 +32,15 @@ class Backend {
   virtual ~Backend() = default;
   // None: the device has no adapter to ask.
   virtual std::optional<Adapter> adapter_of(DeviceId device) = 0;
+  // False where the system has no per-process scheduling classes at all.
+  virtual bool has_process_classes() { return true; }
   virtual std::expected<std::uint32_t, KernelStatus> process_class() = 0;
   virtual std::expected<void, KernelStatus> set_process_class(std::uint32_t scheduling_class) = 0;
   virtual std::expected<void, KernelStatus> set_device_thread_priority(DeviceId device, int priority) = 0;
 };
 
-// This machine's: an adapter of no known vendor whose scheduling cannot be asked, and every
-// class change or thread priority refused with kNotSupported.
+// This machine's: no process classes, an adapter of no known vendor whose scheduling cannot be
+// asked, and every class change or thread priority refused with kNotSupported.
 Backend& system_backend();
 
 }  // namespace quorin::gpu_sched

@@ -1,6 +1,7 @@
 #include "platform/gpu_sched/gpu_priority.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/log.h"
@@ -37,6 +38,13 @@ GpuPriorityLease GpuPriority::raise(gpu_sched::DeviceId device) {
   auto log = log::to(kLogTarget);
   std::lock_guard lock(mutex_);
   hardware_scheduling_ = adapter->hardware_scheduling.value_or(false);
+  if (!backend_.has_process_classes()) {
+    if (!std::exchange(told_no_classes_, true))
+      log->info(
+          "[показ] очередь видеокарты не поднимается: в этой системе у процесса нет приоритета видеокарты, "
+          "захват идёт с обычным");
+    return {};
+  }
   if (adapter->vendor_id == kIntel) {
     log->info("[показ] очередь видеокарты не поднята: адаптер Intel");
     return {};

@@ -34,6 +34,7 @@ class GpuPriority {
   std::uint32_t saved_class_ = gpu_sched::kNormal;
   bool hardware_scheduling_ = false;
   bool realtime_ban_ = false;
+  bool told_no_classes_ = false;
 };
 
 // The process's, over the system backend.

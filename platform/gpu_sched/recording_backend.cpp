@@ -37,6 +37,16 @@ RecordingBackend::Calls RecordingBackend::calls() const {
   return calls_;
 }
 
+void RecordingBackend::drop_process_classes() {
+  std::lock_guard lock(mutex_);
+  process_classes_ = false;
+}
+
+bool RecordingBackend::has_process_classes() {
+  std::lock_guard lock(mutex_);
+  return process_classes_;
+}
+
 std::optional<Adapter> RecordingBackend::adapter_of(DeviceId device) {
   std::lock_guard lock(mutex_);
   auto found = adapters_.find(device);

@@ -24,11 +24,14 @@ class RecordingBackend final : public Backend {
   void refuse_class(std::uint32_t scheduling_class, KernelStatus status);
   void refuse_reading(KernelStatus status);
   void refuse_thread_priority(KernelStatus status);
+  // As this machine's system: no process classes at all.
+  void drop_process_classes();
 
   std::uint32_t current_class() const;
   Calls calls() const;
 
   std::optional<Adapter> adapter_of(DeviceId device) override;
+  bool has_process_classes() override;
   std::expected<std::uint32_t, KernelStatus> process_class() override;
   std::expected<void, KernelStatus> set_process_class(std::uint32_t scheduling_class) override;
   std::expected<void, KernelStatus> set_device_thread_priority(DeviceId device, int priority) override;
@@ -39,6 +42,7 @@ class RecordingBackend final : public Backend {
   std::map<std::uint32_t, KernelStatus> refused_classes_;
   KernelStatus reading_refusal_ = 0;
   KernelStatus thread_refusal_ = 0;
+  bool process_classes_ = true;
   std::uint32_t current_ = kNormal;
   Calls calls_;
 };

@@ -125,14 +125,30 @@ TEST(GpuPriority, WithoutARaiseNothingIsSetAndTheReasonIsSaidWhenThereIsOne) {
   }
 }
 
-TEST(GpuPriority, ThisMachinesBackendRefusesAndTheCaptureGoesOnUnraised) {
+TEST(GpuPriority, ASystemWithoutProcessClassesSaysSoOnceInPlainWordsAndAsksNothing) {
+  const std::vector<std::string> plain{
+      "[показ] очередь видеокарты не поднимается: в этой системе у процесса нет приоритета видеокарты, захват идёт "
+      "с обычным"};
   quorin::log::to("app_lib::gpu_priority")->set_level(spdlog::level::info);
+  {
+    Fixture f;
+    f.backend.drop_process_classes();
+    for (int capture = 0; capture < 2; ++capture) {
+      auto lease = f.priority.raise(kScreen);
+      EXPECT_FALSE(lease.raised);
+      f.priority.restore(lease);
+    }
+    EXPECT_TRUE(f.backend.calls().set_classes.empty());
+    EXPECT_EQ(said(f.log), plain);
+  }
+  // This machine's backend is such a system.
   quorin::testing::LogCapture log{"app_lib::gpu_priority"};
-  auto lease = quorin::gpu_priority::raise_gpu_priority(kScreen);
-  EXPECT_FALSE(lease.raised);
-  quorin::gpu_priority::restore_gpu_priority(lease);
-  EXPECT_EQ(said(log), (std::vector<std::string>{"[показ] очередь видеокарты не поднята: классы [5, 4] отклонены "
-                                                 "системой (0xc00000bb); рядом с игрой показ будет ждать карту"}));
+  for (int capture = 0; capture < 2; ++capture) {
+    auto lease = quorin::gpu_priority::raise_gpu_priority(kScreen);
+    EXPECT_FALSE(lease.raised);
+    quorin::gpu_priority::restore_gpu_priority(lease);
+  }
+  EXPECT_EQ(said(log), plain);
 }
 
 TEST(GpuPriority, AResetUnderRealtimeWithHardwareSchedulingLeavesOnlyTheHighClass) {
