@@ -19,6 +19,8 @@ class Tray {
   virtual Status set_tray_menu(std::string_view id, const std::vector<TrayItem>& items) = 0;
   virtual Status set_tray_tooltip(std::string_view id, const std::string& tooltip) = 0;
   virtual Status set_tray_icon(std::string_view id, const Bytes& png) = 0;
+  // Whether a tray host shows the icons now; without one an icon is drawn nowhere.
+  virtual bool tray_available() const = 0;
 };
 
 }  // namespace quorin::shell

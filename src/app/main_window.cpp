@@ -60,6 +60,11 @@ std::expected<void, std::string> create(shell::App& app, std::shared_ptr<Boot> b
 void on_window_event(shell::App& app, shell::WindowEvent& event) {
   if (event.kind != shell::WindowEventKind::close_requested) return;
   event.prevent_close = true;
+  // Hidden with no tray to bring it back, the window would be lost until a second start.
+  if (!app.tray_available()) {
+    (void)app.minimize_window(main_label);
+    return;
+  }
   (void)app.hide_window(main_label);
   // A share that goes on behind the closed window says so once.
   app.post([&app] { screen_share_tray::notice_on_main_close(app); });

@@ -178,6 +178,16 @@ TEST_F(Started, ClosingTheMainWindowOnlyHidesIt) {
   EXPECT_TRUE(host_->window("main")->visible);
 }
 
+TEST_F(Started, ClosingTheMainWindowWithNoTrayMinimisesIt) {
+  host_->tray_host = false;
+  host_->request_close("main");
+  host_->run_pending();
+  ASSERT_NE(host_->window("main"), nullptr);
+  EXPECT_TRUE(host_->window("main")->visible) << "still on the taskbar";
+  EXPECT_TRUE(host_->window("main")->minimized);
+  EXPECT_FALSE(host_->exited());
+}
+
 TEST_F(Started, MainPageLoadResetsWhatTheOldPageStarted) {
   auto& state = host_->state();
   auto downloads = state.get<downloads::DownloadState>();

@@ -137,6 +137,7 @@ class HeadlessShell final : public Shell, public App {
   bool exited() const { return exited_; }
   int exit_code() const { return exit_code_; }
   bool notification_service = true;  // whether the simulated system offers notifications
+  bool tray_host = true;             // whether the simulated desktop shows tray icons
   // How the pages of a window, by label, answer scripts run in them; a label without one answers "null".
   std::map<std::string, ScriptAnswer, std::less<>> script_answers;
 
@@ -206,6 +207,7 @@ class HeadlessShell final : public Shell, public App {
   Status set_tray_menu(std::string_view id, const std::vector<TrayItem>& items) override;
   Status set_tray_tooltip(std::string_view id, const std::string& tooltip) override;
   Status set_tray_icon(std::string_view id, const Bytes& png) override;
+  bool tray_available() const override { return tray_host; }
 
   // Notifications
   bool notifications_available() const override { return notification_service; }

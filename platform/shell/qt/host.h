@@ -283,6 +283,7 @@ class Host final : public App {
   Status set_tray_menu(std::string_view id, const std::vector<TrayItem>& items) override;
   Status set_tray_tooltip(std::string_view id, const std::string& tooltip) override;
   Status set_tray_icon(std::string_view id, const Bytes& png) override;
+  bool tray_available() const override;
 
   // Notifications
   bool notifications_available() const override;

@@ -80,6 +80,8 @@ Status Host::set_tray_tooltip(std::string_view id, const std::string& tooltip) {
   return {};
 }
 
+bool Host::tray_available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
 Status Host::set_tray_icon(std::string_view id, const Bytes& png) {
   auto found = trays_.find(id);
   if (found == trays_.end()) return std::unexpected(no_tray(id));
