@@ -38,6 +38,8 @@ describe('conversation list', () => {
     })).toBe(true);
     await row.click();
     await expect.poll(() => page.evaluate(() => location.pathname)).toBe(`/channels/@me/${far}`);
+    // On a wide window the conversation's own head has the call button.
+    await page.locator('.chat-head').getByRole('button', { name: 'Позвонить' }).waitFor();
   });
 });
 

@@ -138,7 +138,7 @@ function MainColumn() {
   if (view === 'guild' || view === 'dm') {
     return (
       <PanelGuard key={`${view}:${view === 'dm' ? dmId : channelId}`} название="лента сообщений" ждём="Загружаем сообщения…">
-        <ChatView />
+        <ChatView headerCall={view === 'dm' ? <DmCallButton /> : undefined} />
       </PanelGuard>
     );
   }

@@ -39,6 +39,8 @@ export interface ChatViewProps {
   composerBlocked?: boolean;
   /** The composer stack, mounted under the feed. */
   composer?: ReactNode;
+  /** A conversation's call button, in its head on wide windows (the narrow bar holds its own). */
+  headerCall?: ReactNode;
 }
 
 function usePlace(props: ChatViewProps) {
@@ -135,6 +137,7 @@ function ChatViewBody(props: ChatViewProps) {
     <section className="chat chat-view" aria-label={isDm ? name : `#${name}`} data-search-open={shownPanel === 'search' ? '' : undefined}>
       {props.headless ? null : (
         <ChatHead name={name} topic={channel?.topic ?? null} place={place}>
+          {dm && !narrow ? props.headerCall : null}
           <ChatHeaderActions
             channelId={channelId}
             guildId={guildId}
