@@ -166,6 +166,28 @@ describe('history', () => {
     await expect.poll(() => back.count()).toBe(0);
   });
 
+  it('a message sent while reading history brings the feed back to it', async () => {
+    await openSeeded(120, null);
+    await h.page.locator('.chat-scroll').hover();
+    const bar = h.page.getByText('Вы просматриваете старые сообщения').first();
+    for (let step = 0; step < 40 && (await bar.count()) === 0; step += 1) {
+      await h.page.mouse.wheel(0, -600);
+      await feedSettled(h.page);
+    }
+    await bar.waitFor();
+    const composer = h.page.getByRole('textbox', { name: /^Написать в/ });
+    await composer.fill('Снова внизу');
+    await composer.press('Enter');
+    const sent = h.page.locator('.chat-scroll .msg').filter({ hasText: 'Снова внизу' });
+    await sent.waitFor();
+    await expect.poll(() => sent.evaluate((element) => {
+      const view = element.closest('.chat-scroll')!.getBoundingClientRect();
+      const box = element.getBoundingClientRect();
+      return box.top >= view.top && box.bottom <= view.bottom;
+    })).toBe(true);
+    await expect.poll(() => bar.count()).toBe(0);
+  });
+
   it('a jump to a message the service does not have says so and stays put', async () => {
     await openSeeded(80, null);
     const before = await h.page.evaluate(() => document.querySelector('.chat-scroll')!.scrollTop);

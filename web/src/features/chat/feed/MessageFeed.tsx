@@ -2,7 +2,7 @@
 // at the first unread message, keeping the reader's place while history arrives above or below, with
 // jumps, the floating bars and the selection mode. Everything it changes goes through the stores.
 import { measureElement, useVirtualizer, type Virtualizer } from '@tanstack/react-virtual';
-import { memo, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { memo, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from 'react';
 import { createGeneration } from '../../../shared/generation';
 import { isNarrow } from '../../../kit/narrow';
 import { ConfirmDialog } from '../../../kit/confirm';
@@ -79,6 +79,22 @@ function useReader(guildId: string | null): Reader {
   const myRoleIds = store.useApp((state) => state.myRoleIds);
   const ownRoles = store.useApp((state) => state.guild?.me?.roleIds);
   return useMemo(() => ({ me, roleIds: new Set([...myRoleIds, ...(guildId ? (ownRoles ?? []) : [])]) }), [me, myRoleIds, ownRoles, guildId]);
+}
+
+/** A message the user sends while reading history brings the feed back to the latest, where it is shown. */
+function useJumpOnOwnSend(channelId: string, pinned: RefObject<boolean>, detached: boolean, jumpToLatest: () => void): void {
+  // A send appends its pending row at the end: its id is new with each message sent.
+  const sending = store.useApp((state) => {
+    const feed = state.messages[channelId];
+    const last = feed?.at(feed.length - 1);
+    return last?.pending === true ? last.id : null;
+  });
+  const seen = useRef(sending);
+  useEffect(() => {
+    if (sending === null || sending === seen.current) return;
+    seen.current = sending;
+    if (!pinned.current || detached) jumpToLatest();
+  }, [sending, pinned, detached, jumpToLatest]);
 }
 
 function MessageFeedView(props: FeedProps) {
@@ -374,6 +390,8 @@ function MessageFeedView(props: FeedProps) {
     else scrollToEnd();
     focusComposer();
   }, [detached, channelId, scrollToEnd, focusComposer]);
+
+  useJumpOnOwnSend(channelId, pinned, detached, jumpToLatest);
 
   const jumpToUnread = useCallback((): boolean => {
     if (firstUnread < 0) return false;
