@@ -60,9 +60,17 @@ else
 fi
 
 if [ -z "${DISPLAY:-}" ]; then
-  # A virtual display has no session bus; without one libdbus would try to start one and may hang.
-  export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/quorin-bus}
-  xvfb-run -a -s "-screen 0 1600x1000x24" "$build/quorin"
+  # A virtual display has no session bus: the run gets a private one, with a notification daemon on
+  # the display, so desktop notices show there as on a desktop.
+  if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    bus_line=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus_line")
+    bus_pid=$(sed -n 2p <<<"$bus_line")
+    export DBUS_SESSION_BUS_ADDRESS
+    trap 'kill "$(cat "$STAND_PID_FILE")" "${room_pid:-}" "$bus_pid" 2>/dev/null || true; rm -f "$room_line"' EXIT
+  fi
+  # shellcheck disable=SC2016
+  xvfb-run -a -s "-screen 0 1600x1000x24" bash -c 'dunst >/dev/null 2>&1 & exec "$0"' "$build/quorin"
 else
   "$build/quorin"
 fi
