@@ -4,7 +4,7 @@ export * from './calls';
 export { startRing, stopRing } from './ring';
 export { setDeafenedSounds, setInCall } from './player';
 export { soundsEnabled, setSoundsEnabled, categoryEnabled, setCategoryEnabled, eventEnabled, setEventEnabled } from './switches';
-export { routeOutput, sinkSupported, SINK_REFUSAL, type OutputRouting } from './routeOutput';
+export { routeOutput, sinkSupported, type OutputRouting } from './routeOutput';
 export { applySoundOutput, lastSoundRouting, setOutputOverride, outputOverride, soundBus } from './soundContext';
 export { watchRingAnimations, ringAnchor } from './ringAnimations';
 export { isSoundEvent, SOUND_NAMES, type SoundEvent, type SoundCategory } from './catalogue';

@@ -1,8 +1,6 @@
 // Sends an element's or a context's sound to an output device, answering how it went.
 export type OutputRouting = 'доехал' | 'не доехал' | 'движок не умеет';
 
-export const SINK_REFUSAL = 'Этот браузер выводит звук только в системное устройство. Смените его в системных настройках звука или откройте приложение.';
-
 export interface SinkTarget {
   sinkId?: unknown;
   setSinkId?: (deviceId: string) => Promise<void>;

@@ -8,7 +8,7 @@ import { dropdownPlacement, type Rect } from '../../../kit/placement';
 import { useMeasuredHeight } from '../../../kit/useMeasuredHeight';
 import { isDesktopShell } from '../../../services/bridge/nativeBridge';
 import { inputProfileOf, storedDevice, useVoice, type InputProfile } from '../../../store/voice';
-import { chosenDevice, listDevices, NO_DEVICES, shownDevice, type AudioKind, type ListedDevice } from './audioDevices';
+import { chosenDevice, listDevices, noDevicesText, shownDevice, type AudioKind, type ListedDevice } from './audioDevices';
 import { SensitivityMeter } from './SensitivityMeter';
 import './quickAudioMenu.css';
 
@@ -195,7 +195,7 @@ export function QuickAudioMenu({ kind, anchor, trigger, onClose, onOpenSettings,
     <>
       {list.length === 0 ? (
         <>
-          <p className="quick-audio-note">{NO_DEVICES[which]}</p>
+          <p className="quick-audio-note">{noDevicesText(which)}</p>
           <button type="button" role="menuitem" className="quick-audio-row" disabled={listing.asking} onClick={listing.ask}>
             {listing.asking ? 'Запрашиваем список…' : 'Показать все микрофоны'}
           </button>

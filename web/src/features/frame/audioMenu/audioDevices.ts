@@ -1,5 +1,6 @@
 // The microphones and outputs the quick audio menu lists: their names, which one is chosen, and what
 // the menu shows as the current one.
+import { noLabelledMicsText, outputsWithMicrophoneText } from '../../../services/refusals/deviceTexts';
 export type AudioKind = 'input' | 'output';
 
 export interface ListedDevice {
@@ -31,7 +32,7 @@ export function shownDevice(list: readonly ListedDevice[], chosen: string | null
   return inShell ? 'Список устройств недоступен' : 'Список закрыт браузером';
 }
 
-export const NO_DEVICES: Record<AudioKind, string> = {
-  input: 'Браузер пока не открыл список микрофонов.',
-  output: 'Браузер открывает устройства вывода вместе с доступом к микрофону.',
-};
+/** Why a kind of device has no list yet. */
+export function noDevicesText(kind: AudioKind): string {
+  return kind === 'input' ? noLabelledMicsText() : outputsWithMicrophoneText();
+}

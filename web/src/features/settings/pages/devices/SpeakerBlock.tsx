@@ -2,19 +2,20 @@
 import { useEffect, useRef, useState } from 'react';
 import { SettingRange } from '../../../../kit/SettingRange';
 import { useVoice } from '../../../../store/voice';
-import { SINK_REFUSAL, sinkSupported } from '../../../sounds';
+import { outputsHintText, sinkRefusalText } from '../../../../services/refusals/deviceTexts';
+import { sinkSupported } from '../../../sounds';
 import { Section } from '../parts';
 import { labelled, listMessage, type AudioDeviceList } from './audioDevices';
 import { DeviceSelect, shownDevice } from './DeviceSelect';
-import { SPEAKER_TEXTS, startSpeakerTest, type SpeakerTest } from './speakerTest';
+import { speakerFailureText, startSpeakerTest, type SpeakerTest } from './speakerTest';
 
 type Phase = 'idle' | 'starting' | 'playing';
 const BUTTON: Record<Phase, string> = { idle: 'Проиграть звук', starting: 'Отменить проверку вывода', playing: 'Остановить звук' };
 
 function testHint(outputs: number, canChoose: boolean): string {
   if (outputs > 0) return 'Короткий сигнал в выбранное устройство — так видно, что звук идёт именно туда.';
-  if (canChoose) return 'Браузер открывает список устройств вывода вместе с доступом к микрофону — дайте его выше, и список появится сам.';
-  return SINK_REFUSAL;
+  if (canChoose) return outputsHintText();
+  return sinkRefusalText();
 }
 
 export function SpeakerBlock({ list }: { list: AudioDeviceList }) {
@@ -37,7 +38,7 @@ export function SpeakerBlock({ list }: { list: AudioDeviceList }) {
       if (test.current !== running) return;
       test.current = null;
       setPhase('idle');
-      if (outcome !== 'played' && outcome !== 'cancelled') setFailure(SPEAKER_TEXTS[outcome]);
+      if (outcome !== 'played' && outcome !== 'cancelled') setFailure(speakerFailureText(outcome));
     });
   };
   const emptyText = list.permission === 'denied' || list.devices.some((device) => device.kind === 'audiooutput') ? listMessage(list) : 'Устройств вывода не найдено';

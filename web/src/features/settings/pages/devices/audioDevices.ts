@@ -2,6 +2,7 @@
 // or permission change (the newest answer wins), and opened once with a microphone request.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { permissionText, type PermissionState } from '../../../../services/refusals/captureRefusalTexts';
+import { noLabelledMicsText } from '../../../../services/refusals/deviceTexts';
 
 export interface AudioDeviceList {
   devices: MediaDeviceInfo[];
@@ -11,7 +12,6 @@ export interface AudioDeviceList {
   reveal(): void;
 }
 
-export const NO_LABELLED_MICS = 'Браузер пока не открыл список микрофонов.';
 const LIST_FAILED = 'Не удалось получить список микрофонов. Проверьте подключение и попробуйте снова.';
 
 const refusedByUser = (error: unknown) => error instanceof Error && (error.name === 'NotAllowedError' || error.name === 'SecurityError');
@@ -70,7 +70,7 @@ export function useAudioDevices(): AudioDeviceList {
         for (const track of stream.getTracks()) track.stop();
         setPermission('granted');
         const all = await relist();
-        setMessage(all && all.some((device) => device.kind === 'audioinput' && device.label !== '') ? null : NO_LABELLED_MICS);
+        setMessage(all && all.some((device) => device.kind === 'audioinput' && device.label !== '') ? null : noLabelledMicsText());
       } catch (error) {
         if (refusedByUser(error)) {
           setPermission('denied');
@@ -99,4 +99,4 @@ export function labelled(devices: readonly MediaDeviceInfo[], kind: 'audioinput'
 }
 
 /** Why the list shows no labelled microphones. */
-export const listMessage = (list: AudioDeviceList): string => list.message ?? (list.permission === 'denied' ? permissionText('microphone', 'denied') : NO_LABELLED_MICS);
+export const listMessage = (list: AudioDeviceList): string => list.message ?? (list.permission === 'denied' ? permissionText('microphone', 'denied') : noLabelledMicsText());

@@ -1,5 +1,6 @@
 // The processing block's words: suppression descriptions with their no-break spaces, the noise-floor
 // advice, and the echo-cancellation rule with its descriptions.
+import { unnamedDevicesText } from '../../../../services/refusals/deviceTexts';
 import type { Denoiser } from '../../../../store/voice';
 
 const NBSP = '\u00a0';
@@ -52,7 +53,7 @@ export function echoDescription(pin: 'auto' | 'on' | 'off', facts: EchoFacts): s
   if (facts.outputMoved) return `${lead}Звук посреди звонка ушёл на другое устройство, а его ещё не проверяли — подавление включено, чтобы собеседники не слышали эхо.`;
   if (facts.phone) return `${lead}На телефоне динамик стоит рядом с микрофоном, поэтому подавление оставлено включённым.`;
   if (facts.namesKnown) return `${lead}Эта пара устройств ещё не проверена: подавление выключено, чтобы ваш голос не приглушался. Если микрофон начнёт повторять собеседников, подавление включится само в этом же звонке.`;
-  return `${lead}Браузер пока не назвал устройства, поэтому подавление включено: без названия пару не запомнить. Когда названия появятся, незнакомая пара пойдёт без подавления.`;
+  return `${lead}${unnamedDevicesText()}, поэтому подавление включено: без названия пару не запомнить. Когда названия появятся, незнакомая пара пойдёт без подавления.`;
 }
 
 export function headphoneCheckText(inCall: boolean, measuring: boolean, verdict: EchoVerdict, pinned: boolean): string {

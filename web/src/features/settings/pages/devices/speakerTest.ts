@@ -1,14 +1,16 @@
 // The speaker test: two short tones routed to the chosen output through an audio element, released
 // 700 ms after they start.
-import { routeOutput, SINK_REFUSAL } from '../../../sounds';
+import { playRefusedText, sinkRefusalText } from '../../../../services/refusals/deviceTexts';
+import { routeOutput } from '../../../sounds';
 
 export type SpeakerOutcome = 'played' | 'cannot' | 'missed' | 'refused' | 'cancelled';
 
-export const SPEAKER_TEXTS: Record<Exclude<SpeakerOutcome, 'played' | 'cancelled'>, string> = {
-  cannot: SINK_REFUSAL,
-  missed: 'Не удалось направить звук в выбранное устройство — он ушёл в системное. Выберите другое устройство или проверьте, подключено ли это.',
-  refused: 'Браузер не дал проиграть звук. Нажмите ещё раз — теперь он должен сработать.',
-};
+/** What a failed test says. */
+export function speakerFailureText(outcome: Exclude<SpeakerOutcome, 'played' | 'cancelled'>): string {
+  if (outcome === 'cannot') return sinkRefusalText();
+  if (outcome === 'refused') return playRefusedText();
+  return 'Не удалось направить звук в выбранное устройство — он ушёл в системное. Выберите другое устройство или проверьте, подключено ли это.';
+}
 
 const RELEASE_MS = 700;
 const PEAK = 0.22;
