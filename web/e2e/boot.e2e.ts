@@ -120,6 +120,23 @@ describe('router', () => {
     page.removeAllListeners('request');
   });
 
+  it('with a local storage the browser refuses, "/" loads the application at once rather than the landing', async () => {
+    const page = await h.context.newPage();
+    await page.addInitScript(() => {
+      Object.defineProperty(window, 'localStorage', {
+        configurable: true,
+        get: () => {
+          throw new DOMException('denied', 'SecurityError');
+        },
+      });
+    });
+    const application = page.waitForRequest(/\/assets\/appMain-/);
+    await page.goto(`${h.service.origin}/`);
+    await application;
+    expect(await page.evaluate(() => (window as { quovalLocalStorageState?: string }).quovalLocalStorageState)).toBe('до закрытия вкладки');
+    await page.close();
+  });
+
   it('a stranger on "/" gets the landing page; "/?app=1" gets the application', async () => {
     const { page, service } = h;
     await page.goto(`${service.origin}/`);

@@ -2,7 +2,7 @@
 // the service reached by absolute origin.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { useHarness } from './harness';
+import { control, useHarness } from './harness';
 import { appToken, openShellPage } from './shellPage';
 
 const h = useHarness();
@@ -35,6 +35,28 @@ describe('in the desktop shell', () => {
     expect(await page.locator('.app-shell-user').textContent()).toBe('Алиса');
     const me = h.service.state.log.filter((entry) => entry.path === '/auth/me');
     expect(me.at(-1)?.authorization).toBe('Bearer …');
+    await page.close();
+  });
+
+  it('plays a server sound: its download names the service and carries the token', async () => {
+    await control(h.service, 'seed', {});
+    const page = await shellPage(await appToken(h, 'alice', 'пароль-алисы'));
+    await page.locator('main[data-app="quorin"]').waitFor();
+    // The buffers the page starts, with their lengths; the player is made on first use, after this.
+    await page.evaluate(() => {
+      const w = window as unknown as { __starts: number[] };
+      w.__starts = [];
+      const start = AudioBufferSourceNode.prototype.start;
+      AudioBufferSourceNode.prototype.start = function (this: AudioBufferSourceNode, ...args: Parameters<AudioBufferSourceNode['start']>) {
+        if (this.buffer) w.__starts.push(this.buffer.duration);
+        return start.apply(this, args);
+      };
+    });
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent('quoval:guild-settings', { detail: { guildId: '910000000000000001', section: 'soundboard' } })));
+    await page.getByRole('button', { name: 'Прослушать «Гонг»' }).click();
+    await expect.poll(() => page.evaluate(() => (window as unknown as { __starts: number[] }).__starts), { timeout: 15_000 }).toEqual([expect.closeTo(2.0, 1)]);
+    const downloads = h.service.state.log.filter((entry) => entry.path.startsWith('/uploads/sb/'));
+    expect(downloads.map((entry) => entry.authorization)).toEqual(['Bearer …']);
     await page.close();
   });
 });

@@ -25,7 +25,7 @@ import { clampSidebar, initialSidebar, storeSidebar } from '../features/frame/si
 import { startFrame } from '../features/frame/startDuties';
 import * as sounds from '../features/sounds';
 import * as soundboard from '../features/soundboard';
-import { createHostCallSync } from '../services/bridge/hostCallSync';
+import { startHostSync } from '../services/bridge/hostCallSync';
 import { isPhoneHost } from '../services/bridge/phoneHost';
 import { watchBackground } from '../kit/pageBackground';
 import { useDrawers } from '../features/frame/useDrawers';
@@ -213,13 +213,13 @@ function NarrowBar({ onMenu, onMembers, membersAvailable, profile }: { onMenu: (
   );
 }
 
-/** In the phone application, tells the host of the call whenever the voice store changes. */
+/** In the phone application, tells the host of the account and the call whenever either changes. */
 function followHostCall(): () => void {
   if (!isPhoneHost()) return () => undefined;
-  const sync = createHostCallSync();
-  const tell = (state: ReturnType<typeof voice.useVoice.getState>) => sync({ inCall: state.connected || state.connecting, place: state.channelName });
-  tell(voice.useVoice.getState());
-  return voice.useVoice.subscribe(tell);
+  return startHostSync(() => {
+    const state = voice.useVoice.getState();
+    return { inCall: state.connected || state.connecting, place: state.channelName };
+  }, (listener) => voice.useVoice.subscribe(listener));
 }
 
 function useFrameStart(): void {

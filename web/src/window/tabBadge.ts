@@ -61,9 +61,16 @@ export function placeName(state: Inputs, me: string | null): string {
 
 const countText = (n: number, cap: number) => (n > cap ? `${cap}+` : String(n));
 
+/** The ringing caller's name as the call store keeps it (`from.name`); empty when there is none. */
+function callerName(state: Inputs): string {
+  const from = state.incomingCall?.from;
+  const name = typeof from === 'object' && from !== null ? (from as { name?: unknown }).name : undefined;
+  return typeof name === 'string' ? name : '';
+}
+
 export function tabTitle(state: Inputs, me: string | null): string {
   const attention = attentionCount(state);
-  const caller = state.incomingCall ? String((state.incomingCall as { name?: unknown }).name ?? '') : '';
+  const caller = callerName(state);
   const place = placeName(state, me);
   let title = caller ? `Звонит ${caller} — QUORIN` : place ? `${place} — QUORIN` : 'QUORIN';
   if (!state.wsUp && state.everConnected) title = `Нет связи · ${title}`;

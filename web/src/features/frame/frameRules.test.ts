@@ -111,7 +111,8 @@ describe('tab title and icon', () => {
     ['a muted channel with 30 unread and a mention', { unread: { c: 30, x: 2 }, mutes: { c: null }, mentioned: { c: true } }, '(3) #общий · Клуб — QUORIN', 'number-3'],
     ['a muted server', { unread: { c: 4 }, mutes: { g: null }, channelGuild: { c: 'g' } }, '#общий · Клуб — QUORIN', null],
     ['a voice channel, link lost', { currentChannelId: 'v', wsUp: false }, 'Нет связи · Гостиная · Клуб — QUORIN', null],
-    ['a call coming in', { incomingCall: { name: 'Вера' } }, 'Звонит Вера — QUORIN', 'call'],
+    ['a call coming in', { incomingCall: { channelId: 'd1', from: { id: 'u1', name: 'Вера' } } }, 'Звонит Вера — QUORIN', 'call'],
+    ['a call from someone without a name', { incomingCall: { channelId: 'd1', from: { id: 'u1' } } }, '#общий · Клуб — QUORIN', 'call'],
     ['friend requests at home', { view: 'home', incomingTotal: 2 }, '(2) Друзья — QUORIN', 'number-2'],
   ])('%s', (_, changes, title, mark) => {
     expect(tabTitle(state(changes), 'me')).toBe(title);

@@ -12,7 +12,7 @@ import { useVoice } from '../../store/voice';
 import { ownPermissions } from '../../shared/rank';
 import { можноВРаздел } from '../../shared/settingsSections';
 import { panelSections, toggledFavourite, type Tile } from './panelSections';
-import { COOLDOWN_MS, cooldownText, playFromPanel, PREVIEW_FAILED_TEXT } from './panelPlay';
+import { COOLDOWN_MS, cooldownText, playFromPanel, previewText } from './panelPlay';
 import { serverDeafened, soundboardVolume } from './soundboardLink';
 import { soundPlayer } from './soundPlayer';
 import { moveFocusBetweenTiles, SoundTile } from './SoundTile';
@@ -114,7 +114,7 @@ export function SoundboardPanel({ opened }: { opened: PanelAnchor }) {
   };
   const preview = async (tile: Tile) => {
     const result = await soundPlayer().previewSound({ s: tile.soundId, f: tile.url, o: tile.startMs, l: tile.url ? tile.durationMs : undefined, v: tile.volume }, soundboardVolume() * useVoice.getState().outputVolume);
-    setMessage(result === 'играет' ? null : PREVIEW_FAILED_TEXT);
+    setMessage(previewText(result));
   };
   const save = (patch: Record<string, unknown>) =>
     void saveSettings(patch).then((outcome) => {

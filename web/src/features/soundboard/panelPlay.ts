@@ -4,11 +4,16 @@ import { запрос, type RequestOutcome } from '../../services/api/apiClient'
 import { ждатьМс, текстКодаОтказа, текстОграничения, текстОтказаПоЧастоте } from '../../services/refusals/refusalTexts';
 import { STALE_REPLY, useSoundSets, остыть } from './soundSets';
 import type { Tile } from './panelSections';
+import type { PreviewResult } from './soundPlayer';
 
 export const COOLDOWN_MS = 3000;
 export const DEAFENED_TEXT = 'Включите наушники, чтобы играть звуки';
 export const CONNECTION_CHANGED_TEXT = 'Голосовое подключение изменилось. Дождитесь соединения или войдите в канал заново.';
 export const PREVIEW_FAILED_TEXT = 'Не удалось воспроизвести звук. Проверьте устройство вывода и разрешение на звук.';
+export const DOWNLOAD_FAILED_TEXT = 'Не удалось скачать звук — проверьте связь и попробуйте ещё раз.';
+
+/** What the panel says after auditioning: nothing when it sounds, else whether the sound or the device failed. */
+export const previewText = (result: PreviewResult): string | null => (result === 'играет' ? null : result === 'не скачался' ? DOWNLOAD_FAILED_TEXT : PREVIEW_FAILED_TEXT);
 
 export interface CallView {
   channelId: string | null;

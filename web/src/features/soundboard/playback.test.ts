@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
+import { DOWNLOAD_FAILED_TEXT, PREVIEW_FAILED_TEXT, previewText } from './panelPlay';
 import { createPreparationSlots, PREPARATION_DEADLINE_MS } from './preparationSlots';
 import { createSoundPlayer, type PlayerEnvironment } from './soundPlayer';
 
@@ -93,5 +94,35 @@ describe('preparation slots', () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+});
+
+describe('auditioning a server sound', () => {
+  const uploaded = { s: 's-gong', f: `/uploads/sb/${'cd'.repeat(16)}.ogg`, o: 0, l: 2000, v: 1 };
+
+  it.each([
+    ['the download fails', () => Promise.resolve(null), 'не скачался', DOWNLOAD_FAILED_TEXT],
+    ['the bytes do not decode', () => Promise.resolve(new ArrayBuffer(8)), 'не вышло', PREVIEW_FAILED_TEXT],
+  ] as const)('when %s, says so', async (_, download, result, text) => {
+    const { context } = fakeContext();
+    const decoding = Object.assign(context, { decodeAudioData: () => Promise.reject(new Error('not audio')) });
+    const { sounds } = player({ createContext: () => decoding, download });
+    const answered = await sounds.previewSound(uploaded, 1);
+    expect(answered).toBe(result);
+    expect(previewText(answered)).toBe(text);
+  });
+
+  it('without an audio context plays the downloaded bytes in an element, never the bare address', async () => {
+    const element = { src: '', volume: 0, play: () => Promise.resolve(), pause: () => undefined } as unknown as HTMLAudioElement;
+    const fetched: string[] = [];
+    const { sounds } = player({
+      createContext: () => null,
+      createElement: () => element,
+      download: (path) => (fetched.push(path), Promise.resolve(new ArrayBuffer(8))),
+    });
+    expect(await sounds.playRoomSound(uploaded, 1, 0, () => true)).toBe('играет');
+    expect(fetched).toEqual([uploaded.f]);
+    expect(element.src).toMatch(/^blob:/);
+    sounds.stopAllSounds();
   });
 });

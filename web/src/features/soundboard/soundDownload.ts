@@ -1,5 +1,8 @@
-// Fetches an uploaded sound's bytes: only its own path pattern, same-origin credentials, within
-// 3000 ms and 512 KiB (the announced length must be plain digits within it, the body is cut beyond).
+// Fetches an uploaded sound's bytes: only its own path pattern, within 3000 ms and 512 KiB (the
+// announced length must be plain digits within it, the body is cut beyond). The service serves the
+// files only to a session: a browser's cookie goes same-origin, the desktop program's page lives on
+// another origin and carries its token.
+import { tokenHeaders } from '../../services/api/appTokenBridge';
 import { resolveApiUrl } from '../../services/api/serviceOrigins';
 import { SOUND_URL_RE } from '../../shared/vocabularies';
 
@@ -35,7 +38,7 @@ export async function downloadSound(path: string, fetchImpl: Fetch = (input, ini
     }, limitMs);
   });
   const read = async (): Promise<ArrayBuffer | null> => {
-    const response = await fetchImpl(resolveApiUrl(path), { credentials: 'same-origin', signal: abort.signal });
+    const response = await fetchImpl(resolveApiUrl(path), { credentials: 'same-origin', headers: tokenHeaders(), signal: abort.signal });
     if (!response.ok || !lengthAllowed(response.headers.get('content-length')) || !response.body) {
       letGo(response.body);
       return null;

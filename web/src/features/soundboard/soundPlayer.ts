@@ -1,6 +1,5 @@
 // The page's local soundboard playback: one audio context with a master gain routed to the sound
 // output, prepared (downloaded or rendered, decoded, measured) sounds kept in a cache, and voices.
-import { resolveApiUrl } from '../../services/api/serviceOrigins';
 import { storedDevice } from '../../store/voice';
 import { isBuiltinSoundId, SOUND_URL_RE } from '../../shared/vocabularies';
 import { outputOverride, routeOutput } from '../sounds';
@@ -12,6 +11,12 @@ import { downloadSound } from './soundDownload';
 import { createVoices, type Voice } from './voices';
 
 export type PlayResult = 'играет' | 'тишина' | 'не вышло' | 'поздно';
+/** Auditioning also tells a sound that could not be downloaded from one that could not sound. */
+export type PreviewResult = PlayResult | 'не скачался';
+
+const NOT_DOWNLOADED = 'не скачался';
+type Preparation = PreparedSound | typeof NOT_DOWNLOADED | null;
+const isSound = (prepared: Preparation): prepared is PreparedSound => typeof prepared === 'object' && prepared !== null;
 
 export interface SoundFrame {
   s: string;
@@ -61,7 +66,7 @@ function measured(buffer: AudioBuffer, startMs: number, lengthMs: number | undef
 
 export function createSoundPlayer(env: PlayerEnvironment) {
   const cache = createSoundCache();
-  const pending = new Map<string, Promise<PreparedSound | null>>();
+  const pending = new Map<string, Promise<Preparation>>();
   const voices = createVoices<PlayingVoice>();
   let ctx: AudioContext | null = null;
   let master: GainNode | null = null;
@@ -128,17 +133,18 @@ export function createSoundPlayer(env: PlayerEnvironment) {
     }
   }
 
-  async function prepareNew(frame: SoundFrame): Promise<PreparedSound | null> {
+  async function prepareNew(frame: SoundFrame): Promise<Preparation> {
     if (frame.f === undefined) {
       const buffer = await env.render(frame.s);
       return buffer ? measured(buffer, 0, undefined, BUILTIN_BOOST_DB) : null;
     }
     const bytes = await env.download(frame.f);
-    const buffer = bytes && (await decodeSound(bytes));
+    if (!bytes) return NOT_DOWNLOADED;
+    const buffer = await decodeSound(bytes);
     return buffer ? measured(buffer, frame.o ?? 0, frame.l, UPLOAD_BOOST_DB) : null;
   }
 
-  function prepare(frame: SoundFrame): Promise<PreparedSound | null> {
+  function prepare(frame: SoundFrame): Promise<Preparation> {
     if (frame.f === undefined ? !isBuiltinSoundId(frame.s) : !SOUND_URL_RE.test(frame.f)) return Promise.resolve(null);
     const key = soundKey(frame);
     const cached = cache.get(key);
@@ -147,7 +153,7 @@ export function createSoundPlayer(env: PlayerEnvironment) {
     if (running) return running;
     const started = env.slots.run(() => prepareNew(frame)).then((sound) => {
       pending.delete(key);
-      if (sound) cache.put(key, sound);
+      if (isSound(sound)) cache.put(key, sound);
       return sound;
     });
     pending.set(key, started);
@@ -195,10 +201,15 @@ export function createSoundPlayer(env: PlayerEnvironment) {
     return 'играет';
   }
 
-  function playElement(frame: SoundFrame, volume: number): PlayResult {
+  // The element gets the downloaded bytes: an element's own request would carry no session.
+  async function playElement(frame: SoundFrame, volume: number, isLate: () => boolean): Promise<PlayResult> {
     const element = frame.f === undefined ? null : env.createElement();
     if (!element || frame.f === undefined) return 'не вышло';
-    element.src = resolveApiUrl(frame.f);
+    const bytes = await env.download(frame.f);
+    if (isLate()) return 'поздно';
+    if (!bytes) return 'не вышло';
+    const source = URL.createObjectURL(new Blob([bytes]));
+    element.src = source;
     element.volume = Math.min(1, volume * 0.5);
     element.onloadedmetadata = () => {
       element.currentTime = (frame.o ?? 0) / 1000;
@@ -208,6 +219,7 @@ export function createSoundPlayer(env: PlayerEnvironment) {
     setTimeout(() => {
       element.pause();
       fallbacks.delete(element);
+      URL.revokeObjectURL(source);
     }, (frame.l ?? ELEMENT_LONGEST_MS) + ELEMENT_TAIL_MS);
     void element.play().catch(() => fallbacks.delete(element));
     return 'играет';
@@ -221,20 +233,22 @@ export function createSoundPlayer(env: PlayerEnvironment) {
       if (!(level > 0)) return 'тишина';
       const at = generation;
       if (late(receivedAt, valid)) return 'поздно';
+      const isLate = () => at !== generation || late(receivedAt, valid);
       const current = context();
-      if (!current) return playElement(frame, level);
+      if (!current) return playElement(frame, level, isLate);
       const sound = await prepare(frame);
-      if (at !== generation || late(receivedAt, valid)) return 'поздно';
-      if (!sound) return 'не вышло';
+      if (isLate()) return 'поздно';
+      if (!isSound(sound)) return 'не вышло';
       return startVoice(current, sound, frame.f === undefined ? 0 : (frame.o ?? 0), frame.l, level, valid);
     },
     /** Plays a sound for this page alone (auditioning). */
-    async previewSound(frame: SoundFrame, volume: number): Promise<PlayResult> {
+    async previewSound(frame: SoundFrame, volume: number): Promise<PreviewResult> {
       const level = Math.min(2, Math.max(0, frame.v * volume));
       if (!(level > 0)) return 'тишина';
       const current = context();
       const sound = current && (await prepare(frame));
-      if (!current || !sound) return 'не вышло';
+      if (sound === NOT_DOWNLOADED) return sound;
+      if (!current || !isSound(sound)) return 'не вышло';
       return startVoice(current, sound, frame.f === undefined ? 0 : (frame.o ?? 0), frame.l, level, () => true);
     },
     previewBuffer(buffer: AudioBuffer, startMs: number, lengthMs: number, volume: number): PlayResult {

@@ -28,6 +28,11 @@ export function currentAppToken(): string | null {
   return token;
 }
 
+/** The bearer header for a plain fetch of a service file; none without a token (a cookie session). */
+export function tokenHeaders(): Record<string, string> {
+  return token ? { authorization: `Bearer ${token}` } : {};
+}
+
 export function tokenLifetime(): object {
   return lifetime;
 }

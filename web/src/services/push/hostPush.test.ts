@@ -120,9 +120,10 @@ describe('phone host push', () => {
     expect(pushStates().at(-1)).toEqual({ type: 'push-state', binding: null, enabled: false, v: 1 });
   });
 
-  it('the host link takes only well-formed tokens and follows the signed-in account', async () => {
+  it('the host link takes only well-formed tokens, registered for the signed-in account', async () => {
     const host = await freshHostPush();
     const unlink = host.linkHostPush();
+    host.handSessionToHostPush();
     fromHost(JSON.stringify({ type: 'push-token', platform: 'apns', token: 'token:1' }));
     fromHost({ type: 'push-token', platform: 'fcm', token: 'token 1' });
     fromHost({ type: 'push-token', platform: 'fcm', token: 'token:1', v: 2 });

@@ -234,18 +234,16 @@ export function handSessionToHostPush(): void {
   setPushActor(signedIn ? user.steamId64 : null, signedIn ? (user.pushSessionBinding ?? null) : null);
 }
 
-/** Inside the phone host: keeps the host push state on the signed-in account and takes the host's tokens. */
+/** Inside the phone host: takes the host's tokens and follows the notification preference. The
+ *  signed-in account is handed over by the host sync, after the page has said it is ready. */
 export function linkHostPush(): () => void {
   if (!isPhoneHost()) return () => undefined;
   const stopWatching = watchPushPreference();
   const stopListening = listenToHost((message) => {
     if (message.type === 'push-token') receivePushToken(message.token);
   });
-  const stopFollowing = useSession.subscribe(handSessionToHostPush);
-  handSessionToHostPush();
   return () => {
     stopWatching();
     stopListening();
-    stopFollowing();
   };
 }

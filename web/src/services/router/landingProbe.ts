@@ -1,6 +1,7 @@
 // On "/" a stranger gets the landing page and a signed-in person the application; the service's
 // answer to "/auth/me" decides, and nobody waits for it longer than 1.2 seconds.
 import { readSiblingEpoch, siblingGrantKeys } from './siblingEpoch';
+import { localStorageUnreadable } from './storageStandIn';
 
 const LANDING_WAIT_MS = 1200;
 
@@ -17,7 +18,8 @@ export async function landingProbe(start: () => Promise<Response>): Promise<bool
     response.then((answer) => answer.status === 401).catch(() => false),
     new Promise<boolean>((resolve) => setTimeout(() => resolve(false), LANDING_WAIT_MS)),
   ]);
-  const grants = siblingGrantKeys();
+  // The boot's in-memory stand-in cannot tell whether the device holds grants: it counts as holding one.
+  const grants = localStorageUnreadable() ? null : siblingGrantKeys();
   const show = stranger && readSiblingEpoch() === epoch && grants !== null && grants.length === 0;
   if (!show) refused = true;
   return show;

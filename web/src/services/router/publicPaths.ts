@@ -1,5 +1,6 @@
 // Which page load becomes the public site: the path tests of its pages.
 import { STORAGE_KEYS } from '../../shared/storageKeys';
+import { localStorageUnreadable } from './storageStandIn';
 export type PublicMode = 'download' | 'pricing' | 'legal' | 'guide' | 'landing';
 export type LegalKind = 'terms' | 'privacy' | 'community';
 
@@ -68,7 +69,9 @@ export function isStandalone(): boolean {
   return (navigator as Navigator & { standalone?: boolean }).standalone === true;
 }
 
+/** Whether this device has seen a session; a storage that cannot be read counts as yes. */
 export function readHadSession(): boolean {
+  if (localStorageUnreadable()) return true;
   try {
     return localStorage.getItem(STORAGE_KEYS.hadSession) === '1';
   } catch {

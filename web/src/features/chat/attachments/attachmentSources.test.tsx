@@ -79,4 +79,14 @@ describe('attachment addresses in the program', () => {
     draw();
     expect(sources(document.body).sort()).toEqual(paths.map((path) => SERVICE_ORIGINS[0] + path).sort());
   });
+
+  it.each([
+    ['a file card', () => render(<MessageAttachments attachments={[{ url: `/uploads/${HEX}.f.pdf`, kind: 'file', name: 'a.pdf', size: 10 }]} onLightbox={() => undefined} source={{ messageId: 'm', channelId: 'c' }} />), `/uploads/${HEX}.f.pdf?n=a.pdf`],
+    ['an audio card', () => render(<MediaPlayer вложение={{ url: `/uploads/${HEX}.f.mp3`, kind: 'file', name: 'a.mp3', play: true }} вид="audio" ключ="k" пуск={false} подпись="" номер={1} />), `/uploads/${HEX}.f.mp3?n=a.mp3`],
+  ])('the link of %s names the service, so copying or opening it elsewhere works', (_, draw, path) => {
+    draw();
+    const links = [...document.body.querySelectorAll('a[href]')].map((link) => link.getAttribute('href'));
+    expect(links.length).toBeGreaterThan(0);
+    expect(new Set(links)).toEqual(new Set([SERVICE_ORIGINS[0] + path]));
+  });
 });

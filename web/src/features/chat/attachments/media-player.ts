@@ -1,4 +1,5 @@
 // Small pieces shared by attachment cards and the player: sizes, download links, the voice waveform.
+import { resolveApiUrl } from '../../../services/api/serviceOrigins';
 import { isUploadAddress } from '../../../shared/attachments';
 import { волнаИзСтроки } from '../../../shared/messages';
 import { склонение } from '../../../shared/text';
@@ -16,14 +17,15 @@ export function sizeText(bytes: unknown): string {
   return `${unit >= 2 && value < 100 ? value.toFixed(1) : Math.round(value)} ${UNITS[unit]}`;
 }
 
-/** The attachment's address with its name as "n=", so the saved file keeps it; none for an address
- *  that is not an upload of the service (staff evidence is checked when it is saved). */
+/** The attachment's address on the service with its name as "n=", so the saved file keeps it; none
+ *  for an address that is not an upload of the service (staff evidence is checked when it is saved).
+ *  The program's page lives on its own origin, where a bare path would name nothing. */
 export function downloadHref(attachment: { url: string; downloadUrl?: unknown; name?: unknown }): string | undefined {
   const evidence = typeof attachment.downloadUrl === 'string';
   const address = evidence ? (attachment.downloadUrl as string) : attachment.url;
   if (!evidence && !isUploadAddress(address)) return undefined;
   const name = typeof attachment.name === 'string' && attachment.name !== '' ? attachment.name : 'файл';
-  return `${address}${address.includes('?') ? '&' : '?'}n=${encodeURIComponent(name)}`;
+  return resolveApiUrl(`${address}${address.includes('?') ? '&' : '?'}n=${encodeURIComponent(name)}`);
 }
 
 export const voiceBarCount = (seconds: number) => Math.min(56, Math.max(24, Math.round(16 + 1.2 * (Number.isFinite(seconds) ? seconds : 0))));

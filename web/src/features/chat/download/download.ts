@@ -1,7 +1,7 @@
 // Saving an attachment: a plain download in a browser; in the desktop shell the bytes are fetched
 // with the user's token and handed to the shell, which writes them into Downloads.
 import { api } from '../../../services/api/apiClient';
-import { currentAppToken } from '../../../services/api/appTokenBridge';
+import { tokenHeaders } from '../../../services/api/appTokenBridge';
 import { isShellOrigin, resolveApiUrl, SERVICE_ORIGINS } from '../../../services/api/serviceOrigins';
 import { isDesktopShell } from '../../../services/bridge/nativeBridge';
 import { isPhoneHost } from '../../../services/bridge/phoneHost';
@@ -134,14 +134,13 @@ export async function save(
   options.signal?.addEventListener('abort', () => controller.abort(), { once: true });
   let bytes: Uint8Array;
   try {
-    const token = currentAppToken();
     const response = evidence
       ? await api(evidence, { signal: controller.signal })
       : await fetch(url, {
           credentials: 'omit',
           redirect: 'error',
           signal: controller.signal,
-          headers: token ? { authorization: `Bearer ${token}` } : {},
+          headers: tokenHeaders(),
         });
     if (evidence && response.status === 410) throw new EvidenceExpired();
     if (!response.ok) throw new Error(String(response.status));
