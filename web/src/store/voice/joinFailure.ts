@@ -1,4 +1,5 @@
 // What a failed join tells the user, and whether trying again may help.
+import { isDesktopShell } from '../../services/bridge/nativeBridge';
 import { microphoneFailureText } from '../../services/refusals/captureRefusalTexts';
 import { GrantRefusal } from './grant';
 
@@ -16,7 +17,9 @@ export interface JoinFailure {
 }
 
 const REMOVED = 'Вы отключены от голосового канала';
-const UNREACHABLE = 'Не удалось связаться с голосовым сервером. Проверьте интернет и обновите страницу: если приложение обновилось, старая вкладка к нему уже не подключится';
+const UNREACHABLE_IN_TAB = 'Не удалось связаться с голосовым сервером. Проверьте интернет и обновите страницу: если приложение обновилось, старая вкладка к нему уже не подключится';
+// The program has no tab to reload and no older tab left behind.
+const UNREACHABLE_IN_PROGRAM = 'Не удалось связаться с голосовым сервером. Проверьте интернет и войдите в звонок снова.';
 const NOT_CONNECTED = 'Не удалось подключиться. Повторите вход в звонок.';
 const SIGNALLING = /signal connection|failed to fetch|unreachable/;
 
@@ -31,5 +34,6 @@ export function joinFailure(error: unknown): JoinFailure {
   if (micText) return { ...plain, text: micText, micRefused, micFault: !micRefused };
   const lower = message.toLowerCase();
   const signalling = SIGNALLING.test(lower);
-  return { ...plain, text: signalling || lower.includes('connect timeout') ? UNREACHABLE : NOT_CONNECTED, micRefused, signalling };
+  const unreachable = isDesktopShell() ? UNREACHABLE_IN_PROGRAM : UNREACHABLE_IN_TAB;
+  return { ...plain, text: signalling || lower.includes('connect timeout') ? unreachable : NOT_CONNECTED, micRefused, signalling };
 }
