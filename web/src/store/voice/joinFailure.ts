@@ -5,7 +5,7 @@ import { GrantRefusal } from './grant';
 
 export interface JoinFailure {
   text: string;
-  /** The grant refusal said so, or the failure was not a refusal at all. */
+  /** The service refused the grant for now (busy or failing): the ladder may keep trying while online. */
   retryable: boolean;
   grantRefusal: boolean;
   /** The signalling link could not be reached: a hand join tries once more. */
@@ -24,7 +24,7 @@ const NOT_CONNECTED = 'Не удалось подключиться. Повто�
 const SIGNALLING = /signal connection|failed to fetch|unreachable/;
 
 export function joinFailure(error: unknown): JoinFailure {
-  const plain = { retryable: true, grantRefusal: false, signalling: false, micRefused: false, micFault: false };
+  const plain = { retryable: false, grantRefusal: false, signalling: false, micRefused: false, micFault: false };
   if (error instanceof GrantRefusal) return { ...plain, text: error.message, retryable: error.retryable, grantRefusal: true };
   const name = error instanceof Error ? error.name : '';
   const message = error instanceof Error ? error.message : String(error);
