@@ -252,7 +252,11 @@ function setup(options: SetupOptions = {}) {
     track = sdk;
     chain.published();
   };
-  return { sdk, chain, told, listenOnly, gainLost, made, wish, publish };
+  /** A step the next processor start runs first. */
+  const whileNextInit = (step: () => Promise<void>) => {
+    duringInit = step;
+  };
+  return { sdk, chain, told, listenOnly, gainLost, made, wish, publish, whileNextInit };
 }
 
 /** The room never hears the raw capture: every track the sender took after the start was silent or processed. */
@@ -314,6 +318,25 @@ describe('MicProcessing', () => {
     expect(r.sdk.carried.slice(from).map((c) => c.kind)).toEqual(['clone', 'clone', 'processed']);
     expect(rawNeverSent(r.sdk)).toBe(true);
     expect(r.chain.micProc?.isAlive()).toBe(true);
+  });
+
+  it('a full reconnect that publishes the microphone on a new sender during the repair leaves that sender carrying the processed output', async () => {
+    const r = setup();
+    await r.chain.rebuild();
+    const fresh = { track: null as FakeTrack | null, replaceTrack: vi.fn(async (t: FakeTrack | null) => void (fresh.track = t)) };
+    const sdk = r.sdk as unknown as { sender: unknown };
+    // The SDK took the old sender down with the failed connection and publishes again, with what the
+    // track puts out at that moment, while the chain rebuilds on the new capture.
+    sdk.sender = undefined;
+    r.whileNextInit(async () => {
+      fresh.track = r.sdk.mediaStreamTrack as unknown as FakeTrack;
+      sdk.sender = fresh;
+    });
+    await r.sdk.restartTrack();
+    await r.chain.rebuild();
+    expect(r.made).toHaveLength(2);
+    expect(fresh.track).toBe(r.made[1].processor.processedTrack);
+    expect(fresh.track?.readyState).toBe('live');
   });
 
   it('a capture the SDK reopens outside the chain (an unmute after a device chosen while muted) is rebuilt on it within 1.5 s', async () => {

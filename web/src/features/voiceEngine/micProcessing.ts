@@ -460,6 +460,18 @@ export class MicProcessing {
     void this.rebuild(true);
   }
 
+  /**
+   * The sender carries what the slot puts out now. A full reconnect publishes the microphone on a new
+   * sender while the slot still holds the silent clone of the new capture; the chain's output that
+   * takes the slot afterwards reaches no sender by itself, and the clone it replaces is stopped.
+   */
+  async senderFollowsSlot(): Promise<void> {
+    const sender = this.host.track()?.sender;
+    const output = this.slot?.processedTrack;
+    if (!sender || !output || sender.track === output || output.readyState !== 'live') return;
+    await within(sender.replaceTrack(output), STEP_MS, 'выход микрофона на новом отправителе').catch((error: unknown) => console.warn('[mic] выход не встал на отправителя:', error));
+  }
+
   private async rebuildInner(force: boolean): Promise<void> {
     const track = this.host.track();
     if (!track && force && this.slot) this.repairPending = true;
@@ -529,6 +541,7 @@ export class MicProcessing {
       return false;
     }
     this.slot?.take(output, rawCapture(track));
+    await this.senderFollowsSlot();
     if (previous && previous !== processor) previous.destroy();
     this.micProc = processor;
     this.procType = got.kind;

@@ -1153,6 +1153,7 @@ export class VoiceConnection implements VoiceRoom {
       .on(RoomEvent.LocalTrackPublished, (publication: TrackPublication) => {
         // The revision moves first, so the flag's announcement already names the new publication.
         this.regional.sourceMoved(publication.source, true);
+        if (publication.source === Track.Source.Microphone) void this.processing.senderFollowsSlot();
         this.emit();
       })
       .on(RoomEvent.LocalTrackUnpublished, (publication: TrackPublication) => {

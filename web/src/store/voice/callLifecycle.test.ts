@@ -131,6 +131,21 @@ describe('the drop ladder', () => {
     expect(voice().лестница).toBe(false);
   });
 
+  it.each([
+    ['the room cannot be reached', () => useRoom({ connect: async () => Promise.reject(new Error('could not establish signal connection')) })],
+    ['the room answers no longer', () => useRoom({ connect: async () => Promise.reject(new Error('connect timeout')) })],
+  ])('online, when %s the fifth rejoin ends the call with its words and no voice bar', async (_case, roomGone) => {
+    await joinAndDrop(0);
+    roomGone();
+    const times = await grantTimes(69_000);
+    expect(times).toEqual([0, 2000, 7000, 19_000, 44_000]);
+    // The sixth step, a delay after the fifth failure, gives up.
+    expect(lastToast()?.preview).toBe('Связь с голосом потеряна — зайдите заново');
+    expect(useApp.getState().причинаКонцаЗвонка).toBe('связь');
+    expect(voice()).toMatchObject({ лестница: false, reconnecting: false, connecting: false, connected: false, channelId: null });
+    expect(record()).toBeNull();
+  });
+
   it('online, five refusals that stay end with the words to come back by hand', async () => {
     await joinAndDrop(0);
     rest.answer = (url) => (url.endsWith('/voice-token') ? { status: 403, body: { error: 'no-connect' } } : { status: 200, body: {} });

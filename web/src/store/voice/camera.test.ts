@@ -4,9 +4,10 @@ import type { FakeLink } from '../core/fakeLinkForTests';
 import { setupRestStub } from '../core/restStubForTests';
 import { useApp } from '../core/useApp';
 import { provideCameraEngine, type CameraEngine, type CameraRoomFace, type CamStartGuard } from './cameraSeam';
-import { setCurrentRoom } from './currentRoom';
+import { setCurrentRoom, voiceSeq } from './currentRoom';
 import { freshVoice } from './freshVoiceForTests';
-import type { VoiceRoom } from './roomSeam';
+import { handlersFor } from './roomHandlers';
+import type { RoomUpdate, VoiceRoom } from './roomSeam';
 import { useVoice } from './useVoice';
 
 setupRestStub();
@@ -124,6 +125,33 @@ describe('turning the camera on from the call', () => {
     finishStart.fail(error);
     await vi.advanceTimersByTimeAsync(0);
     expect([voice().camOn, voice().noCam, lastToast()?.preview]).toEqual([false, noCam, text]);
+  });
+});
+
+describe('the camera announced to the service', () => {
+  const roomShows = (handlers: ReturnType<typeof handlersFor>, camOn: boolean) =>
+    handlers.onUpdate({ participants: [{ isLocal: true, camOn, sharingScreen: false }], listenOnly: false, listenOnlyПричина: null } as unknown as RoomUpdate);
+
+  it.each([
+    ['the room shows it before the start settles', true],
+    ['the room shows it after the start settles', false],
+  ])('one frame per switch when %s', async (_case, roomFirst) => {
+    const handlers = handlersFor(voiceSeq());
+    roomShows(handlers, false);
+    localStorage.setItem('quoval_cam_preview', '0');
+    voice().toggleCam();
+    if (roomFirst) roomShows(handlers, true);
+    finishStart.done();
+    await vi.advanceTimersByTimeAsync(0);
+    if (!roomFirst) roomShows(handlers, true);
+    expect(camFrames()).toEqual([{ channelId: 'v1', cam: true }]);
+    await voice().toggleCam();
+    roomShows(handlers, false);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(camFrames()).toEqual([
+      { channelId: 'v1', cam: true },
+      { channelId: 'v1', cam: false },
+    ]);
   });
 });
 

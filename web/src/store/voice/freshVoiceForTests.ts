@@ -2,6 +2,7 @@
 // gateway link, for the store's tests.
 import { setGatewayConnection } from '../core/connection';
 import { FakeLink } from '../core/fakeLinkForTests';
+import { resetAnnouncements } from './callAnnouncement';
 import { resetCamera } from './camera';
 import { __сброситьЗащёлкуЗахвата } from './captureLatch';
 import { resetJoinRate } from './joinRate';
@@ -24,6 +25,7 @@ export function freshVoice(): FakeLink {
   resetMicPermission();
   __сброситьЗащёлкуЗахвата();
   resetScreenShare();
+  resetAnnouncements();
   resetCamera();
   resetShareViewers();
   resetShareWatch();

@@ -203,7 +203,8 @@ function closeFailedRoom(): void {
 /** A running ladder's rejoin only reports the failure; every other join also tells the user and resets. */
 function failed(failure: JoinFailure, rejoin: Rejoin | undefined): JoinOutcome {
   closeFailedRoom();
-  const outcome: JoinOutcome = { kind: 'failed', retryable: !(failure.grantRefusal && !failure.retryable) };
+  // Only a refusal the service may lift holds the ladder; a room that cannot be reached counts its attempts.
+  const outcome: JoinOutcome = { kind: 'failed', retryable: failure.retryable };
   if (rejoin?.by !== 'ladder' || !ladderRunning()) failJoin(failure, rejoin);
   return outcome;
 }

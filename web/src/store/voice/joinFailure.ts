@@ -1,10 +1,11 @@
 // What a failed join tells the user, and whether trying again may help.
+import { isDesktopShell } from '../../services/bridge/nativeBridge';
 import { microphoneFailureText } from '../../services/refusals/captureRefusalTexts';
 import { GrantRefusal } from './grant';
 
 export interface JoinFailure {
   text: string;
-  /** The grant refusal said so, or the failure was not a refusal at all. */
+  /** The service refused the grant for now (busy or failing): the ladder may keep trying while online. */
   retryable: boolean;
   grantRefusal: boolean;
   /** The signalling link could not be reached: a hand join tries once more. */
@@ -16,12 +17,14 @@ export interface JoinFailure {
 }
 
 const REMOVED = 'Вы отключены от голосового канала';
-const UNREACHABLE = 'Не удалось связаться с голосовым сервером. Проверьте интернет и обновите страницу: если приложение обновилось, старая вкладка к нему уже не подключится';
+const UNREACHABLE_IN_TAB = 'Не удалось связаться с голосовым сервером. Проверьте интернет и обновите страницу: если приложение обновилось, старая вкладка к нему уже не подключится';
+// The program has no tab to reload and no older tab left behind.
+const UNREACHABLE_IN_PROGRAM = 'Не удалось связаться с голосовым сервером. Проверьте интернет и войдите в звонок снова.';
 const NOT_CONNECTED = 'Не удалось подключиться. Повторите вход в звонок.';
 const SIGNALLING = /signal connection|failed to fetch|unreachable/;
 
 export function joinFailure(error: unknown): JoinFailure {
-  const plain = { retryable: true, grantRefusal: false, signalling: false, micRefused: false, micFault: false };
+  const plain = { retryable: false, grantRefusal: false, signalling: false, micRefused: false, micFault: false };
   if (error instanceof GrantRefusal) return { ...plain, text: error.message, retryable: error.retryable, grantRefusal: true };
   const name = error instanceof Error ? error.name : '';
   const message = error instanceof Error ? error.message : String(error);
@@ -31,5 +34,6 @@ export function joinFailure(error: unknown): JoinFailure {
   if (micText) return { ...plain, text: micText, micRefused, micFault: !micRefused };
   const lower = message.toLowerCase();
   const signalling = SIGNALLING.test(lower);
-  return { ...plain, text: signalling || lower.includes('connect timeout') ? UNREACHABLE : NOT_CONNECTED, micRefused, signalling };
+  const unreachable = isDesktopShell() ? UNREACHABLE_IN_PROGRAM : UNREACHABLE_IN_TAB;
+  return { ...plain, text: signalling || lower.includes('connect timeout') ? unreachable : NOT_CONNECTED, micRefused, signalling };
 }

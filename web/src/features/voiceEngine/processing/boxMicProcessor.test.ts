@@ -46,7 +46,7 @@ function rig() {
   });
   processor.onStalled = (reason) => stalls.push(reason);
   const stats = (fields: Record<string, number>) => options.onStats?.(statsMessage.parse({ type: 'stats', ...fields }));
-  return { processor, transport, stalls, stats, meter: (slowBlocks: number) => options.onMeter?.({ level: 0.1, outLevel: 0.1, floor: 0.01, slowBlocks }) };
+  return { processor, transport, stalls, stats, transportOptions: () => options, meter: (slowBlocks: number) => options.onMeter?.({ level: 0.1, outLevel: 0.1, floor: 0.01, slowBlocks }) };
 }
 
 /** One report per 500 ms: 50 blocks of input and output each, plus what the case changes. */
@@ -92,6 +92,19 @@ describe('breakout-box processor watching its worker', () => {
     await r.processor.init({ track: fakeTrack() });
     let dropped = 0;
     for (const s of reports(12, (i) => ({ выброшеноМкс: (dropped = dropsAt[i] ?? dropped) }))) r.stats(s);
+    expect(r.stalls).toEqual(expected);
+  });
+
+  it.each([
+    ['a capture the SDK stopped (its restart rebuilds the chain)', true, []],
+    ['a live capture', false, ['обрыв']],
+  ] as const)('a pipe that ended under %s calls for the graph: %j', async (_case, captureEnded, expected) => {
+    const r = rig();
+    const raw = fakeTrack();
+    await r.processor.init({ track: raw });
+    if (captureEnded) raw.stop();
+    r.transportOptions().onDead?.('done');
+    await vi.advanceTimersByTimeAsync(5_000);
     expect(r.stalls).toEqual(expected);
   });
 

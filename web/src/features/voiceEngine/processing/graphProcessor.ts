@@ -3,6 +3,7 @@
 
 import { GateTracker, gateCloseDb } from '../../../../df/gateThreshold';
 import { PTT_OPEN_GAIN, micOutputCurve } from './boostCurve';
+import { TRANSMIT_CLOSE_S, TRANSMIT_OPEN_TIME_S } from './transmitFade';
 import { createGateNode, type GateNodeOptions } from './gateNode';
 import { gateCalibrationKey, readGateSetting, type GateSetting } from './gateSetting';
 import { OwnAgcNode } from './ownAgcNode';
@@ -11,7 +12,6 @@ import { createSilenceWatcher } from './sideNodes';
 import { отпуститьВорклет } from './worklets';
 
 export const GATE_TICK_MS = 250;
-const TRANSMIT_TIME_CONSTANT_S = 0.008;
 
 export type ProcessorName = 'mic-boost' | 'rnnoise' | 'deepfilter';
 
@@ -93,10 +93,16 @@ export abstract class GraphProcessor implements RestartTarget {
   }
 
   setGateOpen(open: boolean): void {
+    // The gate is reasserted often; only a change moves the gain, or each call would restart the fade.
+    const changed = open !== this.pttOpen;
     this.pttOpen = open;
-    if (this.transmit && this.ctx) {
-      this.transmit.gain.setTargetAtTime(open ? PTT_OPEN_GAIN : 0, this.ctx.currentTime, TRANSMIT_TIME_CONSTANT_S);
-    }
+    if (!changed || !this.transmit || !this.ctx) return;
+    const gain = this.transmit.gain;
+    const now = this.ctx.currentTime;
+    gain.cancelScheduledValues(now);
+    gain.setValueAtTime(gain.value, now);
+    if (open) gain.setTargetAtTime(PTT_OPEN_GAIN, now, TRANSMIT_OPEN_TIME_S);
+    else gain.linearRampToValueAtTime(0, now + TRANSMIT_CLOSE_S);
   }
 
   setGateThreshold(db: number): boolean {

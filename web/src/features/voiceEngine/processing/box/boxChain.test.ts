@@ -33,31 +33,35 @@ function sceneOut(chain: MicChain): Float32Array {
 const peak = (s: Float32Array) => s.reduce((m, x) => Math.max(m, Math.abs(x)), 0);
 
 describe('box chain with the real RNNoise', () => {
-  it('fades to exact zero on "ptt" false and back with the 8 ms time constant on true', async () => {
+  it('fades in a straight line to exact zero within 20 ms on "ptt" false and back with the 8 ms time constant on true', async () => {
     // A twin chain kept open gives the reference: the ratio of the two outputs is the transmit gain.
     const chains = [0, 1].map(async () => MicChain.create({ engine: await createRnnoiseEngine(wasm), engineBorrowed: false, gate: { openThreshold: -70 } }));
     const [gated, open] = await Promise.all(chains);
     const speech = vowel(ms(400), 0.1);
     const both = (signal: Float32Array) => [run(gated, signal), run(open, signal)];
-    both(speech);
-    gated.setPtt(false);
-    const [shut, shutRef] = both(speech.subarray(0, ms(150)));
-    // 1e-5 lies 11.5 time constants (92 ms) down; from there on the output is digital zero.
-    expect(shut.subarray(ms(80), ms(90)).some((x) => x !== 0)).toBe(true);
-    expect(shut.subarray(ms(100)).every((x) => x === 0)).toBe(true);
-    expect(shutRef.subarray(ms(100)).some((x) => x !== 0)).toBe(true);
-    gated.setPtt(true);
-    const [back, backRef] = both(speech.subarray(ms(150), ms(250)));
     const LIMITER_LAG = 47;
-    const gain = (atMs: number) => {
+    const gainOf = (out: Float32Array, ref: Float32Array) => (atMs: number) => {
       let a = 0;
       let b = 0;
       for (let i = ms(atMs) + LIMITER_LAG - 24; i < ms(atMs) + LIMITER_LAG + 24; i += 1) {
-        a += Math.abs(back[i]);
-        b += Math.abs(backRef[i]);
+        a += Math.abs(out[i]);
+        b += Math.abs(ref[i]);
       }
       return a / b;
     };
+    both(speech);
+    gated.setPtt(false);
+    const [shut, shutRef] = both(speech.subarray(0, ms(150)));
+    const shutGain = gainOf(shut, shutRef);
+    expect(shutGain(5)).toBeCloseTo(0.75, 1);
+    expect(shutGain(10)).toBeCloseTo(0.5, 1);
+    // The release ends in digital zero once the limiter's look-ahead has passed the 20 ms fade.
+    expect(shut.subarray(ms(18), ms(19)).some((x) => x !== 0)).toBe(true);
+    expect(shut.subarray(ms(20) + LIMITER_LAG).every((x) => x === 0)).toBe(true);
+    expect(shutRef.subarray(ms(100)).some((x) => x !== 0)).toBe(true);
+    gated.setPtt(true);
+    const [back, backRef] = both(speech.subarray(ms(150), ms(250)));
+    const gain = gainOf(back, backRef);
     expect(gain(8)).toBeCloseTo(1 - Math.exp(-1), 1);
     expect(gain(16)).toBeCloseTo(1 - Math.exp(-2), 1);
     expect(gain(60)).toBeGreaterThan(0.99);

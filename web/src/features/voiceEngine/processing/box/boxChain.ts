@@ -4,6 +4,7 @@
 
 import { NoiseGateCore, type GateOptions } from '../../../../../df/noiseGateCore';
 import { LIMITER_CEILING, OutputLimiterCore } from '../../../../../df/limiterCore';
+import { TRANSMIT_CLOSE_S, TRANSMIT_OPEN_TIME_S } from '../transmitFade';
 import { HighPass } from './highPass';
 import type { WorkerEngine } from './workerEngine';
 import { createYieldStage, type YieldMode, type YieldStage } from './yieldSlot';
@@ -12,7 +13,6 @@ export const CHAIN_RATE = 48_000;
 export const SILENCE_LEVEL = 1e-5;
 export const INPUT_GAP_MS = 200;
 const HIGH_PASS_HZ = 100;
-const PTT_TIME_S = 0.008;
 const BOOST_KNEE = 0.5;
 const BOOST_SPAN = LIMITER_CEILING - BOOST_KNEE;
 
@@ -63,7 +63,8 @@ export class MicChain {
   private boost: number;
   private pttOpen: boolean;
   private pttGain: number;
-  private readonly pttCoef = 1 - Math.exp(-1 / (CHAIN_RATE * PTT_TIME_S));
+  private readonly pttCoef = 1 - Math.exp(-1 / (CHAIN_RATE * TRANSMIT_OPEN_TIME_S));
+  private readonly pttCloseStep = 1 / (CHAIN_RATE * TRANSMIT_CLOSE_S);
   private silent = false;
   private readonly agcOn: boolean;
   private preGainLin: number;
@@ -144,9 +145,10 @@ export class MicChain {
     }
     let g = this.pttGain;
     for (let i = 0; i < audio.length; i += 1) {
-      g += (target - g) * this.pttCoef;
-      if (target === 1 && 1 - g < 1e-7) g = 1;
-      if (target === 0 && g < SILENCE_LEVEL) g = 0;
+      if (target === 1) {
+        g += (1 - g) * this.pttCoef;
+        if (1 - g < 1e-7) g = 1;
+      } else g = Math.max(0, g - this.pttCloseStep);
       audio[i] *= g;
     }
     this.pttGain = g;

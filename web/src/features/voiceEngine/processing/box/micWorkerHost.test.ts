@@ -133,6 +133,18 @@ describe('microphone worker sessions', () => {
     expect(of(r.posted, 'stats').at(-1)).toMatchObject({ framesIn: 65, droppedMessages: 7 });
   });
 
+  it('a capture that ends ends the pipe with "done", and its session reports no more', async () => {
+    const r = rig();
+    await r.feed(5);
+    await r.ready();
+    r.close();
+    await vi.advanceTimersByTimeAsync(10);
+    expect(of(r.posted, 'ended')).toEqual([{ type: 'ended', reason: 'done', сеанс: 7 }]);
+    const before = r.posted.length;
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(r.posted.length).toBe(before);
+  });
+
   it('ends its own session on "end", and posts nothing after "stop"', async () => {
     const r = rig();
     await r.feed(5);
