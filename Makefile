@@ -40,11 +40,11 @@ fuzz: setup
 
 bench: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
-	cmake --build build-bench -j $(JOBS)
+	cmake --build build-bench -j $(JOBS) --target benches
 	tools/run-bench.sh build-bench
 
 # Idle CPU of the program with each window showing, beside a plain engine page before and after it
-# signs in, each at rest; three alternating runs (about 15 minutes).
+# signs in, each at rest; three alternating runs (about 25 minutes).
 bench-idle: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target quorin bare_page

@@ -1,4 +1,4 @@
-// Idle CPU of the whole process tree (the program and every engine process under it) over 20 s
+// Idle CPU of the whole process tree (the program and every engine process under it) over 60 s
 // after 40 s at rest (IDLE_SAMPLE_S and IDLE_SETTLE_S change them),
 // with each of its windows showing in turn, beside one plain engine view of the same web build,
 // before and after it signs in to the same stand-in. IDLE_RUNS alternating runs of each (3 unless
@@ -8,11 +8,12 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { evaluate, pageWhere, sleep, targets, until } from '../tools/engine-pages.mjs';
-import { median, treeCpuSeconds } from './processTree.mjs';
+import { median, TICKS_PER_S, treeTicks } from './processTree.mjs';
 import { start, startStandIn, stop } from './engineRuns.mjs';
 
 const build = resolve(process.argv[2] ?? 'build-bench');
-const SAMPLE_S = Number(process.env.IDLE_SAMPLE_S ?? 20);
+// Ticks come in hundredths of a second: a minute at rest is some sixty of them at the goal's 1 %.
+const SAMPLE_S = Number(process.env.IDLE_SAMPLE_S ?? 60);
 // Long enough for a freshly loaded page's tail (chunks preloaded in idle time, the engine's
 // background compiling and collection) to end, so that the sample is of the page at rest.
 const SETTLE_MS = Number(process.env.IDLE_SETTLE_S ?? 40) * 1000;
@@ -22,13 +23,19 @@ const GOAL_RATIO = 2;
 // The signed-in main window runs the same web client as the plain page signed in; the shell may add little.
 const SIGNED_IN_GOAL_RATIO = 1.2;
 
-/** Percent of one core that the tree spends over the sample. */
+/**
+ * Percent of one core that the tree spends over the sample, counted in ticks with the reaped
+ * children's, so that a thread or process ending meanwhile takes nothing away.
+ */
 async function sampleTree(root) {
-  const before = treeCpuSeconds(root);
+  const before = treeTicks(root);
   const started = process.hrtime.bigint();
   await sleep(SAMPLE_S * 1000);
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
-  return ((treeCpuSeconds(root) - before) / seconds) * 100;
+  const percent = ((treeTicks(root) - before) / TICKS_PER_S / seconds) * 100;
+  // A tree cannot run backwards: such a figure is a miscount, never a result within the goal.
+  if (percent < 0) throw new Error(`отрицательная загрузка процессора (${percent.toFixed(2)} %): подсчёт неверен`);
+  return percent;
 }
 
 const SIGN_IN = readFileSync(new URL('../tools/engine-sign-in.js', import.meta.url), 'utf8');

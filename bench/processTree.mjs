@@ -31,38 +31,6 @@ export function treeTicks(root) {
   return total;
 }
 
-/**
- * CPU seconds that `root` and all its descendants have run, to the nanosecond: the sum of every
- * live thread's run time (/proc/…/task/…/schedstat). Ticks count in hundredths of a second, too
- * coarse for a process tree at rest; threads that end meanwhile drop out, which idle ones do not.
- */
-export function treeCpuSeconds(root) {
-  const parent = new Map();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      parent.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {
-      // gone between the listing and the read
-    }
-  }
-  const inTree = (pid) => {
-    for (let at = pid, depth = 0; at > 1 && depth < 64; at = parent.get(at) ?? 0, depth += 1) if (at === root) return true;
-    return false;
-  };
-  let nanoseconds = 0;
-  for (const pid of parent.keys()) {
-    if (!inTree(pid)) continue;
-    try {
-      for (const task of readdirSync(`/proc/${pid}/task`)) nanoseconds += Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
-    } catch {
-      // the process or one of its threads ended meanwhile
-    }
-  }
-  return nanoseconds / 1e9;
-}
-
 /** The processes whose parent is `parent`, by id. */
 export function childrenOf(parent) {
   return readdirSync('/proc').filter((name) => {
