@@ -58,10 +58,10 @@ void register_commands(commands::Registry& registry, Environment environment) {
   registry.add("spellcheck_word", [environment](shell::Invocation& call) {
     on_pool(call, environment, shell::Json::parse(unavailable().serialize()),
             [environment](PageRequest request, std::chrono::milliseconds left) {
-      auto verdict =
-          check_word_blocking(environment.worker(), std::move(request.word), std::move(request.langs), left);
-      return shell::Json::parse(verdict.serialize());
-    });
+              auto verdict =
+                  check_word_blocking(environment.worker(), std::move(request.word), std::move(request.langs), left);
+              return shell::Json::parse(verdict.serialize());
+            });
   });
   registry.add("spellcheck_add", [environment](shell::Invocation& call) {
     on_pool(call, environment, shell::Json(false), [environment](PageRequest request, std::chrono::milliseconds left) {

@@ -50,8 +50,8 @@ TEST(LanguageTags, ResolutionByTagThenKeyThenPrimarySubtag) {
 }
 
 TEST(LanguageTags, ThePageListKeepsSixValidTagsInOrder) {
-  const std::vector<std::string> malformed{"ru_RU",  "en--US", "en-abcdefghi", std::string(36, 'a'), "",
-                                           "en-x-private", "x-klingon", "ru-X-a"};
+  const std::vector<std::string> malformed{"ru_RU", "en--US",       "en-abcdefghi", std::string(36, 'a'),
+                                           "",      "en-x-private", "x-klingon",    "ru-X-a"};
   for (const auto& tag : malformed) EXPECT_TRUE(requested_languages(std::vector{tag}).empty()) << tag;
   const std::vector<std::string> eight{"ru-RU", "en", "de", "fr", "es", "it", "pl", "uk"};
   EXPECT_EQ(requested_languages(eight), std::vector<std::string>(eight.begin(), eight.begin() + 6));
