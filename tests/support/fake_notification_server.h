@@ -97,6 +97,14 @@ class FakeNotificationServer {
   void close_with(std::uint32_t id, std::uint32_t reason) {
     thread_.run([&] { bus_->send(signal("NotificationClosed") << uint{id} << uint{reason}); });
   }
+  // Any signal of the service, with the arguments as given.
+  void send(const char* member, const QVariantList& arguments) {
+    thread_.run([&] {
+      auto message = signal(member);
+      message.setArguments(arguments);
+      bus_->send(message);
+    });
+  }
 
   // Hands the events the bus brought the test's thread to their receivers.
   static void pump() { QCoreApplication::processEvents(); }
