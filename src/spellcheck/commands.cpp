@@ -43,7 +43,7 @@ void on_pool(shell::Invocation& call, const Environment& environment, shell::Jso
   auto work = [responder, neutral, now = environment.now, deadline, job = std::move(job),
                request = std::move(*request)]() mutable {
     try {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now());
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now());
       responder.resolve(job(std::move(request), left));
     } catch (...) {
       responder.resolve(neutral);

@@ -146,8 +146,10 @@ TEST(SpellcheckCommands, TheTwoSecondsCountFromTheRequestNotFromThePool) {
     PlayedWorker worker;
     Commands bodies(worker, kReplyWait, queued_for(2500ms));
     // A worker that would answer at once is not asked: the page's wait is over.
-    std::jthread answering([&] {
-      if (auto request = worker.next(3s)) {
+    std::jthread answering([&](std::stop_token stop) {
+      while (!stop.stop_requested()) {
+        auto request = worker.next(10ms);
+        if (!request) continue;
         if (auto* check = std::get_if<CheckRequest>(&*request))
           check->reply->set_value({.suggestions = {}, .available = true, .misspelled = false});
         if (auto* add = std::get_if<AddRequest>(&*request)) add->reply->set_value(true);
