@@ -3,8 +3,6 @@
 // read again, untrusted values read as absent, and its quitting ends the preview with "missing".
 #include <gtest/gtest.h>
 
-#include <QDBusMetaType>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -31,10 +29,7 @@ class MprisPreview : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     test_support::FakeMprisPlayer::ensure_application();
-    // Maps of other types than a{sv}, as a careless player sends them.
-    qDBusRegisterMetaType<QMap<QString, QString>>();
-    qDBusRegisterMetaType<QMap<int, QString>>();
-    qDBusRegisterMetaType<QMap<QString, int>>();
+    test_support::BusThread::register_odd_maps();
   }
 
   void SetUp() override {

@@ -4,11 +4,6 @@
 // markup. A process of its own: the session bus's default connection is bound to this test's bus.
 #include <gtest/gtest.h>
 
-#include <QDBusArgument>
-#include <QDBusMetaType>
-#include <QStringList>
-#include <QVariantMap>
-
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -42,7 +37,7 @@ class NotificationService : public ::testing::Test {
     ASSERT_TRUE(bus->failure.empty()) << bus->failure;
     setenv("DBUS_SESSION_BUS_ADDRESS", bus->address.c_str(), 1);
     FakeNotificationServer::ensure_application();
-    qDBusRegisterMetaType<QMap<QString, QString>>();
+    test_support::BusThread::register_odd_maps();
   }
   static void TearDownTestSuite() { delete bus; }
 
