@@ -6,8 +6,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
-#include <thread>
 
 #include "platform/shell/qt/notification_bus.h"
 #include "tests/support/fake_notification_server.h"
@@ -19,16 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test_support::FakeNotificationServer;
-
-bool spin_until(const std::function<bool()>& done, std::chrono::seconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    FakeNotificationServer::pump();
-    if (done()) return true;
-    std::this_thread::sleep_for(2ms);
-  }
-  return done();
-}
 
 class NotificationService : public ::testing::Test {
  protected:
@@ -83,7 +71,7 @@ TEST_F(NotificationService, SignalsOfTheWrongTypesAreSkippedAndLoggedAndTheRight
   // The signals come in order: once the right ones are heard, every wrong one before them was.
   server.invoke_action(7, "default");
   server.close_with(7, 2);
-  ASSERT_TRUE(spin_until([&] { return heard.size() >= 2; }));
+  ASSERT_TRUE(FakeNotificationServer::pump_until([&] { return heard.size() >= 2; }));
   EXPECT_EQ(heard, (std::vector<std::string>{"action 7 default", "closed 7 2"})) << "no wrong signal was heard";
   for (const auto& c : cases) {
     EXPECT_NE(log.all().find(std::string(c.member) + " службы уведомлений с типами «" + c.signature + "»"),

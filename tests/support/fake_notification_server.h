@@ -15,11 +15,13 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/bus_thread.h"
@@ -108,6 +110,17 @@ class FakeNotificationServer {
 
   // Hands the events the bus brought the test's thread to their receivers.
   static void pump() { QCoreApplication::processEvents(); }
+  // Pumps until `done` holds; false when it still does not after `limit`.
+  static bool pump_until(const std::function<bool()>& done,
+                         std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      pump();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
 
   // "ActionInvoked" as the server sends it, from another process on the bus.
   static void invoke_action_as_stranger(const std::string& address, std::uint32_t id, const std::string& action) {

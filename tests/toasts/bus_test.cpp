@@ -26,13 +26,7 @@ using test_support::FakeNotificationServer;
 constexpr const char* app_id = "ru.dravonite.quoval.test";
 
 bool spin_until(const std::function<bool()>& done, std::chrono::seconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    FakeNotificationServer::pump();
-    if (done()) return true;
-    std::this_thread::sleep_for(2ms);
-  }
-  return done();
+  return FakeNotificationServer::pump_until(done, limit);
 }
 
 class ToastsOnTheBus : public ::testing::Test {

@@ -66,24 +66,11 @@ bool signed_as(const QDBusMessage& message, const char* signature) {
   return false;
 }
 
-struct ActionInvoked {
-  uint id;
-  QString action;
-};
-std::optional<ActionInvoked> action_invoked_of(const QDBusMessage& message) {
-  if (!signed_as(message, "us")) return std::nullopt;
+// The notice's id and the signal's other argument (the action, or the reason of a closing).
+std::optional<std::pair<uint, QVariant>> notice_signal(const QDBusMessage& message, const char* signature) {
+  if (!signed_as(message, signature)) return std::nullopt;
   const auto args = message.arguments();
-  return ActionInvoked{args[0].toUInt(), args[1].toString()};
-}
-
-struct NotificationClosed {
-  uint id;
-  uint reason;
-};
-std::optional<NotificationClosed> closed_of(const QDBusMessage& message) {
-  if (!signed_as(message, "uu")) return std::nullopt;
-  const auto args = message.arguments();
-  return NotificationClosed{args[0].toUInt(), args[1].toUInt()};
+  return std::pair{args[0].toUInt(), args[1]};
 }
 
 // The slots that hear the service's two signals on `bus`.
@@ -181,25 +168,25 @@ struct NotificationBus::Inner {
 };
 
 void ServiceWatch::action_invoked(const QDBusMessage& message) {
-  auto invoked = action_invoked_of(message);
+  auto invoked = notice_signal(message, "us");
   if (!invoked) return;
   std::function<void(std::uint32_t, const std::string&)> handler;
   {
     std::lock_guard lock(inner_.mutex);
     handler = inner_.handlers.action_invoked;
   }
-  if (handler) handler(invoked->id, invoked->action.toStdString());
+  if (handler) handler(invoked->first, invoked->second.toString().toStdString());
 }
 
 void ServiceWatch::closed(const QDBusMessage& message) {
-  auto closing = closed_of(message);
+  auto closing = notice_signal(message, "uu");
   if (!closing) return;
   std::function<void(std::uint32_t, std::uint32_t)> handler;
   {
     std::lock_guard lock(inner_.mutex);
     handler = inner_.handlers.closed;
   }
-  if (handler) handler(closing->id, closing->reason);
+  if (handler) handler(closing->first, closing->second.toUInt());
 }
 
 // Another server may read markup differently.
@@ -323,12 +310,12 @@ std::expected<std::uint32_t, std::string> notify_from_page(NotificationBus& bus,
 }
 
 void NotificationWatch::action_invoked(const QDBusMessage& message) {
-  auto invoked = action_invoked_of(message);
-  if (invoked && invoked->action == default_action) host_.notification_activated(invoked->id);
+  auto invoked = notice_signal(message, "us");
+  if (invoked && invoked->second.toString() == default_action) host_.notification_activated(invoked->first);
 }
 
 void NotificationWatch::closed(const QDBusMessage& message) {
-  if (auto closing = closed_of(message)) host_.notification_closed(closing->id);
+  if (auto closing = notice_signal(message, "uu")) host_.notification_closed(closing->first);
 }
 
 bool Host::notifications_available() const {
