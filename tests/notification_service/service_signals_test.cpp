@@ -10,7 +10,6 @@
 #include "platform/shell/qt/notification_bus.h"
 #include "tests/support/fake_notification_server.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/private_session_bus.h"
 
 namespace quorin {
 namespace {
@@ -18,18 +17,12 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::FakeNotificationServer;
 
-class NotificationService : public ::testing::Test {
+class NotificationService : public test_support::SessionBusSuite {
  protected:
   static void SetUpTestSuite() {
-    bus = new test_support::PrivateSessionBus();
-    ASSERT_TRUE(bus->failure.empty()) << bus->failure;
-    setenv("DBUS_SESSION_BUS_ADDRESS", bus->address.c_str(), 1);
-    FakeNotificationServer::ensure_application();
+    SessionBusSuite::SetUpTestSuite();
     test_support::BusThread::register_odd_maps();
   }
-  static void TearDownTestSuite() { delete bus; }
-
-  static inline test_support::PrivateSessionBus* bus = nullptr;
 };
 
 TEST_F(NotificationService, SignalsOfTheWrongTypesAreSkippedAndLoggedAndTheRightOnesHeard) {

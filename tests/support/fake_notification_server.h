@@ -14,6 +14,7 @@
 #include <QVariantMap>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <functional>
 #include <cstdint>
@@ -24,7 +25,10 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/bus_thread.h"
+#include "tests/support/private_session_bus.h"
 
 namespace test_support {
 
@@ -210,6 +214,20 @@ class FakeNotificationServer {
   std::uint32_t last_id_ = 0;
   BusThread thread_{
       [this](const QDBusMessage& message, const QDBusConnection& connection) { return handle(message, connection); }};
+};
+
+// A suite whose private bus is the process's session bus, where the code under test looks for it.
+class SessionBusSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    bus = new PrivateSessionBus();
+    ASSERT_TRUE(bus->failure.empty()) << bus->failure;
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus->address.c_str(), 1);
+    FakeNotificationServer::ensure_application();
+  }
+  static void TearDownTestSuite() { delete bus; }
+
+  static inline PrivateSessionBus* bus = nullptr;
 };
 
 // A bare Notify call on a connection of its own, as a program without a toast worker makes it.

@@ -29,16 +29,8 @@ bool spin_until(const std::function<bool()>& done, std::chrono::seconds limit = 
   return FakeNotificationServer::pump_until(done, limit);
 }
 
-class ToastsOnTheBus : public ::testing::Test {
+class ToastsOnTheBus : public test_support::SessionBusSuite {
  protected:
-  static void SetUpTestSuite() {
-    bus = new test_support::PrivateSessionBus();
-    ASSERT_TRUE(bus->failure.empty()) << bus->failure;
-    setenv("DBUS_SESSION_BUS_ADDRESS", bus->address.c_str(), 1);
-    FakeNotificationServer::ensure_application();
-  }
-  static void TearDownTestSuite() { delete bus; }
-
   void TearDown() override {
     worker.reset();
     face.reset();
@@ -88,7 +80,6 @@ class ToastsOnTheBus : public ::testing::Test {
     return worker->registry->entries.contains(tag);
   }
 
-  static inline test_support::PrivateSessionBus* bus = nullptr;
   std::unique_ptr<FakeNotificationServer> server;
   std::unique_ptr<shell::qt::NotificationBus> notification_bus;
   std::unique_ptr<test_support::NotificationBusFace> face;
