@@ -12,8 +12,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <limits>
+#include <mutex>
+#include <optional>
 
+#include "base/log.h"
 #include "platform/media_sessions/mpris_listener.h"
 
 namespace quorin::media_sessions {
@@ -109,13 +113,19 @@ std::optional<double> real_of(const QVariant& raw) {
   return std::nullopt;
 }
 
-// A dictionary of named values; anything else is empty.
-QVariantMap map_of(const QVariant& raw) {
+// A dictionary of named values (a{sv}); anything else is empty, and said in the log.
+QVariantMap map_of(const QVariant& raw, const char* what) {
   const QVariant v = opened(raw);
   if (v.metaType() == QMetaType::fromType<QVariantMap>()) return v.toMap();
   if (v.metaType() != QMetaType::fromType<QDBusArgument>()) return {};
   const auto arg = v.value<QDBusArgument>();
-  if (arg.currentType() != QDBusArgument::MapType) return {};
+  // Any other map would be read as a{sv} and crash the reader.
+  if (arg.currentSignature() != QStringLiteral("a{sv}")) {
+    log::to("app_lib::music")
+        ->warn("[музыка] {} плеера с типами «{}» вместо «a{{sv}}» пропущены", what,
+               arg.currentSignature().toStdString());
+    return {};
+  }
   return qdbus_cast<QVariantMap>(arg);
 }
 
@@ -180,8 +190,8 @@ class Subscribed final : public Subscription {
 // A listener on the bus thread for the given signals: {service, path, interface, name} and slot.
 std::expected<Handle, std::string> listen(const std::shared_ptr<Bus>& bus,
                                           const std::vector<std::pair<std::array<QString, 4>, const char*>>& wanted,
-                                          Notify notify, mpris::Listener::News news) {
-  auto* listener = new mpris::Listener(std::move(notify), std::move(news));
+                                          Notify notify, mpris::Listener::News news, mpris::Listener::Seek seek = {}) {
+  auto* listener = new mpris::Listener(std::move(notify), std::move(news), std::move(seek));
   listener->moveToThread(bus->thread.thread());
   Subscribed::Heard made;
   for (const auto& [s, slot] : wanted) {
@@ -207,6 +217,43 @@ void finish_from(const std::shared_ptr<Bus>& bus, const QDBusMessage& message, O
   });
 }
 
+// The place a player announced with its last Seeked, and when it was heard: players may update
+// Position lazily, so until the item, rate or state changes the place is carried on from there.
+class SeekMemory {
+ public:
+  struct Seek {
+    std::int64_t position_us;
+    std::int64_t heard_ticks;
+  };
+  void remember(std::int64_t position_us) {
+    std::lock_guard lock(mutex_);
+    last_ = Seek{position_us, wall_ticks()};
+  }
+  void forget() {
+    std::lock_guard lock(mutex_);
+    last_.reset();
+  }
+  std::optional<Seek> last() {
+    std::lock_guard lock(mutex_);
+    return last_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::optional<Seek> last_;
+};
+
+constexpr std::int64_t kMaxMicroseconds = std::numeric_limits<std::int64_t>::max() / 10;
+
+// Where the player is now by its last seek at `rate`; none when the numbers make no sense.
+std::optional<std::int64_t> position_since(const SeekMemory::Seek& seek, double rate) {
+  if (seek.position_us < 0 || seek.position_us > kMaxMicroseconds) return std::nullopt;
+  const double moved = static_cast<double>(std::max<std::int64_t>(0, wall_ticks() - seek.heard_ticks)) / 10 * rate;
+  const double at = static_cast<double>(seek.position_us) + moved;
+  if (!std::isfinite(at) || at < 0 || at > static_cast<double>(kMaxMicroseconds)) return std::nullopt;
+  return static_cast<std::int64_t>(at);
+}
+
 class Player final : public Session {
  public:
   Player(std::shared_ptr<Bus> bus, QString service, QString unique)
@@ -227,7 +274,7 @@ class Player final : public Session {
 
   std::expected<Handle, std::string> subscribe(Change change, Notify notify) override {
     const std::array<QString, 4> props{unique_, kPath, kProperties, QStringLiteral("PropertiesChanged")};
-    const char* on_props = SLOT(properties_changed(QString, QVariantMap, QStringList));
+    const char* on_props = SLOT(properties_changed(QDBusMessage));
     std::vector<std::pair<std::array<QString, 4>, const char*>> wanted{{props, on_props}};
     QStringList names;
     switch (change) {
@@ -241,12 +288,23 @@ class Player final : public Session {
         break;
       case Change::timeline:
         names = {QStringLiteral("Metadata"), QStringLiteral("Rate"), QStringLiteral("PlaybackStatus")};
-        wanted.push_back({{unique_, kPath, kPlayer, QStringLiteral("Seeked")}, SLOT(seeked(qlonglong))});
+        wanted.push_back({{unique_, kPath, kPlayer, QStringLiteral("Seeked")}, SLOT(seeked(QDBusMessage))});
         break;
     }
-    return listen(bus_, wanted, std::move(notify), [names](const QString& interface, const QStringList& changed) {
-      return interface == kPlayer && std::ranges::any_of(changed, [&](const QString& n) { return names.contains(n); });
-    });
+    mpris::Listener::Seek on_seek;
+    std::shared_ptr<SeekMemory> memory;
+    if (change == Change::timeline) {
+      memory = seek_;
+      on_seek = [memory](qlonglong position_us) { memory->remember(position_us); };
+    }
+    auto news = [names, memory](const QString& interface, const QStringList& changed) {
+      const bool hit =
+          interface == kPlayer && std::ranges::any_of(changed, [&](const QString& n) { return names.contains(n); });
+      // A new item, rate or state: the player's own Position counts again.
+      if (hit && memory) memory->forget();
+      return hit;
+    };
+    return listen(bus_, wanted, std::move(notify), std::move(news), std::move(on_seek));
   }
 
   Operation<MediaProperties> media_properties() override {
@@ -256,7 +314,7 @@ class Player final : public Session {
                                  op, [](const QDBusMessage& reply) -> Operation<MediaProperties>::Result {
                                    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
                                      return std::unexpected(reply.errorMessage().toStdString());
-                                   return media_of(map_of(reply.arguments().first()));
+                                   return media_of(map_of(reply.arguments().first(), "Metadata"));
                                  });
     return op;
   }
@@ -285,9 +343,13 @@ class Player final : public Session {
     auto props = player_properties();
     if (!props) return std::unexpected(std::string("the player did not answer"));
     const auto length =
-        integer_of(map_of(props->value(QStringLiteral("Metadata"))).value(QStringLiteral("mpris:length")));
-    const auto position = integer_of(props->value(QStringLiteral("Position")));
-    constexpr std::int64_t kMaxMicroseconds = std::numeric_limits<std::int64_t>::max() / 10;
+        integer_of(map_of(props->value(QStringLiteral("Metadata")), "Metadata").value(QStringLiteral("mpris:length")));
+    auto position = integer_of(props->value(QStringLiteral("Position")));
+    if (auto seek = seek_->last()) {
+      const bool playing = text_of(props->value(QStringLiteral("PlaybackStatus"))) == QStringLiteral("Playing");
+      const double rate = playing ? real_of(props->value(QStringLiteral("Rate"))).value_or(1.0) : 0.0;
+      if (auto since = position_since(*seek, rate)) position = since;
+    }
     if (!length || !position || *length <= 0 || *length > kMaxMicroseconds || *position < 0 ||
         *position > kMaxMicroseconds)
       return std::unexpected(std::string("no timeline"));
@@ -301,7 +363,8 @@ class Player final : public Session {
     if (control == Control::seek) {
       auto props = player_properties();
       if (!props) return std::unexpected(std::string("the player did not answer"));
-      auto track = path_of(map_of(props->value(QStringLiteral("Metadata"))).value(QStringLiteral("mpris:trackid")));
+      auto track =
+          path_of(map_of(props->value(QStringLiteral("Metadata")), "Metadata").value(QStringLiteral("mpris:trackid")));
       if (!track || !QDBusObjectPath(*track).path().startsWith(QLatin1Char('/')))
         return std::unexpected(std::string("no track id"));
       message.setArguments({QVariant::fromValue(QDBusObjectPath(*track)), QVariant::fromValue<qlonglong>(target / 10)});
@@ -322,12 +385,13 @@ class Player final : public Session {
                                        kReadLimitMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
       return std::unexpected(QDBusError(reply));
-    return map_of(reply.arguments().first());
+    return map_of(reply.arguments().first(), "свойства");
   }
 
   std::shared_ptr<Bus> bus_;
   QString service_;
   QString unique_;
+  std::shared_ptr<SeekMemory> seek_ = std::make_shared<SeekMemory>();
 };
 
 class Players final : public Manager {
@@ -355,7 +419,7 @@ class Players final : public Manager {
   std::expected<Handle, std::string> subscribe_sessions(Notify notify) override {
     const std::array<QString, 4> s{QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged")};
-    return listen(bus_, {{s, SLOT(name_owner_changed(QString, QString, QString))}}, std::move(notify),
+    return listen(bus_, {{s, SLOT(name_owner_changed(QDBusMessage))}}, std::move(notify),
                   [](const QString& name, const QStringList&) { return name.startsWith(kPrefix); });
   }
 

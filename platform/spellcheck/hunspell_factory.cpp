@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "platform/spellcheck/dictionary_text.h"
@@ -70,15 +71,20 @@ class HunspellChecker final : public Checker {
     return std::make_unique<ListedStrings>(std::move(suggestions));
   }
 
+  // A word already on the personal list is known; the list keeps it once.
   std::expected<void, Failure> add(std::string_view word) override {
+    if (personal_.contains(word)) return {};
     auto encoded = text_.from_utf8(word);
     if (!encoded) return std::unexpected(encoded.error());
     if (auto kept = append_personal_word(list_, word); !kept) return std::unexpected(kept.error());
+    personal_.emplace(word);
     if (hunspell_->add(*encoded) != 0) return std::unexpected("the dictionary refused the word");
     return {};
   }
 
+  // A word of the personal list on disk.
   void learn(std::string_view word) {
+    personal_.emplace(word);
     if (auto encoded = text_.from_utf8(word)) hunspell_->add(*encoded);
   }
 
@@ -86,6 +92,7 @@ class HunspellChecker final : public Checker {
   std::unique_ptr<Hunspell> hunspell_;
   DictionaryText text_;
   std::filesystem::path list_;
+  std::set<std::string, std::less<>> personal_;
 };
 
 class HunspellFactory final : public Factory {

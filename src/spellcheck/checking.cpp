@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/log.h"
 #include "base/utf8.h"
 #include "src/spellcheck/language_tags.h"
 #include "src/spellcheck/word_gate.h"
@@ -60,7 +61,40 @@ std::vector<std::string> merged_suggestions(const std::vector<Checker*>& checker
   return taken;
 }
 
+void keep_once(std::vector<std::string>& tags, std::string tag) {
+  if (std::ranges::find(tags, tag) == tags.end()) tags.push_back(std::move(tag));
+}
+
+void tell_locale_fallback(CheckerState& state, std::string_view tag, const std::vector<std::string>& found) {
+  if (state.told_locale_fallback) return;
+  state.told_locale_fallback = true;
+  auto log = log::to("app_lib::spellcheck");
+  if (found.empty()) {
+    log->warn("[орфография] язык системы не задан ({}), а словарей русского и английского нет", tag);
+  } else {
+    std::string names;
+    for (const auto& name : found) names += (names.empty() ? "" : ", ") + name;
+    log->info("[орфография] язык системы не задан ({}): проверяю по словарям {}", tag, names);
+  }
+}
+
 }  // namespace
+
+std::vector<std::string> meant_languages(CheckerState& state, const std::vector<std::string>& langs) {
+  std::vector<std::string> meant;
+  for (const auto& tag : langs) {
+    if (!names_no_language(tag)) {
+      keep_once(meant, tag);
+      continue;
+    }
+    std::vector<std::string> found;
+    for (const char* fallback : {"ru", "en"})
+      if (auto installed = resolve_language(fallback, state.supported)) keep_once(found, std::move(*installed));
+    tell_locale_fallback(state, tag, found);
+    for (auto& installed : found) keep_once(meant, std::move(installed));
+  }
+  return meant;
+}
 
 std::vector<std::string> collect_strings(checkers::Strings& strings) {
   std::vector<std::string> collected;
@@ -100,7 +134,8 @@ std::vector<Checker*> checkers_for(CheckerState& state, const std::vector<std::s
   return checkers;
 }
 
-SpellcheckResult check_word(CheckerState& state, std::string_view word, const std::vector<std::string>& langs) {
+SpellcheckResult check_word(CheckerState& state, std::string_view word, const std::vector<std::string>& requested) {
+  const auto langs = meant_languages(state, requested);
   std::vector<std::string> resolved;
   if (!langs.empty())
     if (auto tag = resolve_language(langs.front(), state.supported)) resolved.push_back(std::move(*tag));
@@ -119,7 +154,8 @@ SpellcheckResult check_word(CheckerState& state, std::string_view word, const st
   return {.suggestions = merged_suggestions(checkers, word), .available = true, .misspelled = true};
 }
 
-bool add_word(CheckerState& state, std::string_view word, const std::vector<std::string>& langs) {
+bool add_word(CheckerState& state, std::string_view word, const std::vector<std::string>& requested) {
+  const auto langs = meant_languages(state, requested);
   std::vector<std::string> resolved;
   for (std::size_t i = 0; i < langs.size() && i < kMostRequestedLanguages; ++i) {
     auto tag = resolve_language(langs[i], state.supported);

@@ -22,6 +22,7 @@ struct CheckerState {
   std::unique_ptr<checkers::Factory> factory;
   std::vector<std::string> supported;
   std::vector<std::pair<std::string, std::unique_ptr<checkers::Checker>>> cache;
+  bool told_locale_fallback = false;
 };
 
 // Up to 64 well-formed strings, until the list fails or ends.
@@ -32,6 +33,10 @@ CheckerState create_state(std::unique_ptr<checkers::Factory> factory);
 
 checkers::Checker* checker_for(CheckerState& state, const std::string& tag);
 std::vector<checkers::Checker*> checkers_for(CheckerState& state, const std::vector<std::string>& tags);
+
+// The languages a request means: a tag that names no language (a C or POSIX locale) stands for the
+// installed Russian, then English; the first such request says in the log which were found.
+std::vector<std::string> meant_languages(CheckerState& state, const std::vector<std::string>& langs);
 
 // Judged by the first language alone.
 SpellcheckResult check_word(CheckerState& state, std::string_view word, const std::vector<std::string>& langs);

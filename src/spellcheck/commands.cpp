@@ -32,15 +32,19 @@ std::optional<PageRequest> take_request(shell::Invocation& call) {
 }
 
 // Answers `neutral` when the request needs no worker or the blocking pool does not take the job.
+// The job gets what is left of the wait when the pool takes it up.
 template <class Job>
-void on_pool(shell::Invocation& call, shell::Json neutral, Job job) {
+void on_pool(shell::Invocation& call, const Environment& environment, shell::Json neutral, Job job) {
   auto request = take_request(call);
   if (!request) return;
   if (request->langs.empty()) return (void)call.responder.resolve(std::move(neutral));
   auto responder = call.responder;
-  auto work = [responder, neutral, job = std::move(job), request = std::move(*request)]() mutable {
+  const auto deadline = environment.now() + environment.wait;
+  auto work = [responder, neutral, now = environment.now, deadline, job = std::move(job),
+               request = std::move(*request)]() mutable {
     try {
-      responder.resolve(job(std::move(request)));
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now());
+      responder.resolve(job(std::move(request), left));
     } catch (...) {
       responder.resolve(neutral);
     }
@@ -52,16 +56,17 @@ void on_pool(shell::Invocation& call, shell::Json neutral, Job job) {
 
 void register_commands(commands::Registry& registry, Environment environment) {
   registry.add("spellcheck_word", [environment](shell::Invocation& call) {
-    on_pool(call, shell::Json::parse(unavailable().serialize()), [environment](PageRequest request) {
-      auto verdict = check_word_blocking(environment.worker(), std::move(request.word), std::move(request.langs),
-                                         environment.wait);
-      return shell::Json::parse(verdict.serialize());
-    });
+    on_pool(call, environment, shell::Json::parse(unavailable().serialize()),
+            [environment](PageRequest request, std::chrono::milliseconds left) {
+              auto verdict =
+                  check_word_blocking(environment.worker(), std::move(request.word), std::move(request.langs), left);
+              return shell::Json::parse(verdict.serialize());
+            });
   });
   registry.add("spellcheck_add", [environment](shell::Invocation& call) {
-    on_pool(call, shell::Json(false), [environment](PageRequest request) {
+    on_pool(call, environment, shell::Json(false), [environment](PageRequest request, std::chrono::milliseconds left) {
       return shell::Json(
-          add_word_blocking(environment.worker(), std::move(request.word), std::move(request.langs), environment.wait));
+          add_word_blocking(environment.worker(), std::move(request.word), std::move(request.langs), left));
     });
   });
 }

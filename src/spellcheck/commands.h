@@ -12,7 +12,9 @@ namespace quorin::spellcheck {
 struct Environment {
   // The worker the requests go to, asked on the blocking pool for each request.
   std::function<std::optional<WorkerSender>()> worker;
+  // Counted from the page's request, not from when the pool takes it up.
   std::chrono::milliseconds wait = kReplyWait;
+  std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
 };
 
 // The program's worker, started by the first request that needs it.

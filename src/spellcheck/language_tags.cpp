@@ -46,6 +46,10 @@ bool is_valid_language_tag(std::string_view tag) {
          std::ranges::none_of(subtags(tag), [](std::string_view part) { return part == "x" || part == "X"; });
 }
 
+bool names_no_language(std::string_view tag) {
+  return same_ignoring_case(tag, "C") || same_ignoring_case(tag, "POSIX");
+}
+
 std::string language_key(std::string_view tag) {
   if (tag.find('-') == std::string_view::npos) return lowered(tag);
   auto parts = subtags(tag);
@@ -71,7 +75,7 @@ std::vector<std::string> requested_languages(std::span<const std::string> langs)
   std::vector<std::string> kept;
   for (const auto& tag : langs) {
     if (kept.size() == kMostRequestedLanguages) break;
-    if (well_formed_tag(tag)) kept.push_back(tag);
+    if (is_valid_language_tag(tag)) kept.push_back(tag);
   }
   return kept;
 }

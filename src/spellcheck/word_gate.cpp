@@ -14,7 +14,9 @@ bool alphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c)
 
 bool ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 
-bool letter(char32_t c) { return ascii_letter(c) || (c > 0xA9 && alphabetic(c)) || (c >= 0x300 && c <= 0x36F); }
+bool combining_mark(char32_t c) { return c >= 0x300 && c <= 0x36F; }
+
+bool letter(char32_t c) { return ascii_letter(c) || (c > 0xA9 && alphabetic(c)) || combining_mark(c); }
 
 bool separator(char32_t c) { return c == U'\'' || c == U'-' || c == U'\u2019'; }
 
@@ -30,6 +32,7 @@ std::optional<ScriptClass> class_of(char32_t c) {
 bool validate_word(std::string_view word) {
   std::size_t count = 0;
   bool after_separator = true;  // a separator may not come first
+  bool base_letter = false;     // marks alone are no word
   while (!word.empty()) {
     auto point = utf8::decode(word);
     if (!point || ++count > kMostWordCharacters) return false;
@@ -39,11 +42,12 @@ bool validate_word(std::string_view word) {
       after_separator = true;
     } else if (letter(point->value)) {
       after_separator = false;
+      base_letter = base_letter || !combining_mark(point->value);
     } else {
       return false;
     }
   }
-  return count > 0 && !after_separator;
+  return base_letter && !after_separator;
 }
 
 ScriptClass script_class(std::string_view text) {

@@ -42,7 +42,7 @@ bool serve(CheckerState& state, Request& request) {
 template <class Reply>
 std::optional<Reply> await(const std::optional<WorkerSender>& worker, std::chrono::milliseconds wait,
                            auto make_request) {
-  if (!worker || !*worker) return std::nullopt;
+  if (!worker || !*worker || wait <= std::chrono::milliseconds::zero()) return std::nullopt;
   auto reply = std::make_shared<std::promise<Reply>>();
   auto future = reply->get_future();
   if (!(*worker)->send(make_request(std::move(reply)))) return std::nullopt;

@@ -64,7 +64,7 @@ void worker_thread_main(channel::Receiver<Request> receiver, const FactoryMaker&
 std::optional<WorkerSender> ensure_worker();
 
 // The worker's verdict, or the unavailable result when there is no worker, it is gone, or it does
-// not reply within `wait`.
+// not reply within `wait` (none left: the worker is not asked).
 SpellcheckResult check_word_blocking(const std::optional<WorkerSender>& worker, std::string word,
                                      std::vector<std::string> langs, std::chrono::milliseconds wait = kReplyWait);
 

@@ -14,6 +14,7 @@
 #include "src/music/session.h"
 #include "src/music/sources.h"
 #include "tests/support/fake_mpris_player.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/private_session_bus.h"
 
 namespace quorin::music {
@@ -26,7 +27,10 @@ using records::MusicState;
 
 class MprisPreview : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { test_support::FakeMprisPlayer::ensure_application(); }
+  static void SetUpTestSuite() {
+    test_support::FakeMprisPlayer::ensure_application();
+    test_support::BusThread::register_odd_maps();
+  }
 
   void SetUp() override {
     if (bus.address.empty()) GTEST_SKIP() << "no private session bus: " << bus.failure;
@@ -102,6 +106,13 @@ class MprisPreview : public ::testing::Test {
       std::this_thread::sleep_for(5ms);
     }
     return std::nullopt;
+  }
+
+  // The newest snapshot at `position_ms`, waiting up to 20 s for one.
+  std::optional<Snapshot> at_position(std::uint64_t position_ms) {
+    return snapshot_where([position_ms](const Snapshot& x) {
+      return x.track && x.track->timeline && x.track->timeline->position_ms == position_ms;
+    });
   }
 
   std::optional<CommandReport> settled(std::uint64_t request) {
@@ -214,6 +225,93 @@ TEST_F(MprisPreview, UntrustedMetadataReadsAsAbsent) {
   EXPECT_EQ(s.track->art, std::nullopt);
   EXPECT_FALSE(s.controls.pause);
   EXPECT_TRUE(s.controls.play);
+}
+
+TEST_F(MprisPreview, ASeekedPositionReachesTheSnapshotBeforeThePlayerMovesItsPosition) {
+  start();
+  ASSERT_TRUE(at_position(10'000));
+  // A lazy player: Position still reads 10 s after each seek.
+  player->seeked(42'000'000, false);
+  EXPECT_TRUE(at_position(42'000)) << "the first seek";
+  std::this_thread::sleep_for(250ms);
+  player->seeked(80'000'000, false);
+  EXPECT_TRUE(at_position(80'000)) << "the second seek, 250 ms later";
+}
+
+TEST_F(MprisPreview, AChangeOfStateAfterASeekReadsThePlayersPositionAgain) {
+  start();
+  ASSERT_TRUE(at_position(10'000));
+  player->seeked(42'000'000, false);
+  ASSERT_TRUE(at_position(42'000));
+  player->set("Position", QVariant::fromValue<qlonglong>(50'000'000), false);
+  player->set("PlaybackStatus", QStringLiteral("Stopped"));
+  auto stopped = snapshot_where([](const Snapshot& x) { return x.state == MusicState::stopped; });
+  ASSERT_TRUE(stopped && stopped->track && stopped->track->timeline);
+  EXPECT_EQ(stopped->track->timeline->position_ms, 50'000u);
+}
+
+TEST_F(MprisPreview, MetadataOfAnotherMapTypeIsSkippedAndLogged) {
+  const std::vector<std::pair<const char*, QVariant>> cases{
+      {"a{ss}", QVariant::fromValue(QMap<QString, QString>{{"xesam:title", "Песня"}, {"mpris:length", "200"}})},
+      {"a{is}", QVariant::fromValue(QMap<int, QString>{{1, "Песня"}})},
+      {"a{si}", QVariant::fromValue(QMap<QString, int>{{"mpris:length", 200}})},
+  };
+  for (const auto& [signature, typed] : cases) {
+    quorin::testing::LogCapture log("app_lib::music");
+    player->set("Metadata", typed, false);
+    start();
+    const auto s = with_track();
+    EXPECT_EQ(s.track->title, std::nullopt) << signature;
+    EXPECT_EQ(s.track->timeline, std::nullopt) << signature;
+    EXPECT_NE(log.all().find(std::string("«") + signature + "» вместо «a{sv}»"), std::string::npos) << log.all();
+    // A good map afterwards is read as ever.
+    player->set_metadata(metadata("Песня о море"));
+    EXPECT_TRUE(snapshot_where([](const Snapshot& x) { return x.track && x.track->title == "Песня о море"; }))
+        << signature;
+    stop_worker(*session);
+    ASSERT_TRUE(wait_finished(*session, 20s));
+    session.reset();
+    std::lock_guard lock(mutex);
+    snapshots.clear();
+  }
+}
+
+TEST_F(MprisPreview, SignalsOfTheWrongTypesAreSkippedAndLogged) {
+  const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+  const QString mpris = QStringLiteral("org.mpris.MediaPlayer2.Player");
+  const QVariant strings = QVariant::fromValue(QMap<QString, QString>{{"PlaybackStatus", "Playing"}});
+  const QVariant named = QVariant::fromValue(QVariantMap{{"PlaybackStatus", QStringLiteral("Playing")}});
+  struct Case {
+    QString interface;
+    const char* member;
+    QVariantList arguments;
+    const char* signature;
+  };
+  const std::vector<Case> cases{
+      {properties, "PropertiesChanged", {mpris, strings, QStringList()}, "sa{ss}as"},
+      {properties, "PropertiesChanged", {mpris, named}, "sa{sv}"},
+      {properties, "PropertiesChanged", {mpris, named, QVariant::fromValue(QList<int>{1})}, "sa{sv}ai"},
+      {properties, "PropertiesChanged", {}, ""},
+      {properties, "PropertiesChanged", {42, named, QStringList()}, "ia{sv}as"},
+      {mpris, "Seeked", {strings}, "a{ss}"},
+      {mpris, "Seeked", {QStringLiteral("42000000")}, "s"},
+      {mpris, "Seeked", {QVariant::fromValue<qulonglong>(42'000'000)}, "t"},
+      {mpris, "Seeked", {}, ""},
+      {mpris, "Seeked", {QVariant::fromValue<qlonglong>(1), QVariant::fromValue<qlonglong>(2)}, "xx"},
+  };
+  start();
+  ASSERT_TRUE(at_position(10'000));
+  quorin::testing::LogCapture log("app_lib::music");
+  for (const auto& c : cases) player->send(c.interface, QString::fromLatin1(c.member), c.arguments);
+  // The signals come in order: once a good one is heard, every wrong one before it was.
+  player->seeked(42'000'000, false);
+  ASSERT_TRUE(at_position(42'000));
+  for (const auto& c : cases) {
+    EXPECT_NE(log.all().find(std::string(c.member) + " от "), std::string::npos) << c.member;
+    EXPECT_NE(log.all().find(std::string("с типами «") + c.signature + "»"), std::string::npos) << c.signature;
+  }
+  player->set("PlaybackStatus", QStringLiteral("Playing"));
+  EXPECT_TRUE(snapshot_where([](const Snapshot& x) { return x.state == MusicState::playing; }));
 }
 
 TEST_F(MprisPreview, APlayerThatQuitsEndsThePreviewWithMissing) {

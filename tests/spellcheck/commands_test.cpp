@@ -34,14 +34,18 @@ struct PlayedWorker {
   std::atomic<int> asked{0};
 };
 
+using Now = std::function<std::chrono::steady_clock::time_point()>;
+
 struct Commands {
-  explicit Commands(PlayedWorker& worker, std::chrono::milliseconds wait = kReplyWait) {
+  explicit Commands(PlayedWorker& worker, std::chrono::milliseconds wait = kReplyWait,
+                    Now now = std::chrono::steady_clock::now) {
     register_commands(registry, {.worker =
                                      [&worker] {
                                        ++worker.asked;
                                        return worker.link;
                                      },
-                                 .wait = wait});
+                                 .wait = wait,
+                                 .now = std::move(now)});
   }
   shell::Reply call(const std::string& command, Json args) {
     auto made = make_call(command, std::move(args));
@@ -71,6 +75,7 @@ TEST(SpellcheckCommands, WordsAndTagsNotWorthAskingGetTheNeutralAnswerWithoutThe
       {long_text, Json::array({"ru-RU"})},
       {"слово", Json::array()},
       {"слово", Json::array({"ru_RU", "en--US", "en-abcdefghi", std::string(36, 'a')})},
+      {"слово", Json::array({"en-x-private"})},
   };
   for (const auto& [word, langs] : cases) {
     EXPECT_EQ(bodies.call("spellcheck_word", {{"word", word}, {"langs", langs}}).value, neutral) << word;
@@ -125,6 +130,43 @@ TEST(SpellcheckCommands, AHungWorkerGivesTheNeutralAnswerAfterTwoSeconds) {
     EXPECT_EQ(made.answer.get().reply.value, std::string(command) == "spellcheck_add" ? Json(false) : neutral);
     EXPECT_GE(waited, kReplyWait) << command;
   }
+}
+
+// The clock reads the request's time first; the pool takes the job up `queued` later.
+Now queued_for(std::chrono::milliseconds queued) {
+  auto reads = std::make_shared<std::atomic<int>>(0);
+  return [reads, queued] {
+    const std::chrono::steady_clock::time_point start{};
+    return reads->fetch_add(1) == 0 ? start : start + queued;
+  };
+}
+
+TEST(SpellcheckCommands, TheTwoSecondsCountFromTheRequestNotFromThePool) {
+  for (const char* command : {"spellcheck_word", "spellcheck_add"}) {
+    PlayedWorker worker;
+    Commands bodies(worker, kReplyWait, queued_for(2500ms));
+    // A worker that would answer at once is not asked: the page's wait is over.
+    std::jthread answering([&](std::stop_token stop) {
+      while (!stop.stop_requested()) {
+        auto request = worker.next(10ms);
+        if (!request) continue;
+        if (auto* check = std::get_if<CheckRequest>(&*request))
+          check->reply->set_value({.suggestions = {}, .available = true, .misspelled = false});
+        if (auto* add = std::get_if<AddRequest>(&*request)) add->reply->set_value(true);
+      }
+    });
+    auto reply = bodies.call(command, {{"word", "слово"}, {"langs", {"ru-RU"}}});
+    EXPECT_EQ(reply.value, std::string(command) == "spellcheck_add" ? Json(false) : neutral) << command;
+  }
+  PlayedWorker worker;
+  Commands bodies(worker, kReplyWait, queued_for(1500ms));
+  std::jthread answering([&] {
+    auto request = worker.next();
+    ASSERT_TRUE(request);
+    std::get<CheckRequest>(*request).reply->set_value({.suggestions = {}, .available = true, .misspelled = false});
+  });
+  EXPECT_EQ(bodies.call("spellcheck_word", {{"word", "слово"}, {"langs", {"ru-RU"}}}).value,
+            Json::parse(R"({"available":true,"misspelled":false,"suggestions":[]})"));
 }
 
 TEST(SpellcheckCommands, AWorkerThatCouldNotStartGivesTheNeutralAnswer) {

@@ -14,6 +14,7 @@
 #include "src/spellcheck/checking.h"
 #include "src/spellcheck/word_gate.h"
 #include "src/spellcheck/worker.h"
+#include "tests/support/log_capture.h"
 
 namespace quorin::spellcheck {
 namespace {
@@ -105,6 +106,48 @@ TEST(Hunspell, TagsResolveByLanguageKeyAndByPrimarySubtag) {
   EXPECT_TRUE(check_word(state, "zdravo", {"sr-Cyrl-RS"}).available);
   EXPECT_FALSE(check_word(state, "zdravo", {"sr-Cyrl-RS"}).misspelled);
   EXPECT_EQ(state.cache.size(), 2u);
+}
+
+TEST(Hunspell, ALocaleWithoutALanguageChecksWithTheInstalledRussianThenEnglish) {
+  struct Case {
+    std::vector<fs::path> folders;
+    std::string locale;
+    std::vector<std::string> tags;  // in the cache after a check and an add
+    std::string told;
+  };
+  const std::vector<Case> cases{
+      {{checkers::system_dictionaries}, "C", {"ru-RU", "en-US"}, "(C): проверяю по словарям ru-RU, en-US"},
+      {{checkers::system_dictionaries}, "POSIX", {"ru-RU", "en-US"}, "(POSIX): проверяю по словарям ru-RU, en-US"},
+      {{fixtures()}, "C", {"en-US"}, "(C): проверяю по словарям en-US"},
+      {{}, "C", {}, "(C), а словарей русского и английского нет"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder personal;
+    quorin::testing::LogCapture log("app_lib::spellcheck");
+    auto state = create_state(hunspell(c.folders, personal.path()));
+    const auto verdict = check_word(state, c.tags.empty() || c.tags[0] == "ru-RU" ? "слво" : "colr", {c.locale});
+    EXPECT_EQ(verdict.available, !c.tags.empty()) << c.locale;
+    EXPECT_EQ(verdict.misspelled, !c.tags.empty()) << c.locale;
+    EXPECT_EQ(add_word(state, kNewWord, {c.locale}), !c.tags.empty()) << c.locale;
+    std::vector<std::string> cached;
+    for (const auto& [tag, checker] : state.cache) cached.push_back(tag);
+    EXPECT_EQ(cached, c.tags) << c.locale;
+    EXPECT_NE(log.all().find("язык системы не задан " + c.told), std::string::npos) << log.all();
+    EXPECT_EQ(log.lines().size(), 1u) << "said once";
+  }
+}
+
+TEST(Hunspell, AWordAddedAgainIsListedOnce) {
+  ScratchFolder personal;
+  auto state = debian(personal.path());
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(add_word(state, kNewWord, {"ru-RU"}));
+  auto again = debian(personal.path());
+  EXPECT_TRUE(add_word(again, kNewWord, {"ru-RU"}));
+  std::ifstream list(personal.path() / "ru-RU.txt");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(list, line);) lines.push_back(line);
+  EXPECT_EQ(lines, std::vector<std::string>{kNewWord});
+  EXPECT_FALSE(check_word(again, kNewWord, {"ru-RU"}).misspelled);
 }
 
 TEST(Hunspell, AFolderLaterInTheListDoesNotReplaceALanguage) {

@@ -49,12 +49,13 @@ TEST(LanguageTags, ResolutionByTagThenKeyThenPrimarySubtag) {
   EXPECT_EQ(resolve_language("sr-Cyrl-RS", latin_only), "sr-Latn-RS");
 }
 
-TEST(LanguageTags, ThePageListKeepsSixWellFormedTagsInOrder) {
-  const std::vector<std::string> malformed{"ru_RU", "en--US", "en-abcdefghi", std::string(36, 'a'), ""};
+TEST(LanguageTags, ThePageListKeepsSixValidTagsInOrder) {
+  const std::vector<std::string> malformed{"ru_RU", "en--US",       "en-abcdefghi", std::string(36, 'a'),
+                                           "",      "en-x-private", "x-klingon",    "ru-X-a"};
   for (const auto& tag : malformed) EXPECT_TRUE(requested_languages(std::vector{tag}).empty()) << tag;
   const std::vector<std::string> eight{"ru-RU", "en", "de", "fr", "es", "it", "pl", "uk"};
   EXPECT_EQ(requested_languages(eight), std::vector<std::string>(eight.begin(), eight.begin() + 6));
-  const std::vector<std::string> mixed{"ru_RU", "en", "a--b", "de-DE"};
+  const std::vector<std::string> mixed{"ru_RU", "en-x-private", "en", "a--b", "de-DE"};
   EXPECT_EQ(requested_languages(mixed), (std::vector<std::string>{"en", "de-DE"}));
 }
 

@@ -19,6 +19,9 @@ TEST(WordGate, LettersJoinedBySingleSeparatorsPass) {
       {"l\u2019\u00e9t\u00e9", true},
       {"ёжик", true},
       {"e\u0301", true},  // a combining acute accent
+      {"\u0301", false},  // marks alone are no word
+      {"\u0301\u0308\u0300", false},
+      {"\u0301-\u0301", false},
       {std::string(64, 'a'), true},
       {"-abc", false},
       {"abc-", false},

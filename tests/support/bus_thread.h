@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusVirtualObject>
 #include <QMetaObject>
 #include <QThread>
@@ -42,6 +43,13 @@ class BusThread {
     static char name[] = "test";
     static char* argv[] = {name, nullptr};
     if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
+  }
+
+  // Maps of other types than a{sv}, as a careless program sends them, made sendable.
+  static void register_odd_maps() {
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    qDBusRegisterMetaType<QMap<int, QString>>();
+    qDBusRegisterMetaType<QMap<QString, int>>();
   }
 
  private:

@@ -52,12 +52,16 @@ class FakeMprisPlayer {
     }
   }
   void set_metadata(const QVariantMap& metadata) { set(QStringLiteral("Metadata"), QVariant::fromValue(metadata)); }
-  // Moves the position and sends Seeked, as a player does after a seek.
-  void seeked(qlonglong position_us) {
-    set(QStringLiteral("Position"), QVariant::fromValue(position_us), false);
+  // Sends Seeked, as a player does after a seek; a lazy player moves its Position only later.
+  void seeked(qlonglong position_us, bool moves_position = true) {
+    if (moves_position) set(QStringLiteral("Position"), QVariant::fromValue(position_us), false);
+    send(QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Seeked"), {QVariant::fromValue(position_us)});
+  }
+  // Any signal from the player's object, with the arguments as given.
+  void send(const QString& interface, const QString& member, const QVariantList& arguments) {
     thread_.run([&] {
-      auto signal = QDBusMessage::createSignal(kPath, kPlayer, QStringLiteral("Seeked"));
-      signal << position_us;
+      auto signal = QDBusMessage::createSignal(kPath, interface, member);
+      signal.setArguments(arguments);
       bus_->send(signal);
     });
   }

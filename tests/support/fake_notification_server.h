@@ -14,15 +14,21 @@
 #include <QVariantMap>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/bus_thread.h"
+#include "tests/support/private_session_bus.h"
 
 namespace test_support {
 
@@ -97,9 +103,28 @@ class FakeNotificationServer {
   void close_with(std::uint32_t id, std::uint32_t reason) {
     thread_.run([&] { bus_->send(signal("NotificationClosed") << uint{id} << uint{reason}); });
   }
+  // Any signal of the service, with the arguments as given.
+  void send(const char* member, const QVariantList& arguments) {
+    thread_.run([&] {
+      auto message = signal(member);
+      message.setArguments(arguments);
+      bus_->send(message);
+    });
+  }
 
   // Hands the events the bus brought the test's thread to their receivers.
   static void pump() { QCoreApplication::processEvents(); }
+  // Pumps until `done` holds; false when it still does not after `limit`.
+  static bool pump_until(const std::function<bool()>& done,
+                         std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      pump();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
 
   // "ActionInvoked" as the server sends it, from another process on the bus.
   static void invoke_action_as_stranger(const std::string& address, std::uint32_t id, const std::string& action) {
@@ -189,6 +214,20 @@ class FakeNotificationServer {
   std::uint32_t last_id_ = 0;
   BusThread thread_{
       [this](const QDBusMessage& message, const QDBusConnection& connection) { return handle(message, connection); }};
+};
+
+// A suite whose private bus is the process's session bus, where the code under test looks for it.
+class SessionBusSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    bus = new PrivateSessionBus();
+    ASSERT_TRUE(bus->failure.empty()) << bus->failure;
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus->address.c_str(), 1);
+    FakeNotificationServer::ensure_application();
+  }
+  static void TearDownTestSuite() { delete bus; }
+
+  static inline PrivateSessionBus* bus = nullptr;
 };
 
 // A bare Notify call on a connection of its own, as a program without a toast worker makes it.

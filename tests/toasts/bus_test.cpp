@@ -26,25 +26,11 @@ using test_support::FakeNotificationServer;
 constexpr const char* app_id = "ru.dravonite.quoval.test";
 
 bool spin_until(const std::function<bool()>& done, std::chrono::seconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    FakeNotificationServer::pump();
-    if (done()) return true;
-    std::this_thread::sleep_for(2ms);
-  }
-  return done();
+  return FakeNotificationServer::pump_until(done, limit);
 }
 
-class ToastsOnTheBus : public ::testing::Test {
+class ToastsOnTheBus : public test_support::SessionBusSuite {
  protected:
-  static void SetUpTestSuite() {
-    bus = new test_support::PrivateSessionBus();
-    ASSERT_TRUE(bus->failure.empty()) << bus->failure;
-    setenv("DBUS_SESSION_BUS_ADDRESS", bus->address.c_str(), 1);
-    FakeNotificationServer::ensure_application();
-  }
-  static void TearDownTestSuite() { delete bus; }
-
   void TearDown() override {
     worker.reset();
     face.reset();
@@ -94,7 +80,6 @@ class ToastsOnTheBus : public ::testing::Test {
     return worker->registry->entries.contains(tag);
   }
 
-  static inline test_support::PrivateSessionBus* bus = nullptr;
   std::unique_ptr<FakeNotificationServer> server;
   std::unique_ptr<shell::qt::NotificationBus> notification_bus;
   std::unique_ptr<test_support::NotificationBusFace> face;

@@ -3,6 +3,7 @@
 // the own origin served from the asset resolver, the tray, the single-instance socket and
 // desktop notifications.
 #include <QByteArray>
+#include <QDBusMessage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -88,8 +89,8 @@ class NotificationWatch : public QObject {
   explicit NotificationWatch(Host& host) : host_(host) {}
 
  public Q_SLOTS:
-  void action_invoked(uint id, const QString& action);
-  void closed(uint id, uint reason);
+  void action_invoked(const QDBusMessage& message);
+  void closed(const QDBusMessage& message);
 
  private:
   Host& host_;

@@ -31,4 +31,10 @@ class NotificationBus {
   std::shared_ptr<Inner> inner_;
 };
 
+// The page's own notification (the notification plug-in's), on the session bus's default
+// connection where the plug-in hears the service's signals: the body escaped where the service
+// reads markup, as `bus` finds out; the service's id for it.
+std::expected<std::uint32_t, std::string> notify_from_page(NotificationBus& bus, const std::string& app_name,
+                                                           std::uint32_t replaces, const Notification& notification);
+
 }  // namespace quorin::shell::qt

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 
+#include "base/log.h"
 #include "platform/shell/qt/host.h"
 #include "platform/shell/qt/notification_bus.h"
 
@@ -55,6 +56,29 @@ QString session_bus_address() {
   return QString::fromStdString("unix:path=" + socket.string());
 }
 
+// The service's signals come from another program: each is taken whole, and one of other types
+// than its own is skipped and logged.
+bool signed_as(const QDBusMessage& message, const char* signature) {
+  if (message.signature() == QLatin1String(signature)) return true;
+  log::to("app_lib::toasts")
+      ->warn("[уведомления] {} службы уведомлений с типами «{}» вместо «{}» пропущен", message.member().toStdString(),
+             message.signature().toStdString(), signature);
+  return false;
+}
+
+// The notice's id and the signal's other argument (the action, or the reason of a closing).
+std::optional<std::pair<uint, QVariant>> notice_signal(const QDBusMessage& message, const char* signature) {
+  if (!signed_as(message, signature)) return std::nullopt;
+  const auto args = message.arguments();
+  return std::pair{args[0].toUInt(), args[1]};
+}
+
+// The slots that hear the service's two signals on `bus`.
+void hear_service(QDBusConnection& bus, QObject* receiver) {
+  bus.connect(service, path, service, "ActionInvoked", receiver, SLOT(action_invoked(QDBusMessage)));
+  bus.connect(service, path, service, "NotificationClosed", receiver, SLOT(closed(QDBusMessage)));
+}
+
 }  // namespace
 
 // The service's signals and the owner changes of its name; lives on the main thread.
@@ -64,8 +88,8 @@ class ServiceWatch : public QObject {
   explicit ServiceWatch(NotificationBus::Inner& inner) : inner_(inner) {}
 
  public Q_SLOTS:
-  void action_invoked(uint id, const QString& action);
-  void closed(uint id, uint reason);
+  void action_invoked(const QDBusMessage& message);
+  void closed(const QDBusMessage& message);
   void owner_changed(const QString& name, const QString& old_owner, const QString& new_owner);
 
  private:
@@ -111,8 +135,7 @@ struct NotificationBus::Inner {
       QDBusConnection::disconnectFromBus(toast_connection);
       return std::unexpected("no session bus" + (reason.empty() ? std::string() : ": " + reason));
     }
-    made.connect(service, path, service, "ActionInvoked", watch.get(), SLOT(action_invoked(uint, QString)));
-    made.connect(service, path, service, "NotificationClosed", watch.get(), SLOT(closed(uint, uint)));
+    hear_service(made, watch.get());
     made.connect(bus_service, bus_path, bus_service, "NameOwnerChanged", QStringList{service}, QString(), watch.get(),
                  SLOT(owner_changed(QString, QString, QString)));
     connected = true;
@@ -144,22 +167,26 @@ struct NotificationBus::Inner {
   }
 };
 
-void ServiceWatch::action_invoked(uint id, const QString& action) {
+void ServiceWatch::action_invoked(const QDBusMessage& message) {
+  auto invoked = notice_signal(message, "us");
+  if (!invoked) return;
   std::function<void(std::uint32_t, const std::string&)> handler;
   {
     std::lock_guard lock(inner_.mutex);
     handler = inner_.handlers.action_invoked;
   }
-  if (handler) handler(id, action.toStdString());
+  if (handler) handler(invoked->first, invoked->second.toString().toStdString());
 }
 
-void ServiceWatch::closed(uint id, uint reason) {
+void ServiceWatch::closed(const QDBusMessage& message) {
+  auto closing = notice_signal(message, "uu");
+  if (!closing) return;
   std::function<void(std::uint32_t, std::uint32_t)> handler;
   {
     std::lock_guard lock(inner_.mutex);
     handler = inner_.handlers.closed;
   }
-  if (handler) handler(id, reason);
+  if (handler) handler(closing->first, closing->second.toUInt());
 }
 
 // Another server may read markup differently.
@@ -265,11 +292,31 @@ Status NotificationBus::serve_activation(const std::string& name, std::function<
   return inner_->register_activation(*bus);
 }
 
-void NotificationWatch::action_invoked(uint id, const QString& action) {
-  if (action == default_action) host_.notification_activated(id);
+std::expected<std::uint32_t, std::string> notify_from_page(NotificationBus& bus, const std::string& app_name,
+                                                           std::uint32_t replaces, const Notification& notification) {
+  auto markup = bus.reads_body_markup();
+  if (!markup) return std::unexpected(markup.error());
+  auto body = QString::fromStdString(notification.body);
+  if (*markup) body = body.toHtmlEscaped();
+  QStringList actions;
+  if (notification.activated) actions << default_action << QString::fromUtf8("Открыть");
+  QDBusInterface notifier(service, path, service, QDBusConnection::sessionBus());
+  notifier.setTimeout(call_limit_ms);
+  QDBusReply<uint> reply = notifier.call("Notify", QString::fromStdString(app_name), uint{replaces},
+                                         QString::fromStdString(notification.icon),
+                                         QString::fromStdString(notification.title), body, actions, QVariantMap(), -1);
+  if (!reply.isValid()) return std::unexpected(reply.error().message().toStdString());
+  return reply.value();
 }
 
-void NotificationWatch::closed(uint id, uint) { host_.notification_closed(id); }
+void NotificationWatch::action_invoked(const QDBusMessage& message) {
+  auto invoked = notice_signal(message, "us");
+  if (invoked && invoked->second.toString() == default_action) host_.notification_activated(invoked->first);
+}
+
+void NotificationWatch::closed(const QDBusMessage& message) {
+  if (auto closing = notice_signal(message, "uu")) host_.notification_closed(closing->first);
+}
 
 bool Host::notifications_available() const {
   auto bus = QDBusConnection::sessionBus();
@@ -285,27 +332,18 @@ Status Host::show_notification(const Notification& notification) {
   auto bus = QDBusConnection::sessionBus();
   if (notification.activated && !notification_watch_) {
     notification_watch_ = std::make_unique<NotificationWatch>(*this);
-    bus.connect(service, path, service, "ActionInvoked", notification_watch_.get(),
-                SLOT(action_invoked(uint, QString)));
-    bus.connect(service, path, service, "NotificationClosed", notification_watch_.get(), SLOT(closed(uint, uint)));
+    hear_service(bus, notification_watch_.get());
   }
-  QDBusInterface notifier(service, path, service, bus);
-  notifier.setTimeout(call_limit_ms);
   auto known = notifications_.find(notification.id);
-  uint replaces = known == notifications_.end() ? 0 : known->second;
-  QStringList actions;
-  if (notification.activated) actions << default_action << QString::fromUtf8("Открыть");
-  QDBusReply<uint> reply =
-      notifier.call("Notify", QString::fromStdString(spec_.product_name), replaces,
-                    QString::fromStdString(notification.icon), QString::fromStdString(notification.title),
-                    QString::fromStdString(notification.body), actions, QVariantMap(), -1);
-  if (!reply.isValid()) return std::unexpected("notification failed: " + reply.error().message().toStdString());
-  if (replaces != 0 && replaces != reply.value()) activations_.erase(replaces);
-  notifications_[notification.id] = reply.value();
+  const std::uint32_t replaces = known == notifications_.end() ? 0 : known->second;
+  auto shown = notify_from_page(*toast_bus_, spec_.product_name, replaces, notification);
+  if (!shown) return std::unexpected("notification failed: " + shown.error());
+  if (replaces != 0 && replaces != *shown) activations_.erase(replaces);
+  notifications_[notification.id] = *shown;
   if (notification.activated) {
-    activations_[reply.value()] = notification.activated;
+    activations_[*shown] = notification.activated;
   } else {
-    activations_.erase(reply.value());
+    activations_.erase(*shown);
   }
   return {};
 }
