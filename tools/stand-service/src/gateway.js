@@ -49,8 +49,8 @@ function logFrame(gateway, entry, bytes) {
   while (gateway.received.length > LOG_MAX || gateway.receivedBytes > LOG_BYTES) gateway.receivedBytes -= frameBytes.get(gateway.received.shift());
 }
 
-/** `checkFrame` sees every frame of the stand-in's own before it goes out (the tests' mode). */
-export function createGateway(state, { checkFrame } = {}) {
+/** `checkFrame` sees every frame of the stand-in's own before it goes out (the tests' mode); `timers` stands in for the clock's timers. */
+export function createGateway(state, { checkFrame, timers } = {}) {
   const sockets = new Set();
 
   function sessionFor(req) {
@@ -226,7 +226,7 @@ export function createGateway(state, { checkFrame } = {}) {
     state.playing.set(client.steamId64, games.map(({ exe, name, appId }) => (appId ? { exe, name, appId } : { exe, name })));
   }
 
-  const voiceSignals = createVoiceSignals(state, { pushToViewers, sendTo, clientsOf: (steamId64) => (steamId64 ? audience(steamId64) : []) });
+  const voiceSignals = createVoiceSignals(state, { pushToViewers, sendTo, clientsOf: (steamId64) => (steamId64 ? audience(steamId64) : []), timers });
 
   function onMessage(client, text) {
     const frame = readFrame(text);
@@ -243,7 +243,7 @@ export function createGateway(state, { checkFrame } = {}) {
     else if (frame.t === 'poll:vote') onVote(client, frame.d);
     else if (frame.t === 'poll:close') onClosePoll(client, frame.d);
     else if (frame.t === 'presence:game') onGame(client, frame.d);
-    else voiceSignals.get(frame.t)?.(client, frame.d);
+    else voiceSignals.handlers.get(frame.t)?.(client, frame.d);
   }
 
   function onUpgrade(req, socket, head) {
@@ -277,7 +277,10 @@ export function createGateway(state, { checkFrame } = {}) {
     }
     const client = { ws, steamId64: session.steamId64, connection: state.gateway.opened };
     sockets.add(client);
-    ws.on('close', () => sockets.delete(client));
+    ws.on('close', () => {
+      sockets.delete(client);
+      voiceSignals.onLinkClosed(client);
+    });
     ws.on('message', (text) => onMessage(client, text));
     greetWithPresence(client);
   }

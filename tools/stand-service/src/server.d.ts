@@ -131,4 +131,6 @@ export function startStandService(options?: {
   checkAnswers?: boolean;
   /** A stand-in of the sibling music service on a loopback port of its own. */
   vorla?: boolean;
+  /** Tests: the timers the gateway's deadlines run on (a virtual clock's), the real ones when absent. */
+  timers?: { setTimeout(run: () => void, ms: number): unknown };
 }): Promise<StandService>;

@@ -169,7 +169,7 @@ export async function startStandService(options = {}) {
   // page's schemas are loaded only then, so that `make run` does not load them at all.
   const misfits = [];
   const check = options.checkAnswers ? await import('./answerCheck.js') : null;
-  const gateway = createGateway(state, { checkFrame: check && ((frame) => check.checkFrame(frame, misfits)) });
+  const gateway = createGateway(state, { checkFrame: check && ((frame) => check.checkFrame(frame, misfits)), timers: options.timers });
   state.gatewayServer = gateway;
   state.vorla = freshVorla();
   const webRoot = options.webRoot ? resolve(options.webRoot) : null;
