@@ -53,19 +53,21 @@ describe('the staff console on the stand-in', () => {
 
   test('an operator can neither act on themselves nor on the founder nor on a peer; only the founder changes operators', async () => {
     const cases = [
-      ['boris', BORIS.steamId64, 'ban', { banned: true }, 400, 'cannot ban yourself'],
-      ['boris', BORIS.steamId64, 'admin', { admin: false }, 400, 'cannot change your own admin'],
-      ['boris', BORIS.steamId64, 'revoke-sessions', {}, 400, 'use your own settings'],
+      ['boris', BORIS.steamId64, 'ban', { banned: true }, 403, 'cannot ban yourself'],
+      ['boris', BORIS.steamId64, 'admin', { admin: false }, 403, 'cannot change your own admin'],
+      ['boris', BORIS.steamId64, 'revoke-sessions', {}, 403, 'use your own settings'],
       ['boris', ALICE.steamId64, 'ban', { banned: true }, 403, 'protected admin'],
       ['boris', ALICE.steamId64, 'disconnect', {}, 403, 'protected admin'],
       ['boris', KIRA.steamId64, 'admin', { admin: true }, 403, 'env admin only'],
-      ['alice', ALICE.steamId64, 'ban', { banned: true }, 400, 'cannot ban yourself'],
+      ['alice', ALICE.steamId64, 'ban', { banned: true }, 403, 'cannot ban yourself'],
       ['boris', KIRA.steamId64, 'ban', { banned: 'yes' }, 400, 'invalid'],
     ];
+    const journalled = (await journal()).length;
     for (const [who, target, action, body, status, error] of cases) {
       const answer = await call(who, 'POST', `/api/admin/users/${target}/${action}`, body);
       assert.deepEqual([answer.status, answer.body.error], [status, error], `${who} ${action} ${target}`);
     }
+    assert.equal((await journal()).length, journalled, 'a refusal is not journalled');
     assert.equal((await call('alice', 'POST', `/api/admin/users/${KIRA.steamId64}/admin`, { admin: true })).status, 200);
     assert.deepEqual(await call('boris', 'POST', `/api/admin/users/${KIRA.steamId64}/ban`, { banned: true }).then((a) => [a.status, a.body.error]), [403, 'peer admin']);
     assert.equal((await call('alice', 'POST', `/api/admin/users/${KIRA.steamId64}/admin`, { admin: false })).status, 200);
@@ -259,7 +261,7 @@ describe('the staff console on the stand-in', () => {
     const kira = KIRA.steamId64;
     const cases = [
       ['boris', ALICE.steamId64, 'POST', { ключ: 'команда', причина: 'своя' }, [403, 'protected admin']],
-      ['boris', BORIS.steamId64, 'POST', { ключ: 'команда', причина: 'своя' }, [400, 'cannot badge yourself']],
+      ['boris', BORIS.steamId64, 'POST', { ключ: 'команда', причина: 'своя' }, [403, 'cannot badge yourself']],
       ['boris', kira, 'POST', { ключ: 'официальный', причина: 'проверен' }, [400, 'unknown-badge']],
       ['boris', kira, 'POST', { ключ: 'команда', причина: 'x' }, [400, 'invalid']],
       ['boris', kira, 'POST', { ключ: 'команда', причина: 'в команде', дней: 7 }, [200, false]],
@@ -301,7 +303,7 @@ describe('the staff console on the stand-in', () => {
     const strip = (who, id, body) => call(who, 'POST', `/api/admin/users/${id}/strip-identity`, body).then((a) => [a.status, a.body.error]);
     const ok = { снять: ['bio'], причина: 'реклама' };
     const cases = [
-      ['boris', BORIS.steamId64, ok, 400, 'use your own settings'],
+      ['boris', BORIS.steamId64, ok, 403, 'use your own settings'],
       ['boris', ALICE.steamId64, ok, 403, 'protected admin'],
       ['boris', zoya, { снять: [], причина: 'реклама' }, 400, 'invalid'],
       ['boris', zoya, { снять: ['bio'], причина: 'x' }, 400, 'invalid'],
@@ -352,7 +354,7 @@ describe('the staff console on the stand-in', () => {
     const key = 'символов в сообщении';
     const set = (who, id, body) => call(who, 'POST', `/api/admin/users/${id}/ceilings`, body).then((a) => [a.status, a.body.error, a.body.message]);
     const cases = [
-      ['boris', BORIS.steamId64, { ключ: key, значение: 9000, причина: 'флуд' }, 400, 'use your own settings'],
+      ['boris', BORIS.steamId64, { ключ: key, значение: 9000, причина: 'флуд' }, 403, 'use your own settings'],
       ['boris', ALICE.steamId64, { ключ: key, значение: 9000, причина: 'флуд' }, 403, 'protected admin'],
       ['boris', kira, { ключ: key, значение: 9000, причина: 'x' }, 400, 'invalid'],
       ['boris', kira, { ключ: 'эмодзи на сервер', значение: 9, причина: 'флуд' }, 400, 'invalid'],

@@ -29,7 +29,7 @@ function rowsOf(state, account) {
 }
 
 function refusalOf(me, target) {
-  if (me.steamId64 === target.steamId64) return isFounder(me) ? null : { status: 400, error: 'use your own settings' };
+  if (me.steamId64 === target.steamId64) return isFounder(me) ? null : { status: 403, error: 'use your own settings' };
   if (isFounder(target)) return { status: 403, error: 'protected admin' };
   return isOperator(target) && !isFounder(me) ? { status: 403, error: 'peer admin' } : null;
 }
