@@ -133,4 +133,6 @@ export function startStandService(options?: {
   vorla?: boolean;
   /** Tests: the timers the gateway's deadlines run on (a virtual clock's), the real ones when absent. */
   timers?: { setTimeout(run: () => void, ms: number): unknown };
+  /** Tests: the resolver of bot event hosts ({address, family} for each address), the system's when absent. */
+  resolveHost?: (hostname: string) => Promise<{ address: string; family: number }[]>;
 }): Promise<StandService>;

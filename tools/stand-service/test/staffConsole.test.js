@@ -436,6 +436,9 @@ describe('the staff console on the stand-in', () => {
     const receiver = await startEventReceiver();
     if (!receiver) return t.skip('port 443 cannot be bound here');
     t.after(() => receiver.close());
+    // A host whose name leads to the receiver, whose certificate does not hold that name: the bot that never answers.
+    stand.state.resolveHost = async (host) => (host === 'silent.example' ? [{ address: receiver.host, family: 4 }] : []);
+    t.after(() => delete stand.state.resolveHost);
     await control('/__stand/admin', { steamId64: ALICE.steamId64, bots: true });
     const guildId = 'g-hooks';
     stand.state.guilds.set(guildId, { id: guildId, name: 'Причал', ownerId: ALICE.steamId64, members: new Set([ALICE.steamId64]), channels: [{ id: GUILD_CHANNEL, guildId, name: 'общий', type: 'text', position: 0, topic: null }] });
@@ -465,7 +468,7 @@ describe('the staff console on the stand-in', () => {
     };
     const cases = [
       ['слушает', receiver.url, ['interaction.created'], [['acknowledged', 'acknowledged', 1]]],
-      ['молчит', 'https://127.0.0.2/events', ['interaction.created'], [['unknown', 'unknown', 1]]],
+      ['молчит', 'https://silent.example/events', ['interaction.created'], [['unknown', 'unknown', 1]]],
       ['не подписан', receiver.url, [], []],
     ];
     for (const [name, url, events, expected] of cases) {

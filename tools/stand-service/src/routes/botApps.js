@@ -6,6 +6,7 @@ import { readBody, readJson, send } from '../http.js';
 import { appOfToken, APPS_PER_OWNER, botAppsOf, catalogEligible, createApp, installCountOf, issueToken, keepCatalogHonest, ownedBy, ownerView, readCommands, revokeToken, UPLOAD_PATH } from '../botApps.js';
 import { botPlatformOf } from '../botPlatform.js';
 import { deliver, eventsUrlAcceptable, newEventsSecret, pingAnswered } from '../botEvents.js';
+import { checkedEventsAddress } from '../externalAddress.js';
 import { PERM } from '../guildRights.js';
 import { signedInSession as signedIn } from './auth.js';
 
@@ -124,10 +125,11 @@ export const botAppPatterns = [
     if (!app) return;
     const body = await readJson(req, 8192);
     const url = typeof body?.url === 'string' ? body.url.trim() : '';
-    if (!eventsUrlAcceptable(url)) return send(res, 400, { error: 'bot_events_url_refused' });
+    // Only an external host: nothing is sent to the service's own network, not even the ping.
+    if (!eventsUrlAcceptable(url) || !(await checkedEventsAddress(new URL(url), state.resolveHost))) return send(res, 400, { error: 'bot_events_url_refused' });
     const fresh = app.eventsSecret === null;
     const secret = fresh ? newEventsSecret() : app.eventsSecret;
-    if (!(await pingAnswered(url, secret))) return send(res, 400, { error: 'bot_events_url_refused' });
+    if (!(await pingAnswered(url, secret, state.resolveHost))) return send(res, 400, { error: 'bot_events_url_refused' });
     const same = url === app.eventsUrl;
     Object.assign(app, { eventsUrl: url, eventsSecret: secret });
     if (!same) app.eventsVersion += 1;
@@ -152,7 +154,7 @@ export const botAppPatterns = [
     const app = ownApp(state, req, cookies, res, params);
     if (!app) return;
     if (app.eventsUrl === null) return send(res, 409, { error: 'bot_not_listening' });
-    const { id, outcome } = await deliver(app.eventsUrl, app.eventsSecret, 'test', { applicationId: app.id, installCount: installCountOf(state, app) });
+    const { id, outcome } = await deliver(app.eventsUrl, app.eventsSecret, 'test', { applicationId: app.id, installCount: installCountOf(state, app) }, undefined, state.resolveHost);
     send(res, 200, { id, outcome });
   }),
   route('PUT', '/api/bot/v1/commands', async ({ state, req, res }) => {
