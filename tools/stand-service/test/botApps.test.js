@@ -28,6 +28,12 @@ describe('bot applications of the developer portal', () => {
     assert.equal(answer.status, status);
     return answer.json();
   };
+  /** A face picture uploaded by the session in `cookie`: its path. */
+  const uploadedPicture = async (cookie) => {
+    const form = new FormData();
+    form.append('file', new Blob([Buffer.from('89504e470d0a1a0a0000000d49484452000000070000000300000000', 'hex')]), 'лицо.png');
+    return (await (await fetch(`${stand.origin}/api/upload?для=лицо`, { method: 'POST', headers: { cookie }, body: form })).json()).url;
+  };
   before(async () => {
     stand = await startTestStand({ livedIn: true, resolveHost });
     alice = await signIn(stand.origin, ALICE);
@@ -72,7 +78,7 @@ describe('bot applications of the developer portal', () => {
   test('the catalogue takes only a public bot with an icon, 20 visible characters and a live token, and drops it when one goes', async () => {
     const { application } = await json(await call(alice, 'POST', '/api/bot-platform/apps', { name: 'Каталожный' }), 201);
     const path = `/api/bot-platform/apps/${application.id}`;
-    const icon = `/uploads/${'a'.repeat(32)}.webp`;
+    const icon = await uploadedPicture(alice);
     await json(await call(alice, 'PATCH', path, { name: 'Каталожный', description: `${'я'.repeat(19)}      `, icon }), 200);
     assert.deepEqual(await json(await call(alice, 'PATCH', `${path}/bot`, { listed: true }), 409), { error: 'bot_catalog_unmet' });
     await json(await call(alice, 'PATCH', path, { name: 'Каталожный', description: 'я'.repeat(20), icon }), 200);
@@ -80,6 +86,18 @@ describe('bot applications of the developer portal', () => {
     assert.equal((await json(await call(alice, 'PATCH', path, { name: 'Каталожный', description: 'я'.repeat(20), icon: null }), 200)).listed, false);
     assert.equal((await call(alice, 'PATCH', `${path}/bot`, { listed: true, public: true })).status, 400);
     assert.equal((await json(await call(alice, 'PATCH', `${path}/bot`, { defaultPermissions: 2 ** 10 + 1 }), 200)).defaultPermissions, 2 ** 10);
+  });
+
+  test('an icon or a bot\'s avatar is a picture its owner uploaded, or none', async () => {
+    const { application } = await json(await call(alice, 'POST', '/api/bot-platform/apps', { name: 'Художник' }), 201);
+    const path = `/api/bot-platform/apps/${application.id}`;
+    const own = await uploadedPicture(alice);
+    const others = await uploadedPicture(boris);
+    const made = `/uploads/${'b'.repeat(32)}.webp`;
+    const icon = async (value) => (await call(alice, 'PATCH', path, { name: 'Художник', description: '', icon: value })).status;
+    const avatar = async (value) => (await call(alice, 'PATCH', `${path}/bot`, { avatar: value })).status;
+    assert.deepEqual([await icon(others), await icon(made), await icon(own), await icon(own), await icon(null)], [400, 400, 200, 200, 200]);
+    assert.deepEqual([await avatar(others), await avatar(made), await avatar(own), await avatar(null)], [400, 400, 200, 200]);
   });
 
   test('an events address must be https on port 443 and answer the ping; deliveries are signed', async (t) => {
