@@ -51,6 +51,14 @@ describe('the staff console on the stand-in', () => {
     assert.equal((await call('boris', 'GET', '/api/admin/overview')).status, 200);
   });
 
+  test('a grant holds only in the session that bought it', async () => {
+    // Another session of the same operator, as a second sign-in opens it.
+    const elsewhere = `quoval_session=${stand.state.openSession(stand.state.accounts.get(BORIS.steamId64))}`;
+    const overview = (cookie) => fetch(`${stand.origin}/api/admin/overview`, { headers: { cookie, 'x-quorin-admin-mfa': grants.boris } }).then(async (r) => [r.status, (await r.json()).error]);
+    assert.deepEqual(await overview(elsewhere), [403, 'admin-mfa-required']);
+    assert.deepEqual(await overview(cookies.boris), [200, undefined]);
+  });
+
   test('an operator can neither act on themselves nor on the founder nor on a peer; only the founder changes operators', async () => {
     const cases = [
       ['boris', BORIS.steamId64, 'ban', { banned: true }, 403, 'cannot ban yourself'],

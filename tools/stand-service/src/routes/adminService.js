@@ -79,7 +79,7 @@ export const adminServicePatterns = [
       }
       noteSuccess(me);
       journal(state, me.steamId64, 'admin.mfa.verify', 'user', me.steamId64);
-      return send(res, 200, issueGrant(state, me.steamId64));
+      return send(res, 200, issueGrant(state, session));
     },
   },
   operatorRoute('GET', /^\/api\/admin\/attention$/, ({ state, res }) => send(res, 200, attentionOf(state))),
