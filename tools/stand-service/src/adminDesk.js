@@ -99,8 +99,20 @@ export const operatorRoute = (method, pattern, handle) => ({
   },
 });
 
-/** A page of `rows` after the row whose key is `after`, at most `size`. */
+/** A page of `rows` after the row whose key is `after`, at most `size`; null for a cursor that names no row (never the first page again). */
 export function pageAfter(rows, keyOf, after, size) {
-  const start = after ? rows.findIndex((row) => keyOf(row) === after) + 1 : 0;
-  return rows.slice(start, start + size);
+  if (!after) return rows.slice(0, size);
+  const at = rows.findIndex((row) => keyOf(row) === after);
+  return at < 0 ? null : rows.slice(at + 1, at + 1 + size);
 }
+
+/** Where a page of `total` rows starts by its offset cursor (none: 0); null for a cursor no page gave. */
+export function offsetCursor(url, total) {
+  const text = url.searchParams.get('cursor');
+  if (text === null) return 0;
+  const start = /^[1-9]\d{0,8}$/.test(text) ? Number(text) : null;
+  return start !== null && start < total ? start : null;
+}
+
+/** The console's answer to a cursor no page gave. */
+export const refuseCursor = (res) => send(res, 400, { error: 'invalid' });

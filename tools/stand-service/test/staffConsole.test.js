@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { ALICE, BORIS, GUILD_CHANNEL, KIRA, signIn, standWithGuild, totpNow } from './client.js';
-import { createApp } from '../src/botApps.js';
+import { botAppsOf, createApp } from '../src/botApps.js';
 import { digestOf } from '../src/botPlatform.js';
 import { startEventReceiver } from './eventReceiver.js';
 
@@ -49,6 +49,36 @@ describe('the staff console on the stand-in', () => {
     assert.equal((await call('boris', 'GET', '/api/admin/overview', undefined, grants.alice)).body.error, 'admin-mfa-required');
     assert.deepEqual(await call('boris', 'POST', '/api/admin/access', { code: '123456' }, null).then((a) => [a.status, a.body.error]), [403, 'bad code']);
     assert.equal((await call('boris', 'GET', '/api/admin/overview')).status, 200);
+  });
+
+  test('a cursor no page gave is refused by every console list, never read as the first page', async () => {
+    await control('/__stand/admin', { steamId64: BORIS.steamId64, bots: true });
+    const { app } = createApp(stand.state, KIRA.steamId64, 'Курсорный');
+    const lists = [
+      ['/api/admin/reports?after=', 'invalid'],
+      ['/api/admin/notices?cursor=', 'invalid'],
+      ['/api/admin/messages?before=', 'invalid'],
+      ['/api/admin/audit?cursor=', 'invalid'],
+      ['/api/admin/appeals?after=', 'invalid'],
+      ['/api/admin/ceilings/history?cursor=', 'invalid'],
+      ['/api/admin/configuration/runtime/history?cursor=', 'invalid'],
+      ['/api/admin/support?cursor=', 'invalid'],
+      ['/api/admin/bots?cursor=', 'bot_invalid_request'],
+      [`/api/admin/bots/${app.id}/installations?cursor=`, 'bot_invalid_request'],
+      [`/api/admin/bots/${app.id}/deliveries?cursor=`, 'bot_invalid_request'],
+      [`/api/admin/bots/${app.id}/activity?cursor=`, 'bot_invalid_request'],
+    ];
+    const got = [];
+    for (const [path, error] of lists) {
+      for (const cursor of ['нет-такого', '-5', '99999']) {
+        const answer = await call('boris', 'GET', `${path}${encodeURIComponent(cursor)}`);
+        if (answer.status !== 400 || answer.body.error !== error) got.push(`${path}${cursor}: ${answer.status}`);
+      }
+      assert.equal((await call('boris', 'GET', path.slice(0, path.lastIndexOf(path.includes('&') ? '&' : '?')))).status, 200, path);
+    }
+    botAppsOf(stand.state).delete(app.id);
+    await control('/__stand/admin', { steamId64: BORIS.steamId64, bots: false });
+    assert.deepEqual(got, []);
   });
 
   test('a grant holds only in the session that bought it', async () => {
