@@ -1,7 +1,7 @@
 // What the gateway asks before it stores or changes someone's message: the channel is open to them
 // (a member of its server, not banned, sees it), no time-out runs, and what they write fits their
 // own ceilings. A send also needs the writing right (in a thread, the right to write in threads),
-// and a file needs the right to attach files.
+// a file the right to attach files and a poll the right to start polls.
 import { hiddenFrom } from './visibility.js';
 import { ruledBy } from './permissions.js';
 import { can, channelMask, PERM, timeoutUntil } from './guildRights.js';
@@ -29,11 +29,12 @@ function sizeRefusal(state, userId, texts, attachments) {
 }
 
 /** Why this send may not be stored, or null. */
-export function sendRefusal(state, userId, { channelId, content, comment = '', attachments = [] }) {
+export function sendRefusal(state, userId, { channelId, content, comment = '', attachments = [], poll }) {
   const { refusal, mask, inThread } = standingRefusal(state, userId, channelId);
   if (refusal) return refusal;
   if (mask !== null && !can(mask, inThread ? PERM.SEND_MESSAGES_IN_THREADS : PERM.SEND_MESSAGES)) return { reason: 'no-access' };
   if (mask !== null && attachments.length > 0 && !can(mask, PERM.ATTACH_FILES)) return { reason: 'no-attach' };
+  if (mask !== null && poll && !can(mask, PERM.SEND_POLLS)) return { reason: 'no-poll' };
   return sizeRefusal(state, userId, [content, comment], attachments);
 }
 

@@ -31,6 +31,7 @@ test('a send is refused without the writing right, files without the attaching r
     ['no writing right', ['SEND_MESSAGES'], {}, { reason: 'no-access' }],
     ['a file without the attaching right', ['ATTACH_FILES'], { attachments: [PICTURE] }, { reason: 'no-attach' }],
     ['text without the attaching right', ['ATTACH_FILES'], {}, 'sent'],
+    ['a poll without the polling right', ['SEND_POLLS'], { content: '', poll: { question: 'Куда?', options: ['Сюда', 'Туда'] } }, { reason: 'no-poll' }],
     ['text of 4000 characters', [], { content: 'я'.repeat(4000) }, 'sent'],
     ['text of 4001 characters', [], { content: 'я'.repeat(4001) }, { reason: 'too-long', max: 4000 }],
     ['text of 300,000 characters', [], { content: 'я'.repeat(300_000) }, { reason: 'too-long', max: 4000 }],
