@@ -5,6 +5,7 @@ import { randomBytes, randomUUID } from 'node:crypto';
 import { readJson, send } from './http.js';
 import { signedInSession } from './routes/auth.js';
 import { reportsOf } from './routes/reports.js';
+import { tokenHash } from './state.js';
 
 export const GRANT_HEADER = 'x-quorin-admin-mfa';
 export const GRANT_LIFE_MS = 15 * 60_000;
@@ -25,19 +26,19 @@ export function deskOf(state) {
 export const isOperator = (account) => account?.isAdmin === true && !account.deletedAt;
 export const isFounder = (account) => isOperator(account) && account.protected === true;
 
-/** Issues a grant for an operator whose code was accepted. */
-export function issueGrant(state, steamId64, now = Date.now()) {
+/** Issues a grant for an operator whose code was accepted, good only within the session that bought it. */
+export function issueGrant(state, session, now = Date.now()) {
   const value = randomBytes(24).toString('base64url');
   const expiresAt = now + GRANT_LIFE_MS;
-  deskOf(state).grants.set(value, { steamId64, expiresAt });
+  deskOf(state).grants.set(value, { steamId64: session.steamId64, sessionKey: tokenHash(session.token), expiresAt });
   return { grant: value, expiresAt };
 }
 
-/** Why the request's grant does not admit this operator, or null when it does. */
-function grantRefusal(state, req, steamId64, now = Date.now()) {
+/** Why the request's grant does not admit this operator in this session, or null when it does. */
+function grantRefusal(state, req, session, now = Date.now()) {
   const value = req.headers[GRANT_HEADER];
   const grant = typeof value === 'string' ? deskOf(state).grants.get(value) : undefined;
-  if (!grant || grant.steamId64 !== steamId64) return 'admin-mfa-required';
+  if (!grant || grant.steamId64 !== session.steamId64 || grant.sessionKey !== tokenHash(session.token)) return 'admin-mfa-required';
   if (grant.expiresAt <= now) return 'admin-mfa-expired';
   return null;
 }
@@ -78,7 +79,7 @@ export function pushAttention(state, alert = null) {
 
 /**
  * A console route: the caller must be signed in (401), an operator (403 "forbidden") and carry a
- * live grant of their own (403 with the grant's code). Bodies of changing methods are read as JSON.
+ * live grant bought in this very session (403 with the grant's code). Bodies of changing methods are read as JSON.
  */
 export const operatorRoute = (method, pattern, handle) => ({
   method,
@@ -89,7 +90,7 @@ export const operatorRoute = (method, pattern, handle) => ({
     if (!session) return;
     const me = state.accounts.get(session.steamId64);
     if (!isOperator(me)) return send(res, 403, { error: 'forbidden' });
-    const refusal = grantRefusal(state, req, me.steamId64);
+    const refusal = grantRefusal(state, req, session);
     if (refusal) return send(res, 403, { error: refusal });
     const body = method === 'GET' ? null : await readJson(req, 1 << 20);
     if (method !== 'GET' && body === null) return send(res, 400, { error: 'invalid' });
@@ -98,8 +99,20 @@ export const operatorRoute = (method, pattern, handle) => ({
   },
 });
 
-/** A page of `rows` after the row whose key is `after`, at most `size`. */
+/** A page of `rows` after the row whose key is `after`, at most `size`; null for a cursor that names no row (never the first page again). */
 export function pageAfter(rows, keyOf, after, size) {
-  const start = after ? rows.findIndex((row) => keyOf(row) === after) + 1 : 0;
-  return rows.slice(start, start + size);
+  if (!after) return rows.slice(0, size);
+  const at = rows.findIndex((row) => keyOf(row) === after);
+  return at < 0 ? null : rows.slice(at + 1, at + 1 + size);
 }
+
+/** Where a page of `total` rows starts by its offset cursor (none: 0); null for a cursor no page gave. */
+export function offsetCursor(url, total) {
+  const text = url.searchParams.get('cursor');
+  if (text === null) return 0;
+  const start = /^[1-9]\d{0,8}$/.test(text) ? Number(text) : null;
+  return start !== null && start < total ? start : null;
+}
+
+/** The console's answer to a cursor no page gave. */
+export const refuseCursor = (res) => send(res, 400, { error: 'invalid' });

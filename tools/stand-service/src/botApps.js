@@ -9,7 +9,6 @@ const COMMANDS = 100;
 const OPTIONS = 25;
 const COMMAND_NAME = /^[a-z][a-z0-9_-]{0,31}$/;
 const OPTION_TYPES = new Set(['string', 'integer', 'boolean', 'user', 'channel']);
-export const UPLOAD_PATH = /^\/uploads\/[0-9a-f]{32}\.webp$/;
 
 export function botAppsOf(state) {
   state.botApps ??= new Map();

@@ -40,7 +40,7 @@ export async function deliverInstallEvent(state, install, { event, channelId, re
     createdAt: new Date(now).toISOString(),
   };
   botDeskOf(state).deliveries.set(app.id, [record, ...botDeliveriesOf(state, app.id)].slice(0, DELIVERIES_KEPT));
-  const outcome = await deliver(app.eventsUrl, app.eventsSecret, event, { ...data, installationId: install.installationId }, record.id).then(
+  const outcome = await deliver(app.eventsUrl, app.eventsSecret, event, { ...data, installationId: install.installationId }, record.id, state.resolveHost).then(
     (answer) => answer.outcome,
     () => 'unknown',
   );

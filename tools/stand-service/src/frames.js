@@ -1,7 +1,13 @@
 // The frames the page writes to the gateway, as far as the stand-in reads them. Every frame is
 // checked here before any of its fields is read; frame types the stand-in does not act on only
-// need a sound envelope.
+// need a sound envelope. The chat frames are strict: a key the page never sends (a ready-made
+// `sticker`, say) makes the frame unreadable instead of riding along into the stored message.
+import { createRequire } from 'node:module';
 import { z } from 'zod';
+
+const require = createRequire(import.meta.url);
+// The page's own attachment record: an upload of the service, its known fields only.
+const { attachmentSchema } = require('../web-shared/wire/chat.js');
 
 const clientId = z.string().min(1).max(64);
 // A regional call's session as the page names it: its connection and its page leg's sid.
@@ -14,16 +20,21 @@ const envelope = z.object({ t: z.string().min(1).max(64), d: z.unknown().optiona
 
 const payloads = {
   ping: z.looseObject({ at: z.number().int().min(0).max(Number.MAX_SAFE_INTEGER) }),
-  'msg:send': z.looseObject({
+  'msg:send': z.strictObject({
     channelId: clientId,
+    // Lengths are the person's ceilings, refused by the gateway with the limit in force.
     content: z.string().default(''),
-    attachments: z.array(z.record(z.string(), z.unknown())).optional(),
+    attachments: z.array(attachmentSchema).optional(),
     nonce: clientId.optional(),
     retry: z.literal(true).optional(),
     replyTo: clientId.optional(),
+    forwardedFromId: clientId.optional(),
+    comment: z.string().optional(),
     mentions: z.array(clientId).max(100).optional(),
     stickerId: clientId.optional(),
     profileShareId: z.string().regex(/^(?:\d{17}|u[a-z0-9]{16,40})$/).optional(),
+    // A profile share names no attachment.
+    attachment: z.null().optional(),
     poll: z
       .looseObject({
         question: z.string().trim().min(1).max(200),
@@ -34,12 +45,12 @@ const payloads = {
       .optional(),
     gif: z.looseObject({ provider: z.literal('klipy'), slug: z.string().max(160), mp4: z.string().max(600), webp: z.string().max(600), jpg: z.string().max(600), width: z.number(), height: z.number() }).optional(),
   }),
-  'msg:edit': z.looseObject({
+  'msg:edit': z.strictObject({
     id: clientId,
-    content: z.string().max(20_000),
-    attachments: z.array(z.record(z.string(), z.unknown())).max(10).optional(),
+    content: z.string(),
+    attachments: z.array(attachmentSchema).optional(),
   }),
-  'msg:delete': z.looseObject({ id: clientId }),
+  'msg:delete': z.strictObject({ id: clientId }),
   'poll:vote': z.looseObject({ messageId: clientId, options: z.array(z.number().int().min(0).max(99)).max(100) }),
   'poll:close': z.looseObject({ messageId: clientId }),
   typing: z.looseObject({ channelId: clientId }),

@@ -7,8 +7,7 @@ import { acceptWebSocket } from './websocket.js';
 import { parseCookies, parseTarget } from './http.js';
 import { readFrame } from './frames.js';
 import { canSee, findMessage as findStored, hiddenFrom } from './visibility.js';
-import { ruledBy } from './permissions.js';
-import { timeoutUntil } from './guildRights.js';
+import { deleteRefusal, editRefusal, sendRefusal, stickerRefusal } from './writeRights.js';
 import { inviteCardFor } from './inviteCards.js';
 import { stickerToSend } from './routes/expressions.js';
 import { castVote, closePoll, newPoll, pollClosed, pollFor, pollRefusal } from './polls.js';
@@ -50,8 +49,8 @@ function logFrame(gateway, entry, bytes) {
   while (gateway.received.length > LOG_MAX || gateway.receivedBytes > LOG_BYTES) gateway.receivedBytes -= frameBytes.get(gateway.received.shift());
 }
 
-/** `checkFrame` sees every frame of the stand-in's own before it goes out (the tests' mode). */
-export function createGateway(state, { checkFrame } = {}) {
+/** `checkFrame` sees every frame of the stand-in's own before it goes out (the tests' mode); `timers` stands in for the clock's timers. */
+export function createGateway(state, { checkFrame, timers } = {}) {
   const sockets = new Set();
 
   function sessionFor(req) {
@@ -125,12 +124,12 @@ export function createGateway(state, { checkFrame } = {}) {
   function onSend(client, d) {
     const mode = state.gateway.sendMode;
     if (mode === 'refuse') return refuse(client, d, state.gateway.refusal);
-    if (hiddenFrom(state, client.steamId64, d.channelId)) return refuse(client, d, { reason: 'no-access' });
-    const guild = ruledBy(state, d.channelId)?.guild;
-    const until = guild ? timeoutUntil(guild, client.steamId64) : null;
-    if (until !== null) return refuse(client, d, { reason: 'timeout', guildId: guild.id, until: new Date(until).toISOString() });
+    const refused = sendRefusal(state, client.steamId64, d);
+    if (refused) return refuse(client, d, refused);
     const sticker = d.stickerId ? stickerToSend(state, d.stickerId) : null;
     if (d.stickerId && !sticker) return refuse(client, d, { reason: 'sticker-gone' });
+    const stickerRefused = sticker ? stickerRefusal(state, client.steamId64, d.channelId, sticker) : null;
+    if (stickerRefused) return refuse(client, d, stickerRefused);
     if (sticker) d = { ...d, sticker };
     const pollRefused = d.poll ? pollRefusal(d.poll) : null;
     if (pollRefused) return refuse(client, d, pollRefused);
@@ -187,6 +186,8 @@ export function createGateway(state, { checkFrame } = {}) {
     const message = ownMessage(client, d.id);
     if (!message) return;
     if (message.poll) return refuse(client, { channelId: message.channelId }, { reason: 'no-poll-edit' });
+    const refused = editRefusal(state, client.steamId64, message, d);
+    if (refused) return refuse(client, { channelId: message.channelId }, refused);
     const content = d.content.trim();
     const attachments = d.attachments ?? message.attachments ?? [];
     if (content === '' && attachments.length === 0) return;
@@ -201,6 +202,8 @@ export function createGateway(state, { checkFrame } = {}) {
   function onDelete(client, d) {
     const message = ownMessage(client, d.id);
     if (!message) return;
+    const refused = deleteRefusal(state, client.steamId64, message);
+    if (refused) return refuse(client, { channelId: message.channelId }, refused);
     const list = state.chat.channels.get(message.channelId) ?? [];
     state.chat.channels.set(
       message.channelId,
@@ -223,7 +226,7 @@ export function createGateway(state, { checkFrame } = {}) {
     state.playing.set(client.steamId64, games.map(({ exe, name, appId }) => (appId ? { exe, name, appId } : { exe, name })));
   }
 
-  const voiceSignals = createVoiceSignals(state, { pushToViewers, sendTo, clientsOf: (steamId64) => (steamId64 ? audience(steamId64) : []) });
+  const voiceSignals = createVoiceSignals(state, { pushToViewers, sendTo, clientsOf: (steamId64) => (steamId64 ? audience(steamId64) : []), timers });
 
   function onMessage(client, text) {
     const frame = readFrame(text);
@@ -240,7 +243,7 @@ export function createGateway(state, { checkFrame } = {}) {
     else if (frame.t === 'poll:vote') onVote(client, frame.d);
     else if (frame.t === 'poll:close') onClosePoll(client, frame.d);
     else if (frame.t === 'presence:game') onGame(client, frame.d);
-    else voiceSignals.get(frame.t)?.(client, frame.d);
+    else voiceSignals.handlers.get(frame.t)?.(client, frame.d);
   }
 
   function onUpgrade(req, socket, head) {
@@ -274,7 +277,10 @@ export function createGateway(state, { checkFrame } = {}) {
     }
     const client = { ws, steamId64: session.steamId64, connection: state.gateway.opened };
     sockets.add(client);
-    ws.on('close', () => sockets.delete(client));
+    ws.on('close', () => {
+      sockets.delete(client);
+      voiceSignals.onLinkClosed(client);
+    });
     ws.on('message', (text) => onMessage(client, text));
     greetWithPresence(client);
   }

@@ -131,4 +131,8 @@ export function startStandService(options?: {
   checkAnswers?: boolean;
   /** A stand-in of the sibling music service on a loopback port of its own. */
   vorla?: boolean;
+  /** Tests: the timers the gateway's deadlines run on (a virtual clock's), the real ones when absent. */
+  timers?: { setTimeout(run: () => void, ms: number): unknown };
+  /** Tests: the resolver of bot event hosts ({address, family} for each address), the system's when absent. */
+  resolveHost?: (hostname: string) => Promise<{ address: string; family: number }[]>;
 }): Promise<StandService>;

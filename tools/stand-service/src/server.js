@@ -164,12 +164,14 @@ function failureStatus(error) {
 
 export async function startStandService(options = {}) {
   const state = await createState(options);
+  // Tests name hosts without real DNS.
+  state.resolveHost = options.resolveHost;
   if (options.livedIn) seedLivedIn(state);
   // What the stand-in sent that the page would drop, under `checkAnswers` (the tests' mode); the
   // page's schemas are loaded only then, so that `make run` does not load them at all.
   const misfits = [];
   const check = options.checkAnswers ? await import('./answerCheck.js') : null;
-  const gateway = createGateway(state, { checkFrame: check && ((frame) => check.checkFrame(frame, misfits)) });
+  const gateway = createGateway(state, { checkFrame: check && ((frame) => check.checkFrame(frame, misfits)), timers: options.timers });
   state.gatewayServer = gateway;
   state.vorla = freshVorla();
   const webRoot = options.webRoot ? resolve(options.webRoot) : null;

@@ -4,7 +4,9 @@
 // room; its entry cue is acknowledged with `voice:entry-ack`. While the rooms are regional a join
 // must name the call session of the current connection and a page proof the person was granted
 // (else it is refused as unconfirmed), and later frames of that call must name the same session.
-// The receipts of route notices are kept for tests. Screen shares and their viewers: screenSignals.js;
+// The receipts of route notices are kept for tests. A call ends with the link it was joined on:
+// when that link closes and no join follows within the grace (room for a reconnect), the person
+// leaves the room. Screen shares and their viewers: screenSignals.js;
 // ringing the members of a conversation's call: ringing.js.
 import { noteVoiceFrame } from './routes/voiceRooms.js';
 import { voiceRights } from './permissions.js';
@@ -12,9 +14,11 @@ import { createScreenSignals } from './screenSignals.js';
 import { createRinging } from './ringing.js';
 
 const RECEIPTS_KEPT = 50;
+/** How long a call outlives the link it was joined on, so that a reconnecting page keeps its seat. */
+export const VOICE_LINK_GRACE_MS = 15_000;
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 
-export function createVoiceSignals(state, { pushToViewers, sendTo, clientsOf }) {
+export function createVoiceSignals(state, { pushToViewers, sendTo, clientsOf, timers = globalThis }) {
   const mayEnter = (userId, channelId) => state.conversations.get(channelId)?.has(userId) ?? voiceRights(state, userId, channelId)?.connect === true;
 
   const ringing = createRinging(state, { sendTo, clientsOf });
@@ -52,6 +56,21 @@ export function createVoiceSignals(state, { pushToViewers, sendTo, clientsOf }) 
     return announced?.channelId === d.channelId && sameSession(announced.session, d.session);
   }
 
+  // The link each person's call was joined on.
+  const callLinks = new Map();
+
+  /** The person leaves every room once the link of their call has been gone for the grace. */
+  function onLinkClosed(client) {
+    const userId = client.steamId64;
+    if (callLinks.get(userId) !== client) return;
+    timers.setTimeout(() => {
+      if (callLinks.get(userId) !== client) return;
+      callLinks.delete(userId);
+      state.voiceSessions.delete(userId);
+      leaveAll(userId);
+    }, VOICE_LINK_GRACE_MS)?.unref?.();
+  }
+
   function onJoin(client, d) {
     if (!mayEnter(client.steamId64, d.channelId)) return;
     if (state.config.voiceRegion) {
@@ -63,6 +82,7 @@ export function createVoiceSignals(state, { pushToViewers, sendTo, clientsOf }) 
       state.voiceSessions.set(client.steamId64, { channelId: d.channelId, session });
     }
     leaveAll(client.steamId64, d.channelId);
+    callLinks.set(client.steamId64, client);
     const account = state.accounts.get(client.steamId64);
     const others = (state.voiceRooms.get(d.channelId) ?? []).filter((user) => user.id !== client.steamId64);
     const me = { id: client.steamId64, name: account?.name ?? client.steamId64, avatar: account?.avatar ?? null, muted: d.muted === true, deafened: d.deafened === true };
@@ -75,6 +95,7 @@ export function createVoiceSignals(state, { pushToViewers, sendTo, clientsOf }) 
   function onLeave(client, d) {
     if (!ofTheCall(client.steamId64, d)) return;
     state.voiceSessions.delete(client.steamId64);
+    if (callLinks.get(client.steamId64) === client) callLinks.delete(client.steamId64);
     const users = state.voiceRooms.get(d.channelId) ?? [];
     if (users.some((user) => user.id === client.steamId64)) announce(d.channelId, users.filter((user) => user.id !== client.steamId64));
   }
@@ -96,7 +117,7 @@ export function createVoiceSignals(state, { pushToViewers, sendTo, clientsOf }) 
 
   const screens = createScreenSignals(state, { announce, sendTo, clientsOf, ofTheCall });
 
-  return new Map([
+  const handlers = new Map([
     ['voice:join', onJoin],
     ['voice:leave', onLeave],
     ['voice:mic', onMic],
@@ -104,4 +125,5 @@ export function createVoiceSignals(state, { pushToViewers, sendTo, clientsOf }) 
     ...screens,
     ...ringing.handlers,
   ]);
+  return { handlers, onLinkClosed };
 }

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { after, before, describe, test } from 'node:test';
-import { ALICE, signIn, signedInSocket, startTestStand } from './client.js';
+import { ALICE, BORIS, signIn, signedInSocket, startTestStand } from './client.js';
 
 const GUILD = '910000000000000001';
 const CHANNEL = '912000000000000001';
@@ -14,10 +14,10 @@ describe('the bot platform of the lived-in server', () => {
   let stand;
   let cookie;
   const get = (path) => fetch(`${stand.origin}${path}`, { headers: { cookie } });
-  const call = (body, headers = {}) =>
+  const call = (body, headers = {}, as = cookie) =>
     fetch(`${stand.origin}${APPS}/interactions`, {
       method: 'POST',
-      headers: { cookie, 'content-type': 'application/json', 'x-quorin-bot-portal': '1', 'idempotency-key': randomUUID(), 'x-quorin-bot-token-version': '1', 'x-quorin-bot-installation-version': '1', ...headers },
+      headers: { cookie: as, 'content-type': 'application/json', 'x-quorin-bot-portal': '1', 'idempotency-key': randomUUID(), 'x-quorin-bot-token-version': '1', 'x-quorin-bot-installation-version': '1', ...headers },
       body: JSON.stringify(body),
     });
   const definitionOf = async (messageId, componentId) => (await get(`${APPS}/channels/${CHANNEL}/messages/${messageId}/components/${componentId}`)).json();
@@ -101,5 +101,30 @@ describe('the bot platform of the lived-in server', () => {
     stand.state.botPlatform.installs.get(GUILD)[0].channelIds = [CHANNEL];
     assert.deepEqual((await (await get(`${APPS}/channels/${CHANNEL}/reference-channels`)).json()).items, [{ id: CHANNEL, name: 'общий' }]);
     assert.equal((await fetch(`${stand.origin}${APPS}/channels/${CHANNEL}/reference-channels`)).status, 401);
+  });
+
+  test('a call names only a channel of the bot’s server that the caller sees and the bot may reach', async () => {
+    const { definitionDigest } = (await (await get(`${APPS}/channels/${CHANNEL}/commands`)).json()).items[0];
+    const guild = stand.state.guilds.get(GUILD);
+    const other = [...stand.state.guilds.values()].find((item) => item.id !== GUILD && item.channels?.some((channel) => channel.type === 'text'));
+    const hidden = { id: '912000000000000099', guildId: GUILD, name: 'тайная', type: 'text', position: 99, topic: null };
+    const outside = { id: '912000000000000098', guildId: GUILD, name: 'без бота', type: 'text', position: 98, topic: null };
+    guild.channels.push(hidden, outside);
+    guild.channelPerms = { ...guild.channelPerms, [hidden.id]: 0 };
+    const install = stand.state.botPlatform.installs.get(GUILD)[0];
+    const reach = install.channelIds;
+    install.channelIds = [CHANNEL, hidden.id];
+    const boris = await signIn(stand.origin, BORIS);
+    try {
+      const status = async (channelId) => (await call({ channelId, definitionDigest, command: 'weather', values: {} }, {}, boris)).status;
+      assert.deepEqual(
+        [await status(CHANNEL), await status('912999999999999999'), await status(other.channels.find((channel) => channel.type === 'text').id), await status(hidden.id), await status(outside.id)],
+        [200, 404, 404, 404, 403],
+      );
+    } finally {
+      install.channelIds = reach;
+      guild.channels = guild.channels.filter((channel) => channel !== hidden && channel !== outside);
+      delete guild.channelPerms[hidden.id];
+    }
   });
 });

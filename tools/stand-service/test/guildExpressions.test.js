@@ -10,6 +10,14 @@ const PNG = Buffer.from('89504e470d0a1a0a0000000d4948445200000007000000030000000
 const OGG = readFileSync(new URL('../sounds/gong.ogg', import.meta.url));
 const SVG = Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" onload="alert(1)"/>');
 const HTML = Buffer.from('<!doctype html><script>alert(1)</script>');
+// A text file dressed in the first bytes of a format, and a PNG header of any size.
+const FAKE_PNG = Buffer.from(`<PNG${'\0'.repeat(12)}\0\0\0\x07\0\0\0\x03 just text`, 'latin1');
+const pngOf = (width, height, bytes = 33) => {
+  const head = Buffer.from(PNG.subarray(0, 24));
+  head.writeUInt32BE(width, 16);
+  head.writeUInt32BE(height, 20);
+  return Buffer.concat([head, Buffer.alloc(Math.max(0, bytes - 24))]);
+};
 
 function form(fields) {
   const data = new FormData();
@@ -42,7 +50,7 @@ describe("a server's emoji, stickers and sounds", () => {
 
   test('an SVG or an HTML page named ".png" is refused from its header for emoji and stickers alike', async () => {
     for (const purpose of ['эмодзи', 'стикер']) {
-      for (const bytes of [SVG, HTML]) assert.deepEqual(await upload('alice', purpose, bytes), [400, { error: 'not-image' }]);
+      for (const bytes of [SVG, HTML, FAKE_PNG]) assert.deepEqual(await upload('alice', purpose, bytes), [400, { error: 'not-image' }]);
       const [status, picture] = await upload('alice', purpose, PNG);
       assert.equal(status, 200);
       assert.match(picture.url, purpose === 'стикер' ? /^\/uploads\/[0-9a-f]{32}\.webp$/ : /^\/m\/[0-9a-f]{32}\.webp$/);
@@ -65,6 +73,23 @@ describe("a server's emoji, stickers and sounds", () => {
     assert.deepEqual(await call('boris', 'DELETE', `/api/guilds/g1/emoji/${added.emoji.id}`), [403, { error: 'missing-permission' }]);
     assert.deepEqual(await call('alice', 'DELETE', `/api/guilds/g1/emoji/${added.emoji.id}`), [200, { ok: true }]);
     assert.deepEqual(await call('alice', 'DELETE', `/api/guilds/g1/emoji/${added.emoji.id}`), [404, { error: 'not-found' }]);
+  });
+
+  test('a sticker keeps to its limits: picture side and weight, name, description, tags, one emoji, the fields the page sends', async () => {
+    assert.deepEqual(await upload('alice', 'стикер', pngOf(10000, 10000, 3 << 20)), [422, { error: 'sticker-invalid', причина: 'output-bytes' }]);
+    assert.deepEqual(await upload('alice', 'стикер', pngOf(321, 320)), [422, { error: 'sticker-invalid', причина: 'dimensions' }]);
+    const [, picture] = await upload('alice', 'стикер', pngOf(320, 200));
+    const good = { name: 'кот', emoji: '😺', description: '', tags: '', url: picture.url };
+    const refused = [{ name: 'к' }, { name: 'к'.repeat(5000) }, { name: 'к'.repeat(31) }, { emoji: 'не эмодзи' }, { emoji: '😺😺' }, { description: 'о' }, { tags: 'т'.repeat(201) }, { owner: 'x' }];
+    for (const change of refused) assert.deepEqual(await call('alice', 'POST', '/api/guilds/g1/stickers', { ...good, ...change }), [422, { error: 'sticker-invalid' }], JSON.stringify(change).slice(0, 60));
+    const [status, made] = await call('alice', 'POST', '/api/guilds/g1/stickers', good);
+    assert.deepEqual([status, made.sticker.width, made.sticker.height], [201, 320, 200]);
+    const path = `/api/guilds/g1/stickers/${made.sticker.id}`;
+    for (const change of [...refused, {}]) assert.deepEqual(await call('alice', 'PATCH', path, change), [422, { error: 'sticker-invalid' }], JSON.stringify(change).slice(0, 60));
+    const renamed = (await call('alice', 'PATCH', path, { name: '  кот два  ', description: 'рыжий' }))[1].sticker;
+    assert.deepEqual([renamed.name, renamed.description], ['кот два', 'рыжий']);
+    assert.equal((await call('alice', 'PATCH', path, { tags: 'кот' }))[1].sticker.description, 'рыжий', 'a field left out stays');
+    assert.deepEqual(await call('alice', 'DELETE', path), [200, { ok: true }]);
   });
 
   test("stickers: a creator changes only their own, the switch is the manager's, places follow the level", async () => {
@@ -90,6 +115,21 @@ describe("a server's emoji, stickers and sounds", () => {
     assert.deepEqual(await call('boris', 'DELETE', `/api/guilds/g1/stickers/${borises.sticker.id}`), [200, { ok: true }]);
     delete guild.level;
     grantBoris(0);
+  });
+
+  test('a sound is judged by its whole first page or frames, and served as its own type only', async () => {
+    const meta = Buffer.from(JSON.stringify({ name: 'Гонг', emoji: null, volume: 1, startMs: 0, endMs: 1000 }));
+    const send = (file) => post('alice', '/api/guilds/g1/soundboard', form([['meta', meta, 'meta.json'], ['file', file, 'sound.ogg']]));
+    const broken = Buffer.from(OGG);
+    broken[40] ^= 0xff;
+    for (const file of [Buffer.from('OggS, and then just text'), Buffer.from('ID3 text after a tag-like start'), Buffer.from([0xff, 0xfb, 0x90, 0x00, 0x41, 0x42]), broken]) {
+      assert.deepEqual(await (await send(file)).json(), { error: 'sound-not-audio' });
+    }
+    const res = await send(OGG);
+    const { sound } = await res.json();
+    const file = await fetch(`${stand.origin}${sound.url}`, { headers: { cookie: cookies.alice } });
+    assert.deepEqual([file.headers.get('content-type'), file.headers.get('x-content-type-options')], ['audio/ogg', 'nosniff']);
+    assert.deepEqual(await call('alice', 'DELETE', `/api/guilds/g1/soundboard/${sound.id}`), [200, { ok: true }]);
   });
 
   test('sounds: an uploaded clip is judged by its bytes, edited and deleted with its right, within the places', async () => {

@@ -2,7 +2,7 @@
 // level, pictures judged by their bytes, and what a stranger may see and do.
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, test } from 'node:test';
-import { ALICE, BORIS, callAs, standWithGuild } from './client.js';
+import { ALICE, BORIS, callAs, KIRA, standWithGuild } from './client.js';
 import { drawPng } from '../src/pictures.js';
 
 let stand;
@@ -99,15 +99,45 @@ test('the door gives a stranger a code only for a server open to everyone, with 
     const answer = await call('kira', 'POST', '/api/guilds/g1/door', {});
     return answer.status === 200 ? (await answer.json()).code : answer.status;
   };
+  const card = async () => (await call('kira', 'GET', '/api/guilds/g1/door')).status;
   guild().joinSettings = { mode: 'invite', discoverable: true };
-  assert.equal(await door(), 404, 'the profile is closed');
+  assert.deepEqual([await door(), await card()], [404, 404], 'the profile is closed');
   guild().publicProfile = { ...guild().publicProfile, private: false };
-  assert.equal(await door(), 'DOOR1234');
+  assert.deepEqual([await door(), await card()], ['DOOR1234', 200]);
   guild().joinSettings = { mode: 'invite', discoverable: false };
-  assert.equal(await door(), 404, 'by invitation only');
+  assert.deepEqual([await door(), await card()], [404, 404], 'by invitation only');
   guild().joinSettings = { mode: 'apply', discoverable: true };
-  assert.equal(await door(), 404, 'by application only');
+  assert.deepEqual([await door(), await card()], [404, 404], 'by application only');
   stand.state.invites.delete('DOOR1234');
+});
+
+test('the door hands out only a plain link, or makes one, and a stranger comes in by it with no roles', async () => {
+  guild().joinSettings = { mode: 'invite', discoverable: true };
+  guild().publicProfile = { ...guild().publicProfile, private: false };
+  guild().roles = [{ id: 'r-mod', guildId: 'g1', name: 'Модератор', color: null, position: 1, permissions: 0 }];
+  const past = new Date(Date.now() - 3_600_000).toISOString();
+  const later = new Date(Date.now() + 3_600_000).toISOString();
+  const kept = [
+    ['ROLES001', { roleIds: ['r-mod'] }],
+    ['ONCE0001', { maxUses: 1 }],
+    ['TEMP0001', { temporary: true }],
+    ['ENDS0001', { expiresAt: later }],
+    ['GONE0001', { expiresAt: past }],
+  ];
+  for (const [code, invite] of stand.state.invites) if (invite.guildId === 'g1') stand.state.invites.delete(code);
+  for (const [code, terms] of kept) stand.state.invites.set(code, { code, guildId: 'g1', uses: 0, maxUses: 0, createdBy: ALICE.steamId64, ...terms });
+  const { code } = await (await call('kira', 'POST', '/api/guilds/g1/door', {})).json();
+  assert.match(code, /^[A-Za-z0-9]{8}$/);
+  assert.ok(!kept.some(([known]) => known === code), code);
+  assert.equal((await (await call('kira', 'POST', '/api/guilds/g1/door', {})).json()).code, code, 'the same link the next time');
+  assert.equal((await call('kira', 'POST', `/api/invites/${code}`, {})).status, 200);
+  assert.deepEqual(guild().memberRoles[KIRA.steamId64] ?? [], []);
+  assert.equal(stand.state.invites.get('ONCE0001').uses, 0, 'the one-use link is still there for whom it was meant');
+  const list = await (await call('alice', 'GET', '/api/guilds/g1/invites')).json();
+  assert.ok(!list.invites.some((row) => row.code === code), 'the door\'s own link is no manager\'s');
+  guild().members.delete(KIRA.steamId64);
+  for (const [known] of kept) stand.state.invites.delete(known);
+  stand.state.invites.delete(code);
 });
 
 const upload = (kind, bytes, nonce, name = 'picture.png') => {

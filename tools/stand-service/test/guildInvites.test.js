@@ -48,6 +48,8 @@ test('bodies the page never sends and roles above the maker are refused', async 
     [{ входов: -1 }, 400, 'bad-request'],
     [{ временное: true, роли: ['r-b'] }, 400, 'bad-request'],
     [{ роли: ['1', '2', '3', '4', '5', '6'] }, 400, 'bad-request'],
+    [{ часов: 24, maxUses: 1 }, 400, 'bad-request'],
+    [{ hours: 1 }, 400, 'bad-request'],
     [{ роли: ['r-top'] }, 403, 'invite-role-forbidden'],
     [{ роли: ['r-missing'] }, 403, 'invite-role-forbidden'],
   ]) {

@@ -58,11 +58,13 @@ describe('the lived-in account', () => {
   });
 
   test('the door of a server the caller is not in, and of a closed one', async () => {
+    Object.assign(stand.state.guilds.get('g-open'), { joinSettings: { mode: 'invite', discoverable: true }, publicProfile: { private: false } });
     assert.deepEqual(await (await get('/api/guilds/g-open/door')).json(), { guildId: 'g-open', name: 'Открытый', icon: null, members: 1, badge: null, channelId: 'c-open' });
     const closed = await get('/api/guilds/g-closed/door');
     assert.equal(closed.status, 404);
     assert.deepEqual(await closed.json(), { error: 'closed' });
     assert.equal((await fetch(`${stand.origin}/api/guilds/g-open/door`)).status, 401);
+    Object.assign(stand.state.guilds.get('g-open'), { joinSettings: undefined, publicProfile: undefined });
   });
 
   test('notices come with the session and a read mark takes one away', async () => {

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { ALICE, BORIS, GUILD_CHANNEL, KIRA, signIn, standWithGuild, totpNow } from './client.js';
-import { createApp } from '../src/botApps.js';
+import { botAppsOf, createApp } from '../src/botApps.js';
 import { digestOf } from '../src/botPlatform.js';
 import { startEventReceiver } from './eventReceiver.js';
 
@@ -51,21 +51,61 @@ describe('the staff console on the stand-in', () => {
     assert.equal((await call('boris', 'GET', '/api/admin/overview')).status, 200);
   });
 
+  test('a cursor no page gave is refused by every console list, never read as the first page', async () => {
+    await control('/__stand/admin', { steamId64: BORIS.steamId64, bots: true });
+    const { app } = createApp(stand.state, KIRA.steamId64, 'Курсорный');
+    const lists = [
+      ['/api/admin/reports?after=', 'invalid'],
+      ['/api/admin/notices?cursor=', 'invalid'],
+      ['/api/admin/messages?before=', 'invalid'],
+      ['/api/admin/audit?cursor=', 'invalid'],
+      ['/api/admin/appeals?after=', 'invalid'],
+      ['/api/admin/ceilings/history?cursor=', 'invalid'],
+      ['/api/admin/configuration/runtime/history?cursor=', 'invalid'],
+      ['/api/admin/support?cursor=', 'invalid'],
+      ['/api/admin/bots?cursor=', 'bot_invalid_request'],
+      [`/api/admin/bots/${app.id}/installations?cursor=`, 'bot_invalid_request'],
+      [`/api/admin/bots/${app.id}/deliveries?cursor=`, 'bot_invalid_request'],
+      [`/api/admin/bots/${app.id}/activity?cursor=`, 'bot_invalid_request'],
+    ];
+    const got = [];
+    for (const [path, error] of lists) {
+      for (const cursor of ['нет-такого', '-5', '99999']) {
+        const answer = await call('boris', 'GET', `${path}${encodeURIComponent(cursor)}`);
+        if (answer.status !== 400 || answer.body.error !== error) got.push(`${path}${cursor}: ${answer.status}`);
+      }
+      assert.equal((await call('boris', 'GET', path.slice(0, path.lastIndexOf(path.includes('&') ? '&' : '?')))).status, 200, path);
+    }
+    botAppsOf(stand.state).delete(app.id);
+    await control('/__stand/admin', { steamId64: BORIS.steamId64, bots: false });
+    assert.deepEqual(got, []);
+  });
+
+  test('a grant holds only in the session that bought it', async () => {
+    // Another session of the same operator, as a second sign-in opens it.
+    const elsewhere = `quoval_session=${stand.state.openSession(stand.state.accounts.get(BORIS.steamId64))}`;
+    const overview = (cookie) => fetch(`${stand.origin}/api/admin/overview`, { headers: { cookie, 'x-quorin-admin-mfa': grants.boris } }).then(async (r) => [r.status, (await r.json()).error]);
+    assert.deepEqual(await overview(elsewhere), [403, 'admin-mfa-required']);
+    assert.deepEqual(await overview(cookies.boris), [200, undefined]);
+  });
+
   test('an operator can neither act on themselves nor on the founder nor on a peer; only the founder changes operators', async () => {
     const cases = [
-      ['boris', BORIS.steamId64, 'ban', { banned: true }, 400, 'cannot ban yourself'],
-      ['boris', BORIS.steamId64, 'admin', { admin: false }, 400, 'cannot change your own admin'],
-      ['boris', BORIS.steamId64, 'revoke-sessions', {}, 400, 'use your own settings'],
+      ['boris', BORIS.steamId64, 'ban', { banned: true }, 403, 'cannot ban yourself'],
+      ['boris', BORIS.steamId64, 'admin', { admin: false }, 403, 'cannot change your own admin'],
+      ['boris', BORIS.steamId64, 'revoke-sessions', {}, 403, 'use your own settings'],
       ['boris', ALICE.steamId64, 'ban', { banned: true }, 403, 'protected admin'],
       ['boris', ALICE.steamId64, 'disconnect', {}, 403, 'protected admin'],
       ['boris', KIRA.steamId64, 'admin', { admin: true }, 403, 'env admin only'],
-      ['alice', ALICE.steamId64, 'ban', { banned: true }, 400, 'cannot ban yourself'],
+      ['alice', ALICE.steamId64, 'ban', { banned: true }, 403, 'cannot ban yourself'],
       ['boris', KIRA.steamId64, 'ban', { banned: 'yes' }, 400, 'invalid'],
     ];
+    const journalled = (await journal()).length;
     for (const [who, target, action, body, status, error] of cases) {
       const answer = await call(who, 'POST', `/api/admin/users/${target}/${action}`, body);
       assert.deepEqual([answer.status, answer.body.error], [status, error], `${who} ${action} ${target}`);
     }
+    assert.equal((await journal()).length, journalled, 'a refusal is not journalled');
     assert.equal((await call('alice', 'POST', `/api/admin/users/${KIRA.steamId64}/admin`, { admin: true })).status, 200);
     assert.deepEqual(await call('boris', 'POST', `/api/admin/users/${KIRA.steamId64}/ban`, { banned: true }).then((a) => [a.status, a.body.error]), [403, 'peer admin']);
     assert.equal((await call('alice', 'POST', `/api/admin/users/${KIRA.steamId64}/admin`, { admin: false })).status, 200);
@@ -259,7 +299,7 @@ describe('the staff console on the stand-in', () => {
     const kira = KIRA.steamId64;
     const cases = [
       ['boris', ALICE.steamId64, 'POST', { ключ: 'команда', причина: 'своя' }, [403, 'protected admin']],
-      ['boris', BORIS.steamId64, 'POST', { ключ: 'команда', причина: 'своя' }, [400, 'cannot badge yourself']],
+      ['boris', BORIS.steamId64, 'POST', { ключ: 'команда', причина: 'своя' }, [403, 'cannot badge yourself']],
       ['boris', kira, 'POST', { ключ: 'официальный', причина: 'проверен' }, [400, 'unknown-badge']],
       ['boris', kira, 'POST', { ключ: 'команда', причина: 'x' }, [400, 'invalid']],
       ['boris', kira, 'POST', { ключ: 'команда', причина: 'в команде', дней: 7 }, [200, false]],
@@ -301,7 +341,7 @@ describe('the staff console on the stand-in', () => {
     const strip = (who, id, body) => call(who, 'POST', `/api/admin/users/${id}/strip-identity`, body).then((a) => [a.status, a.body.error]);
     const ok = { снять: ['bio'], причина: 'реклама' };
     const cases = [
-      ['boris', BORIS.steamId64, ok, 400, 'use your own settings'],
+      ['boris', BORIS.steamId64, ok, 403, 'use your own settings'],
       ['boris', ALICE.steamId64, ok, 403, 'protected admin'],
       ['boris', zoya, { снять: [], причина: 'реклама' }, 400, 'invalid'],
       ['boris', zoya, { снять: ['bio'], причина: 'x' }, 400, 'invalid'],
@@ -352,7 +392,7 @@ describe('the staff console on the stand-in', () => {
     const key = 'символов в сообщении';
     const set = (who, id, body) => call(who, 'POST', `/api/admin/users/${id}/ceilings`, body).then((a) => [a.status, a.body.error, a.body.message]);
     const cases = [
-      ['boris', BORIS.steamId64, { ключ: key, значение: 9000, причина: 'флуд' }, 400, 'use your own settings'],
+      ['boris', BORIS.steamId64, { ключ: key, значение: 9000, причина: 'флуд' }, 403, 'use your own settings'],
       ['boris', ALICE.steamId64, { ключ: key, значение: 9000, причина: 'флуд' }, 403, 'protected admin'],
       ['boris', kira, { ключ: key, значение: 9000, причина: 'x' }, 400, 'invalid'],
       ['boris', kira, { ключ: 'эмодзи на сервер', значение: 9, причина: 'флуд' }, 400, 'invalid'],
@@ -434,6 +474,9 @@ describe('the staff console on the stand-in', () => {
     const receiver = await startEventReceiver();
     if (!receiver) return t.skip('port 443 cannot be bound here');
     t.after(() => receiver.close());
+    // A host whose name leads to the receiver, whose certificate does not hold that name: the bot that never answers.
+    stand.state.resolveHost = async (host) => (host === 'silent.example' ? [{ address: receiver.host, family: 4 }] : []);
+    t.after(() => delete stand.state.resolveHost);
     await control('/__stand/admin', { steamId64: ALICE.steamId64, bots: true });
     const guildId = 'g-hooks';
     stand.state.guilds.set(guildId, { id: guildId, name: 'Причал', ownerId: ALICE.steamId64, members: new Set([ALICE.steamId64]), channels: [{ id: GUILD_CHANNEL, guildId, name: 'общий', type: 'text', position: 0, topic: null }] });
@@ -463,7 +506,7 @@ describe('the staff console on the stand-in', () => {
     };
     const cases = [
       ['слушает', receiver.url, ['interaction.created'], [['acknowledged', 'acknowledged', 1]]],
-      ['молчит', 'https://127.0.0.2/events', ['interaction.created'], [['unknown', 'unknown', 1]]],
+      ['молчит', 'https://silent.example/events', ['interaction.created'], [['unknown', 'unknown', 1]]],
       ['не подписан', receiver.url, [], []],
     ];
     for (const [name, url, events, expected] of cases) {

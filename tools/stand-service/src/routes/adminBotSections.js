@@ -6,7 +6,7 @@ import { journal } from '../adminDesk.js';
 import { botAppsOf } from '../botApps.js';
 import { botPlatformOf } from '../botPlatform.js';
 import { botActivityOf, botDeliveriesOf, botDeskOf, recordBotActivity } from '../botDesk.js';
-import { botDeskRoute, pageFrom } from './adminBots.js';
+import { botDeskRoute, pageFrom, refuseBotCursor } from './adminBots.js';
 
 const INSTALL_PAGE = 25;
 const MESSAGE_PAGE = 10;
@@ -102,8 +102,9 @@ const installOf = (state, app, id) => installsOf(state, app).find((item) => item
 
 export const adminBotSectionPatterns = [
   route('GET', `${APP}/installations`, ({ state, res, url, app }) => {
-    const { page, nextCursor } = pageFrom(installsOf(state, app), url, INSTALL_PAGE);
-    return send(res, 200, { items: page.map((install) => installView(state, app, install)), nextCursor });
+    const paged = pageFrom(installsOf(state, app), url, INSTALL_PAGE);
+    if (!paged) return refuseBotCursor(res);
+    return send(res, 200, { items: paged.page.map((install) => installView(state, app, install)), nextCursor: paged.nextCursor });
   }),
   route('GET', `${INSTALL}/permissions`, ({ state, res, url, app, params }) => {
     const install = installOf(state, app, params[1]);
@@ -115,7 +116,9 @@ export const adminBotSectionPatterns = [
   route('GET', `${INSTALL}/messages`, ({ state, res, url, me, app, params }) => {
     const install = installOf(state, app, params[1]);
     if (!install) return send(res, 404, { error: 'bot_not_found' });
-    const { page, nextCursor } = pageFrom(sentMessages(state, app, install), url, MESSAGE_PAGE);
+    const paged = pageFrom(sentMessages(state, app, install), url, MESSAGE_PAGE);
+    if (!paged) return refuseBotCursor(res);
+    const { page, nextCursor } = paged;
     journal(state, me.steamId64, 'bot.messages', 'bot', app.id, { installationId: install.installationId });
     recordBotActivity(state, app.id, me.steamId64, 'moderation.messages_viewed', { guildId: install.guildId, targetId: install.installationId });
     return send(res, 200, { sourceKind: app.kind, items: page, nextCursor });
@@ -123,11 +126,13 @@ export const adminBotSectionPatterns = [
   route('GET', `${APP}/activity`, ({ state, res, url, app }) => {
     const kind = url.searchParams.get('kind') ?? 'actions';
     if (!Object.hasOwn(ACTIVITY_KINDS, kind)) return send(res, 400, { error: 'bot_invalid_request' });
-    const { page, nextCursor } = pageFrom(botActivityOf(state, app.id).filter(ACTIVITY_KINDS[kind]), url, ACTIVITY_PAGE);
-    return send(res, 200, { items: page, nextCursor });
+    const paged = pageFrom(botActivityOf(state, app.id).filter(ACTIVITY_KINDS[kind]), url, ACTIVITY_PAGE);
+    if (!paged) return refuseBotCursor(res);
+    return send(res, 200, { items: paged.page, nextCursor: paged.nextCursor });
   }),
   route('GET', `${APP}/deliveries`, ({ state, res, url, app }) => {
-    const { page, nextCursor } = pageFrom(botDeliveriesOf(state, app.id), url, DELIVERY_PAGE);
-    return send(res, 200, { items: page, nextCursor });
+    const paged = pageFrom(botDeliveriesOf(state, app.id), url, DELIVERY_PAGE);
+    if (!paged) return refuseBotCursor(res);
+    return send(res, 200, { items: paged.page, nextCursor: paged.nextCursor });
   }),
 ];

@@ -5,7 +5,7 @@
 // is kept with the application and in the operators' journal.
 import { randomUUID } from 'node:crypto';
 import { send } from '../http.js';
-import { journal, operatorRoute } from '../adminDesk.js';
+import { journal, offsetCursor, operatorRoute } from '../adminDesk.js';
 import { botAppsOf, installCountOf, keepCatalogHonest, revokeToken } from '../botApps.js';
 import { botPlatformOf } from '../botPlatform.js';
 import { ACTIVITY_KEPT, keepRevokedInstall, recordBotActivity } from '../botDesk.js';
@@ -19,11 +19,15 @@ const STATUSES = new Set(['all', 'active', 'banned', 'deleted']);
 export const botDeskRoute = (method, pattern, handle) =>
   operatorRoute(method, pattern, (context) => (context.me.bots === true ? handle(context) : send(context.res, 403, { error: 'bot_forbidden' })));
 
-/** One page of `rows` from the cursor the previous page gave (an offset). */
+/** One page of `rows` from the cursor the previous page gave (an offset); null for a cursor no page gave. */
 export function pageFrom(rows, url, size) {
-  const start = Math.max(0, Number(url.searchParams.get('cursor')) || 0);
+  const start = offsetCursor(url, rows.length);
+  if (start === null) return null;
   return { page: rows.slice(start, start + size), nextCursor: start + size < rows.length ? String(start + size) : null };
 }
+
+/** The desk's answer to a cursor no page gave. */
+export const refuseBotCursor = (res) => send(res, 400, { error: 'bot_invalid_request' });
 
 const statusOf = (app) => app.status ?? 'active';
 const revisionOf = (app) => app.revision ?? 1;
@@ -83,8 +87,9 @@ export const adminBotPatterns = [
     const rows = [...botAppsOf(state).values()]
       .filter((app) => (status === 'all' || statusOf(app) === status) && (!applicationId || app.id === applicationId) && (!ownerId || app.ownerId === ownerId))
       .sort((a, b) => b.createdAt.localeCompare(a.createdAt) || b.id.localeCompare(a.id));
-    const { page, nextCursor } = pageFrom(rows, url, PAGE);
-    return send(res, 200, { items: page.map((app) => adminView(state, app)), nextCursor });
+    const paged = pageFrom(rows, url, PAGE);
+    if (!paged) return refuseBotCursor(res);
+    return send(res, 200, { items: paged.page.map((app) => adminView(state, app)), nextCursor: paged.nextCursor });
   }),
   botDeskRoute('GET', /^\/api\/admin\/bots\/([^/]+)$/, ({ state, res, me, params }) => {
     const app = botAppsOf(state).get(params[0]);

@@ -4,7 +4,7 @@
 import { createHash, randomBytes } from 'node:crypto';
 import { createRequire } from 'node:module';
 import { send } from '../http.js';
-import { deskOf, isFounder, journal, operatorRoute } from '../adminDesk.js';
+import { deskOf, isFounder, journal, offsetCursor, operatorRoute, refuseCursor } from '../adminDesk.js';
 
 const require = createRequire(import.meta.url);
 const policy = require('../../web-shared/ceilings.js');
@@ -74,7 +74,8 @@ export const adminCeilingPatterns = [
   operatorRoute('GET', /^\/api\/admin\/ceilings$/, ({ state, res, me }) => send(res, 200, configOf(ceilingsOf(state), me))),
   operatorRoute('GET', /^\/api\/admin\/ceilings\/history$/, ({ state, res, url }) => {
     const rows = ceilingsOf(state).history;
-    const start = Math.max(0, Number(url.searchParams.get('cursor') ?? 0) || 0);
+    const start = offsetCursor(url, rows.length);
+    if (start === null) return refuseCursor(res);
     return send(res, 200, { rows: rows.slice(start, start + 50), nextCursor: start + 50 < rows.length ? String(start + 50) : null });
   }),
   operatorRoute('PUT', /^\/api\/admin\/ceilings$/, ({ state, res, me, body }) => {

@@ -3,7 +3,7 @@
 // people's words) and the operators' journal itself.
 import { randomUUID } from 'node:crypto';
 import { send } from '../http.js';
-import { deskOf, journal, operatorRoute, pageAfter, pushAttention } from '../adminDesk.js';
+import { deskOf, journal, operatorRoute, pageAfter, pushAttention, refuseCursor } from '../adminDesk.js';
 import { reportsOf } from './reports.js';
 import { withdrawUploads } from './uploads.js';
 import { asEvidence } from '../evidence.js';
@@ -240,7 +240,9 @@ export const adminContentPatterns = [
     const status = url.searchParams.get('status') ?? 'pending';
     const rows = reportsOf(state).filter((report) => report.status === status).reverse();
     const now = Date.now();
-    return send(res, 200, { items: pageAfter(rows, (report) => report.reportId, url.searchParams.get('after'), REPORT_PAGE).map((report) => reportRow(state, report, now)) });
+    const page = pageAfter(rows, (report) => report.reportId, url.searchParams.get('after'), REPORT_PAGE);
+    if (!page) return refuseCursor(res);
+    return send(res, 200, { items: page.map((report) => reportRow(state, report, now)) });
   }),
   operatorRoute('POST', /^\/api\/admin\/reports\/([^/]+)\/resolve$/, ({ state, res, me, body, params }) => {
     const report = reportsOf(state).find((item) => item.reportId === params[0]);
@@ -268,6 +270,7 @@ export const adminContentPatterns = [
   operatorRoute('GET', /^\/api\/admin\/notices$/, ({ state, res, url }) => {
     const rows = deskOf(state).notices;
     const page = pageAfter(rows, (notice) => notice.id, url.searchParams.get('cursor'), NOTICE_PAGE);
+    if (!page) return refuseCursor(res);
     const more = page.length > 0 && rows.indexOf(page.at(-1)) < rows.length - 1;
     return send(res, 200, { items: page, ещё: more, курсор: more ? page.at(-1).id : null });
   }),
@@ -291,6 +294,7 @@ export const adminContentPatterns = [
       (row) => (q === '' || row.content.toLowerCase().includes(q)) && (!channelId || row.channelId === channelId) && (!authorId || row.authorId === authorId),
     );
     const page = pageAfter(rows, (row) => row.id, before, limit);
+    if (!page) return refuseCursor(res);
     const more = page.length > 0 && rows.indexOf(page.at(-1)) < rows.length - 1;
     journal(state, me.steamId64, 'message.read', authorId ? 'user' : 'message', authorId ?? channelId ?? null, { ...(q ? { q } : {}), ...(channelId ? { channelId } : {}) });
     const now = Date.now();
@@ -311,6 +315,7 @@ export const adminContentPatterns = [
     const limit = Math.min(AUDIT_MAX, Math.max(1, Number(url.searchParams.get('limit')) || 50));
     const rows = deskOf(state).journal.filter((entry) => (!targetId || entry.targetId === targetId) && (!action || entry.action === action));
     const page = pageAfter(rows, (entry) => entry.id, url.searchParams.get('cursor'), limit);
+    if (!page) return refuseCursor(res);
     const more = page.length > 0 && rows.indexOf(page.at(-1)) < rows.length - 1;
     return send(res, 200, { items: page, nextCursor: more ? page.at(-1).id : null });
   }),

@@ -60,7 +60,7 @@ const PERSON_BADGES = new Set(ЗВАНИЯ.filter((entry) => entry.кому !== 
 
 /** Why `me` may not change `target`'s badges: only the founder gives one to themselves or to an operator. */
 function badgeRefusal(me, target) {
-  if (me.steamId64 === target.steamId64) return isFounder(me) ? null : { status: 400, error: 'cannot badge yourself' };
+  if (me.steamId64 === target.steamId64) return isFounder(me) ? null : { status: 403, error: 'cannot badge yourself' };
   if (isFounder(target)) return { status: 403, error: 'protected admin' };
   if (isOperator(target) && !isFounder(me)) return { status: 403, error: 'peer admin' };
   return null;
@@ -121,9 +121,9 @@ const newestFirst = (a, b) => createdOf(b).localeCompare(createdOf(a)) || b.stea
 function refusalOf(me, target, action) {
   const self = me.steamId64 === target.steamId64;
   if (self) {
-    if (action === 'ban') return { status: 400, error: 'cannot ban yourself' };
-    if (action === 'admin') return { status: 400, error: 'cannot change your own admin' };
-    if (action !== 'upload-quota/reset') return { status: 400, error: 'use your own settings' };
+    if (action === 'ban') return { status: 403, error: 'cannot ban yourself' };
+    if (action === 'admin') return { status: 403, error: 'cannot change your own admin' };
+    if (action !== 'upload-quota/reset') return { status: 403, error: 'use your own settings' };
     return null;
   }
   if (isFounder(target)) return { status: 403, error: 'protected admin' };

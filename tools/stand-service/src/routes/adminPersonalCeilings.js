@@ -4,18 +4,17 @@
 import { createRequire } from 'node:module';
 import { send } from '../http.js';
 import { isFounder, isOperator, journal, operatorRoute } from '../adminDesk.js';
-import { ceilingsOf, inForce } from './adminCeilings.js';
+import { ladderCeiling } from '../personCeilings.js';
 
 const require = createRequire(import.meta.url);
 const policy = require('../../web-shared/ceilings.js');
 const PERSON_KEYS = policy.CEILING_KEYS.filter((key) => policy.ВЛАДЕЛЕЦ_ПОТОЛКА[key] !== 'сервер');
 
-const levelOf = (account) => (account.level === 'подписка' && (!account.levelUntil || Date.parse(account.levelUntil) > Date.now()) ? 'подписка' : 'все');
 
 function rowsOf(state, account) {
   const notes = account.ceilingNotes ?? {};
   return PERSON_KEYS.map((key) => {
-    const ladder = inForce(ceilingsOf(state), key, levelOf(account));
+    const ladder = ladderCeiling(state, account, key);
     const own = account.ceilings?.[key];
     const locked = policy.БЕЗ_ЛИЧНОЙ_ПРАВКИ.get(key);
     return {
@@ -30,7 +29,7 @@ function rowsOf(state, account) {
 }
 
 function refusalOf(me, target) {
-  if (me.steamId64 === target.steamId64) return isFounder(me) ? null : { status: 400, error: 'use your own settings' };
+  if (me.steamId64 === target.steamId64) return isFounder(me) ? null : { status: 403, error: 'use your own settings' };
   if (isFounder(target)) return { status: 403, error: 'protected admin' };
   return isOperator(target) && !isFounder(me) ? { status: 403, error: 'peer admin' } : null;
 }

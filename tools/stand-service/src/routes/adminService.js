@@ -6,7 +6,7 @@ import { setEvidenceLife } from '../evidence.js';
 import { createHash } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { spendTotp, attemptWait, noteFailure, noteSuccess } from '../accountSecurity.js';
-import { attentionOf, deskOf, isOperator, issueGrant, isFounder, journal, operatorRoute } from '../adminDesk.js';
+import { attentionOf, deskOf, isOperator, issueGrant, isFounder, journal, offsetCursor, operatorRoute, refuseCursor } from '../adminDesk.js';
 import { signedInSession } from './auth.js';
 import { guildOfChannel } from '../visibility.js';
 
@@ -79,7 +79,7 @@ export const adminServicePatterns = [
       }
       noteSuccess(me);
       journal(state, me.steamId64, 'admin.mfa.verify', 'user', me.steamId64);
-      return send(res, 200, issueGrant(state, me.steamId64));
+      return send(res, 200, issueGrant(state, session));
     },
   },
   operatorRoute('GET', /^\/api\/admin\/attention$/, ({ state, res }) => send(res, 200, attentionOf(state))),
@@ -128,7 +128,8 @@ export const adminServicePatterns = [
     const kind = kindOf(params[0]);
     if (!kind) return send(res, 404, { error: 'not-found' });
     const rows = configOf(state, kind).history;
-    const start = Math.max(0, Number(url.searchParams.get('cursor') ?? 0) || 0);
+    const start = offsetCursor(url, rows.length);
+    if (start === null) return refuseCursor(res);
     const page = rows.slice(start, start + HISTORY_PAGE);
     return send(res, 200, { rows: page, nextCursor: start + HISTORY_PAGE < rows.length ? String(start + HISTORY_PAGE) : null });
   }),

@@ -4,7 +4,7 @@
 import { randomUUID } from 'node:crypto';
 import { createRequire } from 'node:module';
 import { send } from '../http.js';
-import { journal, operatorRoute, pageAfter, pushAttention } from '../adminDesk.js';
+import { journal, operatorRoute, pageAfter, pushAttention, refuseCursor } from '../adminDesk.js';
 import { standingRecord, standingWeight } from '../standing.js';
 import { reportsOf } from './reports.js';
 
@@ -76,6 +76,7 @@ export const adminStandingPatterns = [
       (account.violations ?? []).filter((item) => item.appeal === 'pending').map((item) => ({ account, item })),
     );
     const page = pageAfter(waiting, ({ item }) => item.id, url.searchParams.get('after'), APPEALS_PAGE);
+    if (!page) return refuseCursor(res);
     return send(res, 200, {
       items: page.map(({ account, item }) => ({ id: item.id, userId: account.steamId64, name: account.name, avatar: account.avatar ?? null, severity: item.severity, reason: item.reason, details: item.details ?? null, appealText: item.appealText ?? '', expiresAt: item.expiresAt, cursor: item.id })),
     });

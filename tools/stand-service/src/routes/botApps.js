@@ -3,11 +3,13 @@
 // bots platform is open to them, every change carries the portal header, a switched-off
 // application changes no more, and a bot token registers commands only while it is current.
 import { readBody, readJson, send } from '../http.js';
-import { appOfToken, APPS_PER_OWNER, botAppsOf, catalogEligible, createApp, installCountOf, issueToken, keepCatalogHonest, ownedBy, ownerView, readCommands, revokeToken, UPLOAD_PATH } from '../botApps.js';
+import { appOfToken, APPS_PER_OWNER, botAppsOf, catalogEligible, createApp, installCountOf, issueToken, keepCatalogHonest, ownedBy, ownerView, readCommands, revokeToken } from '../botApps.js';
 import { botPlatformOf } from '../botPlatform.js';
 import { deliver, eventsUrlAcceptable, newEventsSecret, pingAnswered } from '../botEvents.js';
+import { checkedEventsAddress } from '../externalAddress.js';
 import { PERM } from '../guildRights.js';
 import { signedInSession as signedIn } from './auth.js';
+import { ownPicture } from './uploads.js';
 
 const APP = '/api/bot-platform/apps/([0-9a-f-]{36})';
 const BOT_KEYS = new Set(['avatar', 'public', 'messageContent', 'defaultPermissions', 'listed']);
@@ -52,6 +54,9 @@ function eventsAnswer(app, installations, secret) {
   return { url: app.eventsUrl, version: app.eventsVersion, installations, secret };
 }
 
+/** A picture an application may show: none, the one it shows now, or a picture its owner uploaded. */
+const ownerPicture = (state, app, value, current) => value === null || (typeof value === 'string' && (value === current || ownPicture(state, value, app.ownerId)));
+
 export const botAppPatterns = [
   route('GET', '/api/bot-platform/apps', ({ state, req, res, cookies }) => {
     const session = developer(state, req, cookies, res);
@@ -72,7 +77,7 @@ export const botAppPatterns = [
     if (!app) return;
     const body = await readJson(req, 16 * 1024);
     const name = typeof body?.name === 'string' ? body.name.trim() : '';
-    const fits = name.length >= 1 && name.length <= 64 && typeof body.description === 'string' && body.description.length <= 1000 && (body.icon === null || UPLOAD_PATH.test(body.icon ?? ''));
+    const fits = name.length >= 1 && name.length <= 64 && typeof body.description === 'string' && body.description.length <= 1000 && ownerPicture(state, app, body.icon, app.icon);
     if (!fits) return invalid(res);
     Object.assign(app, { name, description: body.description, icon: body.icon });
     keepCatalogHonest(app);
@@ -87,7 +92,7 @@ export const botAppPatterns = [
     const [key] = keys;
     const value = body[key];
     if (key === 'avatar') {
-      if (value !== null && !UPLOAD_PATH.test(value ?? '')) return invalid(res);
+      if (!ownerPicture(state, app, value, app.botAvatar)) return invalid(res);
       app.botAvatar = value;
     } else if (key === 'defaultPermissions') {
       if (!isMask(value)) return invalid(res);
@@ -124,10 +129,11 @@ export const botAppPatterns = [
     if (!app) return;
     const body = await readJson(req, 8192);
     const url = typeof body?.url === 'string' ? body.url.trim() : '';
-    if (!eventsUrlAcceptable(url)) return send(res, 400, { error: 'bot_events_url_refused' });
+    // Only an external host: nothing is sent to the service's own network, not even the ping.
+    if (!eventsUrlAcceptable(url) || !(await checkedEventsAddress(new URL(url), state.resolveHost))) return send(res, 400, { error: 'bot_events_url_refused' });
     const fresh = app.eventsSecret === null;
     const secret = fresh ? newEventsSecret() : app.eventsSecret;
-    if (!(await pingAnswered(url, secret))) return send(res, 400, { error: 'bot_events_url_refused' });
+    if (!(await pingAnswered(url, secret, state.resolveHost))) return send(res, 400, { error: 'bot_events_url_refused' });
     const same = url === app.eventsUrl;
     Object.assign(app, { eventsUrl: url, eventsSecret: secret });
     if (!same) app.eventsVersion += 1;
@@ -152,7 +158,7 @@ export const botAppPatterns = [
     const app = ownApp(state, req, cookies, res, params);
     if (!app) return;
     if (app.eventsUrl === null) return send(res, 409, { error: 'bot_not_listening' });
-    const { id, outcome } = await deliver(app.eventsUrl, app.eventsSecret, 'test', { applicationId: app.id, installCount: installCountOf(state, app) });
+    const { id, outcome } = await deliver(app.eventsUrl, app.eventsSecret, 'test', { applicationId: app.id, installCount: installCountOf(state, app) }, undefined, state.resolveHost);
     send(res, 200, { id, outcome });
   }),
   route('PUT', '/api/bot/v1/commands', async ({ state, req, res }) => {

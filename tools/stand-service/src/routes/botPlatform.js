@@ -1,6 +1,7 @@
 // "/api/bot-platform/…" reads and calls a press on a bot's control makes: the bots installed in a
-// server, a control's current definition, and the call itself with its receipt. A call's key makes
-// a repeat of it answer the first receipt again.
+// server, a control's current definition, and the call itself with its receipt. A call names a
+// channel of the bot's server that the caller sees and the bot may reach. A call's key makes a
+// repeat of it answer the first receipt again.
 import { randomUUID } from 'node:crypto';
 import { readJson, send } from '../http.js';
 import { answerPress, botPlatformOf, controlOf, digestOf, installationOf } from '../botPlatform.js';
@@ -10,12 +11,26 @@ import { botAppPatterns } from './botApps.js';
 import { botInstallPatterns } from './botInstalls.js';
 import { botCommandPatterns, commandOf } from './botCommands.js';
 import { botWebhookPatterns } from './botWebhooks.js';
+import { can, channelMask, PERM } from '../guildRights.js';
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
 const text = (value, max) => typeof value === 'string' && value.length >= 1 && value.length <= max;
 
 const memberOf = (state, guildId, userId) => state.guilds.get(guildId)?.members.has(userId) === true;
 const publicInstall = ({ applicationId, serviceId, installationId, name, description, icon, installationVersion, tokenVersion }) => ({ applicationId, serviceId, installationId, name, description, icon, installationVersion, tokenVersion });
+
+/**
+ * Why a call may not name this channel, as [status, code], or null: it must be a chat channel of the
+ * install's server that the caller sees (else it is not found) and within the bot's reach (every
+ * chat channel when it was given none).
+ */
+function channelRefusal(state, install, userId, channelId) {
+  const guild = state.guilds.get(install.guildId);
+  const channel = (guild?.channels ?? []).find((item) => item.id === channelId && (item.type === 'text' || item.type === 'voice'));
+  if (!channel || !can(channelMask(guild, userId, channelId) ?? 0, PERM.VIEW_CHANNEL)) return [404, 'bot_not_found'];
+  const reach = install.channelIds ?? [];
+  return reach.length === 0 || reach.includes(channelId) ? null : [403, 'bot_forbidden'];
+}
 
 function withInstall(state, req, cookies, res, params) {
   const session = signedIn(state, req, cookies, res);
@@ -76,6 +91,8 @@ const pressPatterns = [
       if (!text(body?.channelId, 64) || !(byCommand || byControl) || values === null || typeof values !== 'object' || Array.isArray(values)) {
         return send(res, 400, { error: 'bot_invalid_request' });
       }
+      const refused = channelRefusal(state, install, session.steamId64, body.channelId);
+      if (refused) return send(res, refused[0], { error: refused[1] });
       const definition = byCommand ? commandOf(state, install, body.command) : controlOf(state, install, body.channelId, body.messageId, body.componentId);
       if (!definition) return send(res, 404, { error: 'bot_not_found' });
       if (digestOf(definition) !== body.definitionDigest) return send(res, 409, { error: 'bot_definition_changed' });

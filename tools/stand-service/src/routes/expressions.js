@@ -1,6 +1,7 @@
 // "/api/…" stickers of servers, favourite GIFs, the emoji and sticker catalogues of the account and
 // the servers two people share. Kept in memory per stand; servers come from the stand's own list.
 import { randomBytes } from 'node:crypto';
+import { createRequire } from 'node:module';
 import { z } from 'zod';
 import { readJson, send } from '../http.js';
 import { colourOf, drawPng } from '../pictures.js';
@@ -8,8 +9,22 @@ import { sessionOf } from './auth.js';
 import { gifAccessFor } from './gifService.js';
 import { mayAddExpressions, mayChangeExpression, mayManageExpressions, placesOf } from '../expressionRights.js';
 import { storedUpload } from './uploads.js';
+import { stickerFits } from '../stickerFiles.js';
+
+const require = createRequire(import.meta.url);
+const { stickerMetaSchema } = require('../../web-shared/wire/bots.js');
 
 const GIF_PLACES = 250;
+// Exactly the fields the page sends: a new sticker's all (description and tags may be left out), a change's at least one.
+const stickerBody = z.strictObject({ ...stickerMetaSchema.shape, url: z.string() });
+const stickerChange = z.strictObject({ ...stickerMetaSchema.partial().shape, url: z.string().optional() });
+
+/** The fields a change names, checked; the rules' defaults never stand in for a field it left out. */
+function changedFields(body) {
+  const asked = stickerChange.safeParse(body);
+  const named = body && typeof body === 'object' ? Object.keys(body) : [];
+  return asked.success && named.length > 0 ? Object.fromEntries(named.map((key) => [key, asked.data[key]])) : null;
+}
 const STICKER_PATH = /^\/uploads\/[0-9a-f]{32}\.(?:webp|png)$/;
 const OWN_GIF = /^\/(?:m|uploads)\/[0-9a-f]{32}\.webp$/;
 const shelves = new WeakMap();
@@ -103,14 +118,14 @@ export const expressionSeedRoutes = {
 
 const stickerPlaces = (guild) => placesOf(guild, 'стикеров на сервер');
 const libraryAnswer = (guild, library) => ({ stickers: library.stickers, max: stickerPlaces(guild), enabled: library.enabled });
-const TEXT_FIELDS = ['name', 'description', 'tags', 'emoji'];
 
-/** The picture of a new or replaced sticker: one the caller uploaded (judged from its bytes then) or one the stand-in drew. */
+/** The size of a new or replaced sticker's picture: one the caller uploaded (judged from its bytes then) within a sticker's limits, or one the stand-in drew. */
 function stickerPicture(state, me, url) {
   if (typeof url !== 'string' || !STICKER_PATH.test(url)) return null;
   if (drawnOf(state).has(url)) return { width: 160, height: 160 };
   const upload = storedUpload(state, url);
-  return upload && upload.owner === me && upload.type.startsWith('image/') ? { width: 160, height: 160 } : null;
+  if (!upload || upload.owner !== me || !upload.type.startsWith('image/') || !upload.size || !stickerFits(upload.size, upload.bytes.length)) return null;
+  return { width: upload.size.width, height: upload.size.height };
 }
 const stickerAt = (library, id) => library.stickers.findIndex((sticker) => sticker.id === decodeURIComponent(id));
 
@@ -124,19 +139,16 @@ export const expressionPatterns = [
   onGuild('GET', /^\/api\/guilds\/([^/]+)\/stickers$/, ({ res, guild, library }) => send(res, 200, libraryAnswer(guild, library))),
   onGuild('POST', /^\/api\/guilds\/([^/]+)\/stickers$/, ({ state, res, me, guild, library, body }) => {
     if (!mayAddExpressions(guild, me)) return send(res, 403, { error: 'missing-permission' });
-    if (typeof body.name !== 'string' || typeof body.emoji !== 'string') return send(res, 422, { error: 'sticker-invalid' });
-    if (!stickerPicture(state, me, body.url)) return send(res, 422, { error: 'sticker-file' });
+    const asked = stickerBody.safeParse(body);
+    if (!asked.success) return send(res, 422, { error: 'sticker-invalid' });
+    const picture = stickerPicture(state, me, asked.data.url);
+    if (!picture) return send(res, 422, { error: 'sticker-file' });
     if (library.stickers.filter((sticker) => !sticker.frozen).length >= stickerPlaces(guild)) return send(res, 409, { error: 'too-many-stickers' });
     const sticker = {
       id: randomBytes(8).toString('hex'),
       guildId: guild.id,
-      name: body.name,
-      description: typeof body.description === 'string' ? body.description : '',
-      tags: typeof body.tags === 'string' ? body.tags : '',
-      emoji: body.emoji,
-      url: body.url,
-      width: 160,
-      height: 160,
+      ...asked.data,
+      ...picture,
       animated: false,
       createdBy: me,
       createdAt: new Date().toISOString(),
@@ -151,9 +163,11 @@ export const expressionPatterns = [
     const sticker = library.stickers[at];
     if (!mayChangeExpression(guild, me, sticker)) return send(res, 403, { error: 'missing-permission' });
     if (sticker.frozen) return send(res, 409, { error: 'sticker-frozen' });
-    if (body.url !== undefined && !stickerPicture(state, me, body.url)) return send(res, 422, { error: 'sticker-file' });
-    for (const key of TEXT_FIELDS) if (typeof body[key] === 'string') sticker[key] = body[key];
-    if (body.url !== undefined) sticker.url = body.url;
+    const changed = changedFields(body);
+    if (!changed) return send(res, 422, { error: 'sticker-invalid' });
+    const picture = changed.url === undefined ? null : stickerPicture(state, me, changed.url);
+    if (changed.url !== undefined && !picture) return send(res, 422, { error: 'sticker-file' });
+    Object.assign(sticker, changed, picture ?? {});
     return send(res, 200, { sticker });
   }),
   onGuild('DELETE', /^\/api\/guilds\/([^/]+)\/stickers\/([^/]+)$/, ({ res, me, guild, library, params }) => {

@@ -4,6 +4,7 @@
 import { send } from '../http.js';
 import { seedLivedIn } from '../livedIn.js';
 import { sessionOf } from './auth.js';
+import { doorOpensFor } from './guildIdentity.js';
 
 /** The caller's servers in the summary form of the rail. */
 export function guildsOf(state, me) {
@@ -38,9 +39,10 @@ export const framePatterns = [
     method: 'GET',
     pattern: /^\/api\/guilds\/([^/]+)\/door$/,
     handle: ({ state, req, res, cookies, params }) => {
-      if (!signedIn(state, req, cookies, res)) return;
+      const session = signedIn(state, req, cookies, res);
+      if (!session) return;
       const guild = state.guilds.get(decodeURIComponent(params[0]));
-      if (!guild || guild.doorClosed) return send(res, 404, { error: 'closed' });
+      if (!doorOpensFor(guild, session.steamId64)) return send(res, 404, { error: 'closed' });
       const channelId = (guild.channels ?? []).find((item) => item.type === 'text')?.id ?? null;
       return send(res, 200, { guildId: guild.id, name: guild.name, icon: guild.icon ?? null, members: guild.members.size, badge: null, channelId });
     },

@@ -131,6 +131,9 @@ export const listedProfileOf = (guild) => wire.visibleGuildProfile(fieldsOf(prof
 /** Whether a stranger may walk in by the server's door: its profile is open and so is its entry. */
 export const openToStrangers = (guild, me) => !profileOf(guild).private && entryOf(guild, me) === 'open';
 
+/** Whether the server's door opens for the caller: it is not shut, and they are in it or it is open to strangers. */
+export const doorOpensFor = (guild, me) => Boolean(guild) && !guild.doorClosed && (guild.members.has(me) || openToStrangers(guild, me));
+
 function publicView(state, guild, me) {
   const profile = profileOf(guild);
   const member = guild.members.has(me);

@@ -80,9 +80,12 @@ function roleRefusal(guild, me, roleIds) {
   return null;
 }
 
-/** The asked terms, or null when the body is not one the page sends. */
+const TERM_KEYS = new Set(['часов', 'входов', 'временное', 'роли']);
+
+/** The asked terms, or null when the body is not one the page sends (a key it does not know included). */
 function askedTerms(body) {
   if (body === null || typeof body !== 'object' || Array.isArray(body)) return null;
+  if (Object.keys(body).some((key) => !TERM_KEYS.has(key))) return null;
   const { часов: hours, входов: uses, временное: temporary, роли: roles } = body;
   if (hours !== undefined && !HOURS.has(hours)) return null;
   if (uses !== undefined && !USES.has(uses)) return null;

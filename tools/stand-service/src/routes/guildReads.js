@@ -6,7 +6,7 @@ import { emojiPlaces } from './guildEmoji.js';
 import { send } from '../http.js';
 import { sessionOf } from './auth.js';
 import { liveEventsOf } from './guildEvents.js';
-import { channelMasks, guildMask, rankIn, roleIdsOf, timeoutUntil } from '../guildRights.js';
+import { can, channelMasks, guildMask, PERM, rankIn, roleIdsOf, timeoutUntil } from '../guildRights.js';
 
 const PAGE = 100;
 
@@ -29,8 +29,15 @@ const memberIds = (guild) => [...guild.members].sort();
 /** The time-outs still running, by person. */
 const liveTimeouts = (guild) => Object.fromEntries(Object.entries(guild.timeouts ?? {}).filter(([id]) => timeoutUntil(guild, id) !== null));
 
+/** Who sits in each of the server's rooms this member sees, rooms with nobody left out. */
+function voiceStatesOf(state, guild, masks) {
+  const rooms = (guild.channels ?? []).filter((channel) => channel.type === 'voice' && can(masks[channel.id] ?? 0, PERM.VIEW_CHANNEL));
+  return Object.fromEntries(rooms.map((channel) => [channel.id, state.voiceRooms.get(channel.id) ?? []]).filter(([, users]) => users.length > 0));
+}
+
 /** The server as this member reads it: their own masks and rank, counted as the page counts them. */
 function detailOf(state, guild, me) {
+  const masks = channelMasks(guild, me);
   return {
     id: guild.id,
     name: guild.name,
@@ -43,10 +50,10 @@ function detailOf(state, guild, me) {
     memberCount: guild.members.size,
     events: liveEventsOf(guild),
     me: { permissions: guildMask(guild, me), topRole: rankIn(guild, me).topRole, owner: guild.ownerId === me, roleIds: roleIdsOf(guild, me) },
-    channelPerms: channelMasks(guild, me),
+    channelPerms: masks,
     channelReads: {},
     непрочитано: {},
-    voiceStates: {},
+    voiceStates: voiceStatesOf(state, guild, masks),
     voiceAges: {},
     timeouts: liveTimeouts(guild),
     voiceRestrictions: {},

@@ -1,10 +1,11 @@
 // Invite lookups and joins, the server door, and the public profile card: the routes that carry an
-// id in their path. A join by a link gives the link's roles.
+// id in their path. A join by a link gives the link's roles; the door only ever hands out a plain
+// link, so it gives none.
 import { readJson, send } from '../http.js';
 import { sessionOf } from './auth.js';
-import { inviteAlive, invitesPausedNow } from './guildInvites.js';
+import { inviteAlive, invitesPausedNow, newInviteCode } from './guildInvites.js';
 import { admit, entryRefusal } from '../guildEntry.js';
-import { openToStrangers } from './guildIdentity.js';
+import { doorOpensFor } from './guildIdentity.js';
 import { welcomeOf } from './guildWelcome.js';
 
 function accountOf(state, req, cookies, res) {
@@ -21,6 +22,18 @@ function guildCard(guild) {
 function invitedGuild(state, code) {
   const invite = state.invites.get(code);
   return invite && inviteAlive(state, invite) ? state.guilds.get(invite.guildId) ?? null : null;
+}
+
+/** A link open to everyone: no roles, no limit of entries, no end, not temporary. */
+const plainInvite = (state, invite, guild) =>
+  invite.guildId === guild.id && inviteAlive(state, invite) && !(invite.roleIds?.length > 0) && !(invite.maxUses > 0) && !invite.expiresAt && !invite.temporary;
+
+/** The code of the server's door: a plain link it has, else a new one of the service's own (kept out of the managers' list). */
+function doorCode(state, guild) {
+  for (const [code, invite] of state.invites) if (plainInvite(state, invite, guild)) return code;
+  const code = newInviteCode(state);
+  state.invites.set(code, { code, guildId: guild.id, uses: 0, maxUses: 0, expiresAt: null, door: true });
+  return code;
 }
 
 function groupCard(group) {
@@ -85,11 +98,9 @@ export const patternRoutes = [
     if (!account) return;
     await readJson(req);
     const guild = state.guilds.get(decodeURIComponent(id));
-    if (!guild || guild.doorClosed) return send(res, 404, { error: 'closed' });
     // A code for everyone only where the server is open to everyone, as its card says.
-    if (!guild.members.has(account.steamId64) && !openToStrangers(guild, account.steamId64)) return send(res, 404, { error: 'closed' });
-    for (const [code, invite] of state.invites) if (invite.guildId === guild.id) return send(res, 200, { code });
-    return send(res, 404, { error: 'closed' });
+    if (!doorOpensFor(guild, account.steamId64)) return send(res, 404, { error: 'closed' });
+    return send(res, 200, { code: doorCode(state, guild) });
   }],
 ];
 

@@ -1,8 +1,8 @@
 // The soundboard: each server's set of uploaded sounds (the stand's own synthesised Ogg files),
 // "mine" (every sound of the caller's servers, in pages), the files themselves, and a play in the
 // caller's voice room, which every person in the room receives as `voice:sound`. Managers upload a
-// clip (an MP3 or Ogg judged from its bytes), edit and delete sounds within the places of the
-// server's level, each refused without its right. A play needs the
+// clip (an MP3 or Ogg judged from its structure, served as its own type only), edit and delete
+// sounds within the places of the server's level, each refused without its right. A play needs the
 // room's soundboard right (another server's sound also the right to external sounds and a place in
 // that server), a microphone and hearing on, and keeps to the per person, room and server rates.
 // `config.soundboardHang` makes the files' bodies stop after their first bytes and never end.
@@ -14,6 +14,7 @@ import { signedInSession as signedIn } from './auth.js';
 import { can, channelMask, PERM } from '../guildRights.js';
 import { mayAddExpressions, mayChangeExpression, placesOf } from '../expressionRights.js';
 import { formFile } from './uploads.js';
+import { audioKind } from '../audioFiles.js';
 
 const require = createRequire(import.meta.url);
 const { soundPlaySchema, soundUploadFieldsSchema, soundPatchSchema } = require('../../web-shared/wire/index.js');
@@ -93,7 +94,7 @@ function serveFile(state, res, path) {
   const file = fileBytes(state, path);
   if (!file) return send(res, 404, { error: 'not-found' });
   const { bytes } = file;
-  res.writeHead(200, { 'content-type': file.type, 'content-length': String(bytes.length), 'cache-control': 'private, max-age=3600' });
+  res.writeHead(200, { 'content-type': file.type, 'content-length': String(bytes.length), 'cache-control': 'private, max-age=3600', 'x-content-type-options': 'nosniff' });
   if (state.config.soundboardHang) {
     res.write(bytes.subarray(0, 64));
     return;
@@ -102,14 +103,6 @@ function serveFile(state, res, path) {
 }
 
 const route = (method, pattern, handle) => ({ method, pattern, handle });
-
-/** The kind of an audio clip from its first bytes: an Ogg page or an MP3 (a tag or a frame header); null for anything else. */
-function audioKind(bytes) {
-  if (bytes.length >= 4 && bytes.subarray(0, 4).toString('latin1') === 'OggS') return { extension: 'ogg', type: 'audio/ogg' };
-  if (bytes.length >= 3 && bytes.subarray(0, 3).toString('latin1') === 'ID3') return { extension: 'mp3', type: 'audio/mpeg' };
-  if (bytes.length >= 2 && bytes[0] === 0xff && (bytes[1] & 0xe0) === 0xe0) return { extension: 'mp3', type: 'audio/mpeg' };
-  return null;
-}
 
 /** The sound's emoji with its picture: a Unicode one as it is, a server's by its id among the live emoji. */
 function emojiOf(guild, emoji) {

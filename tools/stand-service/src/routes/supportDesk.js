@@ -3,7 +3,7 @@
 // `admin:attention` with the ticket to the operators, `support:read` once the person read an answer.
 import { randomUUID } from 'node:crypto';
 import { readJson, send } from '../http.js';
-import { deskOf, journal, operatorRoute, pushAttention } from '../adminDesk.js';
+import { deskOf, journal, offsetCursor, operatorRoute, pushAttention, refuseCursor } from '../adminDesk.js';
 import { signedInSession } from './auth.js';
 
 const CATEGORIES = new Set(['bug', 'account', 'voice', 'other']);
@@ -111,7 +111,8 @@ export const supportDeskPatterns = [
   operatorRoute('GET', /^\/api\/admin\/support$/, ({ state, res, url }) => {
     const status = url.searchParams.get('status') ?? 'open';
     const listed = deskOf(state).tickets.filter((ticket) => status === 'all' || ticket.status === status).sort((a, b) => b.updatedAt.localeCompare(a.updatedAt));
-    const start = Math.max(0, Number(url.searchParams.get('cursor') ?? 0) || 0);
+    const start = offsetCursor(url, listed.length);
+    if (start === null) return refuseCursor(res);
     const more = start + PAGE < listed.length;
     const rows = listed.slice(start, start + PAGE).map((ticket) => {
       const user = state.accounts.get(ticket.userId);

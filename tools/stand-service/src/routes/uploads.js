@@ -10,6 +10,7 @@ import { z } from 'zod';
 import { readBytes, readJson, send } from '../http.js';
 import { sessionOf, signedInSession } from './auth.js';
 import { signedEvidence } from '../evidence.js';
+import { STICKER_BYTES, stickerFits } from '../stickerFiles.js';
 
 const FORM_LIMIT = 41 << 20;
 const FILE_LIMIT = 40 << 20;
@@ -98,10 +99,12 @@ export function formFile(contentType, body, field = 'file') {
   return null;
 }
 
-/** Width and height from a PNG, GIF, JPEG or WebP header; null for anything else. */
+const PNG_SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+
+/** Type, width and height from a PNG, GIF, JPEG or WebP header, each known by its full signature; null for anything else. */
 export function pictureSize(bytes) {
   const ascii = (from, to) => bytes.subarray(from, to).toString('latin1');
-  if (bytes.length >= 24 && ascii(1, 4) === 'PNG') return { type: 'image/png', width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
+  if (bytes.length >= 24 && bytes.subarray(0, 8).equals(PNG_SIGNATURE) && ascii(12, 16) === 'IHDR') return { type: 'image/png', width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
   if (bytes.length >= 10 && /^GIF8[79]a$/.test(ascii(0, 6))) return { type: 'image/gif', width: bytes.readUInt16LE(6), height: bytes.readUInt16LE(8) };
   if (bytes.length >= 30 && ascii(0, 4) === 'RIFF' && ascii(8, 12) === 'WEBP') {
     const chunk = ascii(12, 16);
@@ -113,7 +116,7 @@ export function pictureSize(bytes) {
     if (chunk === 'VP8 ') return { type: 'image/webp', width: bytes.readUInt16LE(26) & 0x3fff, height: bytes.readUInt16LE(28) & 0x3fff };
     return null;
   }
-  if (bytes.length >= 4 && bytes[0] === 0xff && bytes[1] === 0xd8) {
+  if (bytes.length >= 4 && bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[2] === 0xff) {
     for (let at = 2; at + 9 < bytes.length; ) {
       if (bytes[at] !== 0xff) return null;
       const marker = bytes[at + 1];
@@ -222,9 +225,13 @@ export const uploadPatterns = [
     if (!form) return;
     const size = pictureSize(form.bytes);
     if (!size) return send(res, 400, { error: 'not-image' });
+    // The stand-in does not convert: a sticker comes as it will be kept.
+    if (asked.data === 'стикер' && !stickerFits(size, form.bytes.length)) {
+      return send(res, 422, { error: 'sticker-invalid', причина: form.bytes.length > STICKER_BYTES ? 'output-bytes' : 'dimensions' });
+    }
     // Faces, covers, banners and stickers are upload paths the records that carry them accept; message pictures live under /m/.
     const path = ['лицо', 'витрина', 'стикер'].includes(asked.data) ? `/uploads/${HEX32()}.webp` : `/m/${HEX32()}.webp`;
-    keep(state, path, { bytes: form.bytes, type: size.type, name: form.name, owner: session.steamId64, at: Date.now() });
+    keep(state, path, { bytes: form.bytes, type: size.type, size: { width: size.width, height: size.height }, name: form.name, owner: session.steamId64, at: Date.now() });
     return send(res, 200, { url: path, thumbUrl: path, width: size.width, height: size.height, bytes: form.bytes.length, name: form.name });
   }),
   route('POST', /^\/api\/upload\/file$/, async ({ state, req, res, cookies }) => {

@@ -11,6 +11,7 @@ import { ResetRequest } from './ResetRequest';
 import { SavedAccounts } from './SavedAccounts';
 import { SecondFactor } from './SecondFactor';
 import { SteamConsent } from './SteamConsent';
+import { steamAddress } from './steamLink';
 import { targetLead } from './targetLead';
 import { LoginFrame } from './LoginFrame';
 import { signIn, type SignInResult } from './signIn';
@@ -159,15 +160,6 @@ function ShellWelcome() {
   );
 }
 
-function steamAddress(): string {
-  const query = new URLSearchParams();
-  if (isAppLoginTrip()) query.set('app', '1');
-  const target = new URLSearchParams(location.search).get('continue');
-  if (target) query.set('continue', target);
-  const text = query.toString();
-  return text ? `/auth/steam?${text}` : '/auth/steam';
-}
-
 function firstScreen(props: { notice?: string; initialTab?: 'signin' | 'register'; openForgot?: boolean }, notice: unknown): Screen {
   if (props.openForgot) return 'reset';
   const query = new URLSearchParams(location.search);
@@ -251,7 +243,7 @@ export function Login(props: { notice?: string; initialTab?: 'signin' | 'registe
     <LoginFrame title="Войти в QUORIN" lead={targetLead('signin')}>
       {noticeBox}
       <div className="login-links">
-        <a className="primary" href={steamAddress()}>
+        <a className="primary" href={steamAddress(location.search, isAppLoginTrip())}>
           Войти через Steam
         </a>
         <button type="button" onClick={() => setScreen('mail')}>
