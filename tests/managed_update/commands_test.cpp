@@ -272,6 +272,31 @@ TEST_F(UpdaterCommands, DownloadReportsCoalescedProgressOnTheVirtualClock) {
   EXPECT_EQ(channel().size(), now);
 }
 
+TEST_F(UpdaterCommands, TheLastProgressKeepsTheSpacingBeforeFinished) {
+  const auto generation = checked("1.1.0");
+  releases.publish("1.1.0", kPackage, Route{200, "", std::nullopt, 3, true});
+  const std::size_t piece = (kPackage.size() + 2) / 3;
+  auto download = start_download(generation);
+  ASSERT_TRUE(releases.server.wait_requests("/pkg.bin", 1));
+  releases.server.release();
+  ASSERT_TRUE(wait_until([&](const auto& f) { return f.downloaded_bytes == piece; }));
+  releases.clock.advance(250ms);
+  releases.server.release();
+  ASSERT_TRUE(wait_until([&](const auto& f) { return f.downloaded_bytes == 2 * piece; }));
+  releases.clock.advance(100ms);
+  const auto waiting = releases.clock.waiting();
+  releases.server.release();
+  ASSERT_TRUE(wait_until([&](const auto&) { return releases.clock.waiting() > waiting; }))
+      << "the remainder went out 100 ms after the last Progress";
+  EXPECT_EQ(channel().size(), 2u) << "Started and the first Progress only";
+  releases.clock.advance(150ms);
+  expect_reply(finish(download), ok(), "download");
+  EXPECT_EQ(channel(), (std::vector<Json>{{{"event", "Started"}, {"data", {{"contentLength", kPackage.size()}}}},
+                                          {{"event", "Progress"}, {"data", {{"chunkLength", 2 * piece}}}},
+                                          {{"event", "Progress"}, {"data", {{"chunkLength", kPackage.size() - 2 * piece}}}},
+                                          {{"event", "Finished"}}}));
+}
+
 TEST_F(UpdaterCommands, FailedDownloadsEndInTheirOwnTexts) {
   struct Case {
     const char* name;

@@ -208,6 +208,24 @@ TEST(Check, AHangingServerEndsAtTheRequestLimit) {
   EXPECT_NE(outcome.error().find("timed out"), std::string::npos) << outcome.error();
 }
 
+TEST(Check, TwoSilentEndpointsShareOneLimit) {
+  Releases releases;
+  const Route silent{200, "{}", std::nullopt, 1, true};
+  releases.server.route("/first.json", silent);
+  releases.server.route("/second.json", silent);
+  auto settings = releases.settings();
+  settings.endpoints = {releases.server.url("/first.json"), releases.server.url("/second.json")};
+  auto updater = *build_updater(settings, 10s);
+  auto check = std::async(std::launch::async, [&] { return updater->check(); });
+  ASSERT_TRUE(releases.server.wait_requests("/first.json", 1));
+  releases.clock.advance(10s);
+  const bool ended = check.wait_for(20s) == std::future_status::ready;
+  if (!ended) releases.clock.advance(std::chrono::hours(1));
+  ASSERT_TRUE(ended) << "the second endpoint got a limit of its own";
+  EXPECT_FALSE(check.get());
+  EXPECT_EQ(releases.server.requests("/second.json"), 0u);
+}
+
 TEST(Download, YieldsVerifiedBytesAndStatusOfARefusal) {
   Releases releases;
   releases.publish("1.1.0", std::string(kPackage.begin(), kPackage.end()));

@@ -17,8 +17,15 @@ class HttpsUpdater final : public Updater {
 
   std::expected<std::optional<Update>, std::string> check() override {
     std::string failures;
+    // One limit for the whole check: a silent first endpoint leaves the second only what remains.
+    const Instant deadline = settings_.clock->now() + request_limit_;
     for (const auto& endpoint : settings_.endpoints) {
-      auto release = fetch_manifest(endpoint);
+      const Duration left = deadline - settings_.clock->now();
+      if (left <= Duration::zero()) {
+        failures += (failures.empty() ? "" : "; ") + endpoint + ": no time left for the check";
+        break;
+      }
+      auto release = fetch_manifest(endpoint, left);
       if (!release) {
         failures += (failures.empty() ? "" : "; ") + release.error();
         continue;
@@ -55,10 +62,10 @@ class HttpsUpdater final : public Updater {
   }
 
  private:
-  std::expected<Release, std::string> fetch_manifest(const std::string& endpoint) {
+  std::expected<Release, std::string> fetch_manifest(const std::string& endpoint, Duration limit) {
     std::string body;
     bool too_large = false;
-    GetRequest request{endpoint, "application/json", request_limit_, trust_};
+    GetRequest request{endpoint, "application/json", limit, trust_};
     GetHooks hooks{[&](const std::function<void()>&) { return !too_large; },
                    [&](std::span<const std::uint8_t> chunk, std::optional<std::uint64_t>) {
                      if (body.size() + chunk.size() > kManifestBytes)

@@ -55,7 +55,7 @@ class Updater {
   virtual std::expected<void, std::string> install(const Update& update, std::span<const std::uint8_t> package) = 0;
 };
 
-// `request_limit` bounds every manifest request.
+// `request_limit` bounds a whole check, however many endpoints it asks.
 std::expected<std::unique_ptr<Updater>, std::string> build_updater(const Settings& settings, Duration request_limit);
 
 // The plug-in's configured settings {"endpoints": [...], "pubkey": base64 of the key text} onto `base`.
