@@ -28,6 +28,8 @@
 #include "src/app/setup.h"
 #include "src/app/stand_in_service.h"
 #include "src/lib/windows/front.h"
+#include "platform/shell/updater/version_query.h"
+#include "src/managed_update/relaunch.h"
 #include "src/managed_update/state.h"
 #include "src/music/state.h"
 #include "src/native_share/state.h"
@@ -223,6 +225,14 @@ shell::ShellSpec assemble(const config::StartupContext& context, std::vector<std
 }
 
 int run(int argc, char** argv, const ContextBuilder& build_context, const ShellFactory& build_shell) {
+  // The version query an install and a start ask of a program, answered before anything starts.
+  if (argc == 2 && argv[1] == updater::kVersionFlag) {
+    auto config = config::shell_config();
+    if (!config) return context_failure_exit_code;
+    std::printf("%s\n", config->version.c_str());
+    return 0;
+  }
+  managed_update::start_installed_version(argv);
   auto flags = browser_args::apply_to_environment();
   native_voice_glue::trust_media_room_certificate(native_voice_glue::media_room_setting_from_environment());
   auto context = build_context();

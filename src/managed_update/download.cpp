@@ -22,6 +22,7 @@ void flush_progress(const DownloadRun& run, ManagedUpdateState::Fields& fields) 
   if (fields.pending_progress == 0) return;
   send(run.channel, records::download_event::Progress{fields.pending_progress});
   fields.pending_progress = 0;
+  fields.progress_sent = true;
 }
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
@@ -35,13 +36,13 @@ std::string error_text(const updater::Failure& failure) {
   return kDownloadFailed;
 }
 
-// The remainder keeps the 250 ms spacing too: it waits out what is left since the last message.
+// The remainder keeps the 250 ms spacing from the Progress before it: it waits out what is left.
 void wait_for_progress_turn(const DownloadRun& run) {
   updater::Instant turn;
   {
     std::lock_guard lock(run.state->mutex);
     const auto& fields = run.state->fields;
-    if (fields.pending_progress == 0) return;
+    if (fields.pending_progress == 0 || !fields.progress_sent) return;
     turn = fields.last_progress + kProgressEvery;
     if (run.clock.now() >= turn) return;
   }

@@ -4,7 +4,9 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/shell/updater/updater.h"
 #include "src/managed_update/origin.h"
@@ -22,7 +24,18 @@ struct Environment {
   PageCheck own_page = nullptr;
 };
 
-// The configured endpoints and key, the running version, and staging under the user's data folder.
-Environment program_environment(PageCheck own_page);
+// What a program run from its build folder may trust besides the release: a key the run script
+// made, and manifests of the local stand-in (plain http on this machine only).
+struct DevelopmentUpdates {
+  std::string key_text;                // the minisign public key file's text
+  std::vector<std::string> endpoints;  // in place of the configured ones, when any
+};
+
+// The configured endpoints and key, the running version, and the installed versions under the
+// user's data folder.
+Environment program_environment(PageCheck own_page, std::optional<DevelopmentUpdates> development = std::nullopt);
+
+// "<data folder>/versions": where installed versions live.
+std::expected<std::filesystem::path, std::string> versions_folder();
 
 }  // namespace quorin::managed_update

@@ -278,31 +278,5 @@ TEST(Download, RefusesCutAndOverlongBodiesAndOlderSignedVersions) {
   }
 }
 
-TEST(Install, StagesExactlyTheVerifiedBytesForTheOwnerAndRunsNothing) {
-  Releases releases;
-  const std::filesystem::path mark = releases.staging.parent_path() / ("mark-" + std::to_string(::getpid()));
-  const std::string script = "#!/bin/sh\ntouch '" + mark.string() + "'\n";
-  auto updater = releases.updater();
-  Update update{"1.1.0", std::nullopt, "https://h/p", "sig"};
-  ASSERT_TRUE(updater->install(update, bytes_of(script)));
-
-  const auto staged = releases.staging / "quorin-1.1.0.update";
-  std::ifstream file(staged, std::ios::binary);
-  const std::string on_disk((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(on_disk, script);
-  struct stat info {};
-  ASSERT_EQ(::stat(staged.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_FALSE(std::filesystem::exists(mark));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(releases.staging), {}), 1);
-
-  // A staging folder that cannot be made is a failure, never a success.
-  std::ofstream(releases.staging.string() + "-file") << "x";
-  auto settings = releases.settings();
-  settings.staging_folder = releases.staging.string() + "-file";
-  EXPECT_FALSE((*build_updater(settings, 10s))->install(update, bytes_of(script)));
-  std::filesystem::remove(releases.staging.string() + "-file");
-}
-
 }  // namespace
 }  // namespace quorin::updater::testing
