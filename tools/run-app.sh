@@ -59,6 +59,25 @@ else
   tail -n 20 "$room_log" >&2 || true
 fi
 
+# A development update to walk the updater with: the program just built, its version raised by one
+# patch step, packed and signed with a key made for this run. The stand-in offers it; the program,
+# run from its build folder, trusts the key the setting names and keeps its trial versions beside
+# it, so a run never starts what an earlier one installed.
+update_dir=$run_dir/quorin-run-update
+rm -rf "$update_dir" && (umask 077 && mkdir -p "$update_dir")
+if offer=$(node tools/dev-update.mjs "$build/quorin" "$update_dir") &&
+  node -e '
+    const [offer, origin, token] = process.argv.slice(1);
+    const { version, file, signature } = JSON.parse(offer);
+    fetch(`${origin}/__stand/config`, { method: "POST", headers: { "x-stand-token": token, "content-type": "application/json" }, body: JSON.stringify({ latestVersion: version, latestNotes: "Пробное обновление этой сборки", updatePackage: { file, signature } }) })
+      .then((answer) => { if (!answer.ok) throw new Error(`ответ ${answer.status}`); console.log(`Пробное обновление: версия ${version}`); })
+      .catch((error) => { console.error(`Сервис-заглушка не приняла обновление: ${error.message}`); process.exit(1); });
+  ' "$offer" "$origin" "$QUORIN_STAND_TOKEN"; then
+  export QUORIN_UPDATE_DEV_KEY=$update_dir/key.pub
+else
+  echo "Пробное обновление не собрано: программа обновлений не предложит." >&2
+fi
+
 if [ -z "${DISPLAY:-}" ]; then
   # A virtual display has no session bus; without one libdbus would try to start one and may hang.
   export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/quorin-bus}

@@ -1,6 +1,7 @@
 #include "src/app/development_updates.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -17,7 +18,9 @@ constexpr std::size_t kKeyBytes = 4096;
 
 }  // namespace
 
-std::optional<managed_update::DevelopmentUpdates> from_environment(const std::filesystem::path& executable) {
+std::optional<managed_update::DevelopmentUpdates> from_environment() {
+  std::error_code no_executable;
+  const auto executable = std::filesystem::read_symlink("/proc/self/exe", no_executable);
   auto config = config::shell_config();
   if (!config) return std::nullopt;
   if (toasts::app_user_model_id(config->identifier, executable) != toasts::development_id(config->identifier))
@@ -32,10 +35,10 @@ std::optional<managed_update::DevelopmentUpdates> from_environment(const std::fi
     log::to("app_lib::managed_update")->warn("[обновление] ключ разработки не прочитан: {}", key_file);
     return std::nullopt;
   }
-  managed_update::DevelopmentUpdates development{std::move(key), {}};
+  managed_update::DevelopmentUpdates development{
+      std::move(key), {}, std::filesystem::path(key_file).parent_path() / "versions"};
   if (auto origin = stand_in_service::origin_from_environment())
     development.endpoints.push_back(*origin + "/download/latest.json");
-  log::to("app_lib::managed_update")->info("[обновление] доверяю и ключу разработки из {}", key_file);
   return development;
 }
 

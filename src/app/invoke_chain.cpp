@@ -28,10 +28,8 @@ commands::Registry registry_with(native_voice_glue::Environment voice) {
   app_commands::register_commands(registry);
   login_commands::register_commands(registry);
   downloads::register_commands(registry, webview::is_local_build_url);
-  std::error_code no_executable;
-  const auto executable = std::filesystem::read_symlink("/proc/self/exe", no_executable);
   managed_update::register_commands(
-      registry, managed_update::program_environment(is_shell_page_url, development_updates::from_environment(executable)));
+      registry, managed_update::program_environment(is_shell_page_url, development_updates::from_environment()));
   music::register_commands(registry, webview::is_local_build_url);
   native_voice_glue::register_commands(registry, std::move(voice));
   screen_capture::register_commands(registry);

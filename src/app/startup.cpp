@@ -17,6 +17,7 @@
 #include "src/lib/assets/resolver.h"
 #include "src/lib/assets/store.h"
 #include "src/lib/webview/browser_args.h"
+#include "src/app/development_updates.h"
 #include "src/app/invoke_chain.h"
 #include "src/lib/commands/command_runtime.h"
 #include "base/log.h"
@@ -232,7 +233,13 @@ int run(int argc, char** argv, const ContextBuilder& build_context, const ShellF
     std::printf("%s\n", config->version.c_str());
     return 0;
   }
-  managed_update::start_installed_version(argv);
+  if (auto development = development_updates::from_environment()) {
+    log::to("app_lib::managed_update")
+        ->info("[обновление] доверяю и ключу разработки; пробные версии в {}", development->versions_folder.string());
+    managed_update::start_installed_version(argv, development->versions_folder);
+  } else if (auto folder = managed_update::versions_folder()) {
+    managed_update::start_installed_version(argv, *folder);
+  }
   auto flags = browser_args::apply_to_environment();
   native_voice_glue::trust_media_room_certificate(native_voice_glue::media_room_setting_from_environment());
   auto context = build_context();

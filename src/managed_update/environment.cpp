@@ -16,13 +16,15 @@ std::expected<std::filesystem::path, std::string> versions_folder() {
 Environment program_environment(PageCheck own_page, std::optional<DevelopmentUpdates> development) {
   Environment environment;
   environment.own_page = own_page;
-  environment.build = [development = std::move(development)](updater::Duration request_limit)
-      -> std::expected<std::unique_ptr<updater::Updater>, std::string> {
+  environment.build =
+      [development = std::move(development)](
+          updater::Duration request_limit) -> std::expected<std::unique_ptr<updater::Updater>, std::string> {
     auto config = config::shell_config();
     if (!config) return std::unexpected(config.error());
     auto running = config::parse_semver(config->version);
     if (!running) return std::unexpected("running version: " + running.error());
-    auto folder = versions_folder();
+    auto folder = development ? std::expected<std::filesystem::path, std::string>(development->versions_folder)
+                              : versions_folder();
     if (!folder) return std::unexpected(folder.error());
     auto plugin = config->plugins.find("updater");
     if (plugin == config->plugins.end()) return std::unexpected("no updater settings");

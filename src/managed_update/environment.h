@@ -2,6 +2,7 @@
 // What the updater's commands are built with: the updater component, the clock of their limits and
 // the shell's own-page test. The program's comes from the built-in configuration; tests make theirs.
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,10 +26,12 @@ struct Environment {
 };
 
 // What a program run from its build folder may trust besides the release: a key the run script
-// made, and manifests of the local stand-in (plain http on this machine only).
+// made, and manifests of the local stand-in (plain http on this machine only). Its trial versions
+// live beside the key, never among the user's own.
 struct DevelopmentUpdates {
   std::string key_text;                // the minisign public key file's text
   std::vector<std::string> endpoints;  // in place of the configured ones, when any
+  std::filesystem::path versions_folder;
 };
 
 // The configured endpoints and key, the running version, and the installed versions under the

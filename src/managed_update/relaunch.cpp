@@ -8,7 +8,6 @@
 
 #include "base/log.h"
 #include "config/shell_config.h"
-#include "src/managed_update/environment.h"
 
 namespace quorin::managed_update {
 
@@ -32,13 +31,12 @@ void start_installed_version(char** argv, const updater::VersionStore& store, co
   updater::mark_bad(store.folder, version);
 }
 
-void start_installed_version(char** argv) {
+void start_installed_version(char** argv, const std::filesystem::path& folder) {
   auto config = config::shell_config();
-  auto folder = versions_folder();
-  if (!config || !folder) return;
+  if (!config) return;
   auto running = config::parse_semver(config->version);
   if (!running) return;
-  start_installed_version(argv, updater::VersionStore{*folder}, *running);
+  start_installed_version(argv, updater::VersionStore{folder}, *running);
 }
 
 }  // namespace quorin::managed_update

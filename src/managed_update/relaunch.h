@@ -14,7 +14,7 @@ inline constexpr const char* kStartedVariable = "QUORIN_STARTED_VERSION";
 // version is then marked bad).
 void start_installed_version(char** argv, const updater::VersionStore& store, const config::SemVer& running);
 
-// The same over the program's own versions folder and version.
-void start_installed_version(char** argv);
+// The same over `folder` and the program's own version.
+void start_installed_version(char** argv, const std::filesystem::path& folder);
 
 }  // namespace quorin::managed_update

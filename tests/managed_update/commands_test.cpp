@@ -291,10 +291,11 @@ TEST_F(UpdaterCommands, TheLastProgressKeepsTheSpacingBeforeFinished) {
   EXPECT_EQ(channel().size(), 2u) << "Started and the first Progress only";
   releases.clock.advance(150ms);
   expect_reply(finish(download), ok(), "download");
-  EXPECT_EQ(channel(), (std::vector<Json>{{{"event", "Started"}, {"data", {{"contentLength", kPackage.size()}}}},
-                                          {{"event", "Progress"}, {"data", {{"chunkLength", 2 * piece}}}},
-                                          {{"event", "Progress"}, {"data", {{"chunkLength", kPackage.size() - 2 * piece}}}},
-                                          {{"event", "Finished"}}}));
+  EXPECT_EQ(channel(),
+            (std::vector<Json>{{{"event", "Started"}, {"data", {{"contentLength", kPackage.size()}}}},
+                               {{"event", "Progress"}, {"data", {{"chunkLength", 2 * piece}}}},
+                               {{"event", "Progress"}, {"data", {{"chunkLength", kPackage.size() - 2 * piece}}}},
+                               {{"event", "Finished"}}}));
 }
 
 TEST_F(UpdaterCommands, FailedDownloadsEndInTheirOwnTexts) {

@@ -60,7 +60,10 @@ class Versions : public ::testing::Test {
   std::vector<std::uint8_t> tree(const std::string& version, const std::string& program = "") {
     return tar_of({{"quorin", '0', program.empty() ? answering(version) : program, 0755},
                    {"lib", '5', "", 0755},
-                   {"lib/libquorin_voice.so.1", '0', "\x7f" "ELF", 0644},
+                   {"lib/libquorin_voice.so.1", '0',
+                    "\x7f"
+                    "ELF",
+                    0644},
                    {"lib/libquorin_voice.so", '2', "libquorin_voice.so.1"},
                    {"assets/store.bin", '0', "assets of " + version}});
   }
@@ -175,9 +178,8 @@ TEST_F(Versions, EveryBadPackageIsRefusedAndLeavesTheCurrentVersionAsItWas) {
 TEST_F(Versions, AProgramThatDoesNotAnswerInTimeIsNotInstalled) {
   install("1.5.0");
   const auto before = listing(releases.versions);
-  auto refused = past_the_limit(releases.clock, [&] {
-    return install_version(store(), "2.0.0", tree("2.0.0", "#!/bin/sh\nsleep 600\n"));
-  });
+  auto refused = past_the_limit(
+      releases.clock, [&] { return install_version(store(), "2.0.0", tree("2.0.0", "#!/bin/sh\nsleep 600\n")); });
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().find("in time"), std::string::npos) << refused.error();
   EXPECT_EQ(listing(releases.versions), before);
@@ -187,9 +189,7 @@ TEST_F(Versions, AVersionThatFailsToStartFallsBackOnceAndIsNeverOfferedAgain) {
   install("1.5.0");
   install("2.0.0");
   // Broken after its install, as a lost library would break it.
-  {
-    std::ofstream(releases.versions / "2.0.0" / "quorin", std::ios::trunc) << "#!/bin/sh\nsleep 600\n";
-  }
+  { std::ofstream(releases.versions / "2.0.0" / "quorin", std::ios::trunc) << "#!/bin/sh\nsleep 600\n"; }
   auto chosen = past_the_limit(releases.clock, [&] { return program_to_start(store(), kRunning); });
   EXPECT_EQ(chosen, releases.versions / "1.5.0" / "quorin");
   EXPECT_TRUE(is_bad(releases.versions, "2.0.0"));
@@ -217,9 +217,7 @@ TEST(VersionQuery, ReadsTheFirstLineOfAProgramThatExitsWell) {
   };
   for (const Case& c : {Case{"echo 3.1.4", "3.1.4"}, Case{"printf 3.1.4", {}}, Case{"echo 3.1.4; exit 2", {}},
                         Case{"head -c 100000 /dev/zero", {}}}) {
-    {
-      std::ofstream(program, std::ios::trunc) << "#!/bin/sh\n" << c.script << "\n";
-    }
+    { std::ofstream(program, std::ios::trunc) << "#!/bin/sh\n" << c.script << "\n"; }
     fs::permissions(program, fs::perms::owner_all);
     auto answer = ask_version(program, clock, kStartLimit);
     EXPECT_EQ(answer ? std::optional(*answer) : std::nullopt, c.answer) << c.script;

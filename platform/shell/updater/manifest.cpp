@@ -39,8 +39,8 @@ std::expected<Release, std::string> parse_manifest(std::string_view body, bool l
   auto url = text_field(manifest, "url", kUrlBytes);
   if (!url) return std::unexpected(url.error());
   auto address = config::parse_url(*url);
-  const bool plain_allowed = loopback_http && address && address->scheme == "http" && address->host &&
-                             is_loopback_host(*address->host);
+  const bool plain_allowed =
+      loopback_http && address && address->scheme == "http" && address->host && is_loopback_host(*address->host);
   if (!address || (address->scheme != "https" && !plain_allowed) || !address->host || address->host->empty())
     return std::unexpected("manifest url is not an https address");
 

@@ -11,7 +11,6 @@ namespace quorin::updater {
 
 inline constexpr std::string_view kVersionFlag = "--version";
 
-std::expected<std::string, std::string> ask_version(const std::filesystem::path& program, Clock& clock,
-                                                    Duration limit);
+std::expected<std::string, std::string> ask_version(const std::filesystem::path& program, Clock& clock, Duration limit);
 
 }  // namespace quorin::updater

@@ -65,7 +65,8 @@ std::expected<void, std::string> unpack(const fs::path& root, const std::vector<
           return std::unexpected(failed(path.string(), errno));
         break;
       case TarEntry::Kind::link:
-        if (::symlink(entry.link_target.c_str(), path.c_str()) != 0) return std::unexpected(failed(path.string(), errno));
+        if (::symlink(entry.link_target.c_str(), path.c_str()) != 0)
+          return std::unexpected(failed(path.string(), errno));
         break;
       case TarEntry::Kind::file:
         if (auto written = write_file(path, entry, write); !written) return written;
@@ -169,8 +170,8 @@ std::optional<fs::path> program_to_start(const VersionStore& store, const config
     if (!version || *version <= running || is_bad(store.folder, name) || !fs::is_regular_file(program)) continue;
     auto answer = ask_version(program, *store.clock, store.start_limit);
     if (answer && *answer == name) return program;
-    warn("версия " + name + " не запустилась и больше не предлагается: " +
-         (answer ? "она назвалась " + *answer : answer.error()));
+    warn("версия " + name +
+         " не запустилась и больше не предлагается: " + (answer ? "она назвалась " + *answer : answer.error()));
     mark_bad(store.folder, name);
   }
   return std::nullopt;
