@@ -78,10 +78,24 @@ else
   echo "Пробное обновление не собрано: программа обновлений не предложит." >&2
 fi
 
+# «Перезапустить» starts the program anew and this one ends: the run (its stand-ins and display)
+# lasts until every program holding the pipe's write end, the restarted one included, is gone.
+alive=$run_dir/quorin-run-alive
+rm -f "$alive" && mkfifo -m 600 "$alive"
+export alive build
+run_program() {
+  cat "$alive" > /dev/null &
+  local waiter=$! code=0
+  "$build/quorin" 9> "$alive" || code=$?
+  wait "$waiter"
+  return "$code"
+}
+export -f run_program
+
 if [ -z "${DISPLAY:-}" ]; then
   # A virtual display has no session bus; without one libdbus would try to start one and may hang.
   export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/quorin-bus}
-  xvfb-run -a -s "-screen 0 1600x1000x24" "$build/quorin"
+  xvfb-run -a -s "-screen 0 1600x1000x24" bash -c run_program
 else
-  "$build/quorin"
+  run_program
 fi

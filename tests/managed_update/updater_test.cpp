@@ -193,6 +193,29 @@ TEST(Check, RefusesPlainHttpUnknownCertificatesAndHugeManifests) {
   EXPECT_NE(huge.error().find("too large"), std::string::npos) << huge.error();
 }
 
+TEST(Check, PlainHttpOnlyWhenAllowedAndOnlyToThisMachine) {
+  Releases releases;
+  HttpsServer plain(false);
+  const auto package = bytes_of("bytes");
+  plain.route("/pkg.bin", Route{200, "bytes"});
+  auto settings = releases.settings();
+  settings.endpoints = {plain.url("/latest.json")};
+  settings.loopback_http = true;
+  plain.route("/latest.json", Route{200, manifest_text("1.1.0", plain.url("/pkg.bin"),
+                                                       releases.key.sign(package, release_comment("1.1.0")))});
+  auto updater = *build_updater(settings, 10s);
+  auto found = updater->check();
+  ASSERT_TRUE(found && *found) << (found ? "none" : found.error());
+  auto downloaded = updater->download(**found, quiet_hooks(), 60s);
+  ASSERT_TRUE(downloaded) << downloaded.error().text;
+  EXPECT_EQ(*downloaded, package);
+
+  plain.route("/latest.json", Route{200, manifest_text("1.1.0", "http://quoval.test/pkg.bin", "sig")});
+  EXPECT_FALSE(updater->check()) << "a package on plain http elsewhere";
+  settings.endpoints = {"http://quoval.test/latest.json"};
+  EXPECT_FALSE((*build_updater(settings, 10s))->check()) << "a manifest on plain http elsewhere";
+}
+
 TEST(Check, AHangingServerEndsAtTheRequestLimit) {
   Releases releases;
   releases.server.route("/latest.json", Route{200, "{}", std::nullopt, 1, true});
@@ -252,6 +275,21 @@ TEST(Download, YieldsVerifiedBytesAndStatusOfARefusal) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text, update.download_url + ": Download request failed with status: 404");
   EXPECT_EQ(missing.error().status, 404u);
+}
+
+TEST(Download, TheDevelopmentKeyVerifiesOnlyWhereItIsGiven) {
+  Releases releases;
+  releases.publish("1.1.0", "bytes");
+  SigningKey release_key;
+  auto settings = releases.settings();
+  settings.public_key = release_key.public_key_text();
+  auto without = *build_updater(settings, 10s);
+  EXPECT_FALSE(without->download(**without->check(), quiet_hooks(), 60s)) << "a key nobody named";
+  settings.development_key = releases.key.public_key_text();
+  auto with = *build_updater(settings, 10s);
+  EXPECT_TRUE(with->download(**with->check(), quiet_hooks(), 60s));
+  settings.development_key = "not a key";
+  EXPECT_FALSE(build_updater(settings, 10s));
 }
 
 TEST(Download, RefusesCutAndOverlongBodiesAndOlderSignedVersions) {
