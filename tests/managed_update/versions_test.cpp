@@ -144,6 +144,8 @@ TEST_F(Versions, EveryBadPackageIsRefusedAndLeavesTheCurrentVersionAsItWas) {
       {"an absolute path", tar_of({{"quorin", '0', program, 0755}, {outside.string(), '0', "x"}})},
       {"a link out of the folder", tar_of({{"quorin", '0', program, 0755}, {"lib/out", '2', "../../escaped"}})},
       {"an absolute link", tar_of({{"quorin", '0', program, 0755}, {"passwd", '2', "/etc/passwd"}})},
+      {"a link climbing back out through another",
+       tar_of({{"quorin", '0', program, 0755}, {"up", '2', "."}, {"lib/out", '2', "../up/up/../.."}})},
       {"a path through a link", tar_of({{"quorin", '0', program, 0755}, {"up", '2', "."}, {"up/x", '0', "x"}})},
       {"a character device", tar_of({{"quorin", '0', program, 0755}, {"tty", '3', ""}})},
       {"a block device", tar_of({{"quorin", '0', program, 0755}, {"disk", '4', ""}})},

@@ -60,16 +60,19 @@ std::string joined(const std::vector<std::string_view>& parts) {
   return out;
 }
 
-// A link's target, read from the link's own folder, must stay inside the tree.
+// A link's target, read from the link's own folder, must stay inside the tree. ".." only leads
+// the target: after a name it could climb back out of another link ("up/../.." with up -> ".").
 bool stays_inside(const std::vector<std::string_view>& link, std::string_view target) {
   if (target.empty() || target.starts_with('/')) return false;
   long depth = static_cast<long>(link.size()) - 1;
+  bool named = false;
   while (!target.empty()) {
     const auto end = target.find('/');
     const auto part = target.substr(0, end);
     if (part == "..") {
-      if (--depth < 0) return false;
+      if (named || --depth < 0) return false;
     } else if (!part.empty() && part != ".") {
+      named = true;
       ++depth;
     }
     if (end == std::string_view::npos) break;
