@@ -4,6 +4,7 @@
 
 #include "config/content_security_policy.h"
 #include "config/updater_settings.h"
+#include "config/version_slot.h"
 
 namespace quorin::config {
 namespace {
@@ -31,7 +32,7 @@ WindowSpec main_window_spec() {
 std::expected<ShellConfig, std::string> shell_config() {
   ShellConfig config;
   config.product_name = std::string(product);
-  config.version = "0.8.52";
+  config.version = program_version();
   config.identifier = "ru.dravonite.quoval";
   config.windows = {main_window_spec()};
   config.content_security_policy = content_security_policy();

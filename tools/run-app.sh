@@ -59,6 +59,39 @@ else
   tail -n 20 "$room_log" >&2 || true
 fi
 
+# A development update to walk the updater with: the program just built, its version raised by one
+# patch step, packed and signed with a key made for this run. The stand-in offers it; the program,
+# run from its build folder, trusts the key the setting names and keeps its trial versions beside
+# it, so a run never starts what an earlier one installed.
+update_dir=$run_dir/quorin-run-update
+rm -rf "$update_dir" && (umask 077 && mkdir -p "$update_dir")
+if offer=$(node tools/dev-update.mjs "$build/quorin" "$update_dir") &&
+  node -e '
+    const [offer, origin, token] = process.argv.slice(1);
+    const { version, file, signature } = JSON.parse(offer);
+    fetch(`${origin}/__stand/config`, { method: "POST", headers: { "x-stand-token": token, "content-type": "application/json" }, body: JSON.stringify({ latestVersion: version, latestNotes: "Пробное обновление этой сборки", updatePackage: { file, signature } }) })
+      .then((answer) => { if (!answer.ok) throw new Error(`ответ ${answer.status}`); console.log(`Пробное обновление: версия ${version}`); })
+      .catch((error) => { console.error(`Сервис-заглушка не приняла обновление: ${error.message}`); process.exit(1); });
+  ' "$offer" "$origin" "$QUORIN_STAND_TOKEN"; then
+  export QUORIN_UPDATE_DEV_KEY=$update_dir/key.pub
+else
+  echo "Пробное обновление не собрано: программа обновлений не предложит." >&2
+fi
+
+# «Перезапустить» starts the program anew and this one ends: the run (its stand-ins and display)
+# lasts until every program holding the pipe's write end, the restarted one included, is gone.
+alive=$run_dir/quorin-run-alive
+rm -f "$alive" && mkfifo -m 600 "$alive"
+export alive build
+run_program() {
+  cat "$alive" > /dev/null &
+  local waiter=$! code=0
+  "$build/quorin" 9> "$alive" || code=$?
+  wait "$waiter"
+  return "$code"
+}
+export -f run_program
+
 if [ -z "${DISPLAY:-}" ]; then
   # A virtual display has no session bus: the run gets a private one, with a notification daemon on
   # the display, so desktop notices show there as on a desktop.
@@ -69,8 +102,7 @@ if [ -z "${DISPLAY:-}" ]; then
     export DBUS_SESSION_BUS_ADDRESS
     trap 'kill "$(cat "$STAND_PID_FILE")" "${room_pid:-}" "$bus_pid" 2>/dev/null || true; rm -f "$room_line"' EXIT
   fi
-  # shellcheck disable=SC2016
-  xvfb-run -a -s "-screen 0 1600x1000x24" bash -c 'dunst >/dev/null 2>&1 & exec "$0"' "$build/quorin"
+  xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '{ dunst >/dev/null 2>&1 & } ; run_program'
 else
-  "$build/quorin"
+  run_program
 fi

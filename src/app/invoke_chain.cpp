@@ -2,6 +2,7 @@
 
 #include "src/downloads/commands.h"
 #include "src/app/commands.h"
+#include "src/app/development_updates.h"
 #include "src/lib/commands/registry.h"
 #include "src/lib/login/commands.h"
 #include "src/lib/webview/navigation_guard.h"
@@ -27,7 +28,8 @@ commands::Registry registry_with(native_voice_glue::Environment voice) {
   app_commands::register_commands(registry);
   login_commands::register_commands(registry);
   downloads::register_commands(registry, webview::is_local_build_url);
-  managed_update::register_commands(registry, managed_update::program_environment(is_shell_page_url));
+  managed_update::register_commands(
+      registry, managed_update::program_environment(is_shell_page_url, development_updates::from_environment()));
   music::register_commands(registry, webview::is_local_build_url);
   native_voice_glue::register_commands(registry, std::move(voice));
   screen_capture::register_commands(registry);

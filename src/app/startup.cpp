@@ -17,6 +17,7 @@
 #include "src/lib/assets/resolver.h"
 #include "src/lib/assets/store.h"
 #include "src/lib/webview/browser_args.h"
+#include "src/app/development_updates.h"
 #include "src/app/invoke_chain.h"
 #include "src/lib/commands/command_runtime.h"
 #include "base/log.h"
@@ -28,6 +29,8 @@
 #include "src/app/setup.h"
 #include "src/app/stand_in_service.h"
 #include "src/lib/windows/front.h"
+#include "platform/shell/updater/version_query.h"
+#include "src/managed_update/relaunch.h"
 #include "src/managed_update/state.h"
 #include "src/music/state.h"
 #include "src/native_share/state.h"
@@ -223,6 +226,20 @@ shell::ShellSpec assemble(const config::StartupContext& context, std::vector<std
 }
 
 int run(int argc, char** argv, const ContextBuilder& build_context, const ShellFactory& build_shell) {
+  // The version query an install and a start ask of a program, answered before anything starts.
+  if (argc == 2 && argv[1] == updater::kVersionFlag) {
+    auto config = config::shell_config();
+    if (!config) return context_failure_exit_code;
+    std::printf("%s\n", config->version.c_str());
+    return 0;
+  }
+  if (auto development = development_updates::from_environment()) {
+    log::to("app_lib::managed_update")
+        ->info("[обновление] доверяю и ключу разработки; пробные версии в {}", development->versions_folder.string());
+    managed_update::start_installed_version(argv, development->versions_folder);
+  } else if (auto folder = managed_update::versions_folder()) {
+    managed_update::start_installed_version(argv, *folder);
+  }
   auto flags = browser_args::apply_to_environment();
   native_voice_glue::trust_media_room_certificate(native_voice_glue::media_room_setting_from_environment());
   auto context = build_context();

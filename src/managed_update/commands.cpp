@@ -116,6 +116,7 @@ Outcome download(shell::Invocation& call, const Environment& env) {
     fields.total_bytes.reset();
     fields.too_large = false;
     fields.pending_progress = 0;
+    fields.progress_sent = false;
     fields.last_progress = env.clock->now();
     fields.cancel = run.cancel;
     emit_state(*call.app, fields);

@@ -1,6 +1,8 @@
 #include "src/managed_update/download.h"
 
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 
 #include "records/updates.h"
 #include "src/managed_update/status.h"
@@ -20,6 +22,7 @@ void flush_progress(const DownloadRun& run, ManagedUpdateState::Fields& fields) 
   if (fields.pending_progress == 0) return;
   send(run.channel, records::download_event::Progress{fields.pending_progress});
   fields.pending_progress = 0;
+  fields.progress_sent = true;
 }
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
@@ -31,6 +34,31 @@ std::string error_text(const updater::Failure& failure) {
   if (failure.status == 429) return kRateLimited;
   if (failure.text == updater::kCancelledText) return kCancelled;
   return kDownloadFailed;
+}
+
+// The remainder keeps the 250 ms spacing from the Progress before it: it waits out what is left.
+void wait_for_progress_turn(const DownloadRun& run) {
+  updater::Instant turn;
+  {
+    std::lock_guard lock(run.state->mutex);
+    const auto& fields = run.state->fields;
+    if (fields.pending_progress == 0 || !fields.progress_sent) return;
+    turn = fields.last_progress + kProgressEvery;
+    if (run.clock.now() >= turn) return;
+  }
+  struct Turn {
+    std::mutex mutex;
+    std::condition_variable rang;
+    bool came = false;
+  };
+  auto waiting = std::make_shared<Turn>();
+  auto alarm = run.clock.alarm(turn, [waiting] {
+    std::lock_guard lock(waiting->mutex);
+    waiting->came = true;
+    waiting->rang.notify_all();
+  });
+  std::unique_lock lock(waiting->mutex);
+  waiting->rang.wait(lock, [&] { return waiting->came; });
 }
 
 }  // namespace
@@ -88,8 +116,10 @@ std::expected<updater::Package, std::string> download_update(const DownloadRun& 
     if (over_limit) request_cancel(*run.cancel);
   };
   hooks.on_finished = [&run] {
+    wait_for_progress_turn(run);
     std::lock_guard lock(run.state->mutex);
     auto& fields = run.state->fields;
+    if (fields.pending_progress != 0) fields.last_progress = run.clock.now();
     flush_progress(run, fields);
     fields.phase = records::UpdatePhase::verifying;
     send(run.channel, records::download_event::Finished{});

@@ -2,9 +2,12 @@
 // What the updater's commands are built with: the updater component, the clock of their limits and
 // the shell's own-page test. The program's comes from the built-in configuration; tests make theirs.
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/shell/updater/updater.h"
 #include "src/managed_update/origin.h"
@@ -22,7 +25,20 @@ struct Environment {
   PageCheck own_page = nullptr;
 };
 
-// The configured endpoints and key, the running version, and staging under the user's data folder.
-Environment program_environment(PageCheck own_page);
+// What a program run from its build folder may trust besides the release: a key the run script
+// made, and manifests of the local stand-in (plain http on this machine only). Its trial versions
+// live beside the key, never among the user's own.
+struct DevelopmentUpdates {
+  std::string key_text;                // the minisign public key file's text
+  std::vector<std::string> endpoints;  // in place of the configured ones, when any
+  std::filesystem::path versions_folder;
+};
+
+// The configured endpoints and key, the running version, and the installed versions under the
+// user's data folder.
+Environment program_environment(PageCheck own_page, std::optional<DevelopmentUpdates> development = std::nullopt);
+
+// "<data folder>/versions": where installed versions live.
+std::expected<std::filesystem::path, std::string> versions_folder();
 
 }  // namespace quorin::managed_update

@@ -33,6 +33,7 @@ struct ManagedUpdateState {
     bool too_large = false;
     std::uint64_t pending_progress = 0;  // bytes received since the last Progress message
     updater::Instant last_progress{};
+    bool progress_sent = false;  // by the current download
     bool checking = false;
   };
   std::mutex mutex;

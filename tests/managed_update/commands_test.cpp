@@ -12,6 +12,7 @@
 #include "src/managed_update/origin.h"
 #include "src/managed_update/status.h"
 #include "tests/managed_update/release_fixture.h"
+#include "tests/managed_update/tar_writer.h"
 
 namespace quorin::managed_update {
 namespace {
@@ -84,7 +85,6 @@ class UpdaterCommands : public ::testing::Test {
     env.build = [this](updater::Duration limit) -> std::expected<std::unique_ptr<updater::Updater>, std::string> {
       if (throwing) return std::make_unique<Throwing>();
       auto settings = releases.settings();
-      if (staging_override) settings.staging_folder = *staging_override;
       auto built = updater::build_updater(settings, limit);
       if (!built) return built;
       return std::make_unique<Installing>(std::move(*built), install_override);
@@ -164,7 +164,7 @@ class UpdaterCommands : public ::testing::Test {
   }
   std::uint64_t checked(const std::string& version) {
     releases_version = version;
-    releases.publish(version, kPackage);
+    releases.publish(version, package_text);
     auto status = call("managed_update_check");
     EXPECT_TRUE(status.ok) << status.value.dump();
     return status.value.value("generation", std::uint64_t{0});
@@ -178,7 +178,7 @@ class UpdaterCommands : public ::testing::Test {
 
   Releases releases;
   std::string releases_version;
-  std::optional<std::filesystem::path> staging_override;
+  std::string package_text = kPackage;
   bool throwing = false;
   Installing::Install install_override;
   commands::Registry registry_;
@@ -270,6 +270,32 @@ TEST_F(UpdaterCommands, DownloadReportsCoalescedProgressOnTheVirtualClock) {
                "again while ready");
   EXPECT_EQ(channel(8).size(), 0u);
   EXPECT_EQ(channel().size(), now);
+}
+
+TEST_F(UpdaterCommands, TheLastProgressKeepsTheSpacingBeforeFinished) {
+  const auto generation = checked("1.1.0");
+  releases.publish("1.1.0", kPackage, Route{200, "", std::nullopt, 3, true});
+  const std::size_t piece = (kPackage.size() + 2) / 3;
+  auto download = start_download(generation);
+  ASSERT_TRUE(releases.server.wait_requests("/pkg.bin", 1));
+  releases.server.release();
+  ASSERT_TRUE(wait_until([&](const auto& f) { return f.downloaded_bytes == piece; }));
+  releases.clock.advance(250ms);
+  releases.server.release();
+  ASSERT_TRUE(wait_until([&](const auto& f) { return f.downloaded_bytes == 2 * piece; }));
+  releases.clock.advance(100ms);
+  const auto made = releases.clock.made();
+  releases.server.release();
+  ASSERT_TRUE(wait_until([&](const auto&) { return releases.clock.made() > made; }))
+      << "the remainder went out 100 ms after the last Progress";
+  EXPECT_EQ(channel().size(), 2u) << "Started and the first Progress only";
+  releases.clock.advance(150ms);
+  expect_reply(finish(download), ok(), "download");
+  EXPECT_EQ(channel(),
+            (std::vector<Json>{{{"event", "Started"}, {"data", {{"contentLength", kPackage.size()}}}},
+                               {{"event", "Progress"}, {"data", {{"chunkLength", 2 * piece}}}},
+                               {{"event", "Progress"}, {"data", {{"chunkLength", kPackage.size() - 2 * piece}}}},
+                               {{"event", "Finished"}}}));
 }
 
 TEST_F(UpdaterCommands, FailedDownloadsEndInTheirOwnTexts) {
@@ -376,25 +402,26 @@ TEST_F(UpdaterCommands, ADifferentUpdateWhileReadyDropsThePackage) {
                refused("managed-update-original-lost"), "download");
 }
 
-TEST_F(UpdaterCommands, InstallStagesTheVerifiedBytesAndRunsNothing) {
+TEST_F(UpdaterCommands, InstallPutsTheVerifiedTreeInPlaceAsTheCurrentVersion) {
+  const auto tree = updater::testing::tar_of({{"quorin", '0', updater::testing::answering("1.1.0"), 0755}});
+  package_text.assign(tree.begin(), tree.end());
   const auto generation = ready("1.1.0");
   expect_reply(call("managed_update_install", {{"generation", generation}}), ok());
   const auto seen = events();
   EXPECT_EQ(seen[seen.size() - 2]["status"]["phase"], "installing");
   EXPECT_EQ(seen.back()["status"]["phase"], "installed");
-  std::ifstream staged(releases.staging / "quorin-1.1.0.update", std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(staged)), std::istreambuf_iterator<char>()), kPackage);
+  EXPECT_EQ(std::filesystem::read_symlink(releases.versions / "current"), "1.1.0");
+  EXPECT_TRUE(std::filesystem::is_regular_file(releases.versions / "1.1.0" / "quorin"));
   expect_reply(call("managed_update_install", {{"generation", generation}}), refused("managed-update-not-ready"),
                "the package was taken");
 }
 
-TEST_F(UpdaterCommands, AFailedOrHungInstallerIsAnUnknownOutcome) {
-  std::ofstream(releases.staging.string() + "-file") << "x";
-  staging_override = releases.staging.string() + "-file";
+TEST_F(UpdaterCommands, AFailedInstallerIsAnUnknownOutcome) {
+  // kPackage is a script, no install tree.
   auto generation = ready("1.1.0");
   expect_reply(call("managed_update_install", {{"generation", generation}}), refused("managed-update-install-unknown"));
   EXPECT_EQ(events().back()["status"]["phase"], "install-unknown");
-  std::filesystem::remove(*staging_override);
+  EXPECT_FALSE(std::filesystem::exists(releases.versions / "current"));
 }
 
 TEST_F(UpdaterCommands, AnInstallerPastItsDeadlineIsAnUnknownOutcome) {

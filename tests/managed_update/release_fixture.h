@@ -24,13 +24,15 @@ struct Releases {
   HttpsServer server;
   SigningKey key;
   VirtualClock clock;
-  std::filesystem::path staging =
+  // The user's data folder of the test; installed versions go below it.
+  std::filesystem::path data =
       std::filesystem::temp_directory_path() /
       ("quorin-updater-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+  std::filesystem::path versions = data / "versions";
 
   ~Releases() {
     std::error_code ignored;
-    std::filesystem::remove_all(staging, ignored);
+    std::filesystem::remove_all(data, ignored);
   }
 
   // Serves `version` at /latest.json with `package` at `package_path`, signed for `signed_version`.
@@ -49,7 +51,7 @@ struct Releases {
     s.endpoints = {server.url("/latest.json")};
     s.public_key = key.public_key_text();
     s.running = config::SemVer{1, 0, 0};
-    s.staging_folder = staging;
+    s.versions = VersionStore{versions, &clock};
     s.extra_anchors = HttpsServer::ca_pem();
     s.clock = &clock;
     return s;

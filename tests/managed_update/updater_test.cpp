@@ -193,6 +193,29 @@ TEST(Check, RefusesPlainHttpUnknownCertificatesAndHugeManifests) {
   EXPECT_NE(huge.error().find("too large"), std::string::npos) << huge.error();
 }
 
+TEST(Check, PlainHttpOnlyWhenAllowedAndOnlyToThisMachine) {
+  Releases releases;
+  HttpsServer plain(false);
+  const auto package = bytes_of("bytes");
+  plain.route("/pkg.bin", Route{200, "bytes"});
+  auto settings = releases.settings();
+  settings.endpoints = {plain.url("/latest.json")};
+  settings.loopback_http = true;
+  plain.route("/latest.json", Route{200, manifest_text("1.1.0", plain.url("/pkg.bin"),
+                                                       releases.key.sign(package, release_comment("1.1.0")))});
+  auto updater = *build_updater(settings, 10s);
+  auto found = updater->check();
+  ASSERT_TRUE(found && *found) << (found ? "none" : found.error());
+  auto downloaded = updater->download(**found, quiet_hooks(), 60s);
+  ASSERT_TRUE(downloaded) << downloaded.error().text;
+  EXPECT_EQ(*downloaded, package);
+
+  plain.route("/latest.json", Route{200, manifest_text("1.1.0", "http://quoval.test/pkg.bin", "sig")});
+  EXPECT_FALSE(updater->check()) << "a package on plain http elsewhere";
+  settings.endpoints = {"http://quoval.test/latest.json"};
+  EXPECT_FALSE((*build_updater(settings, 10s))->check()) << "a manifest on plain http elsewhere";
+}
+
 TEST(Check, AHangingServerEndsAtTheRequestLimit) {
   Releases releases;
   releases.server.route("/latest.json", Route{200, "{}", std::nullopt, 1, true});
@@ -206,6 +229,24 @@ TEST(Check, AHangingServerEndsAtTheRequestLimit) {
   auto outcome = check.get();
   ASSERT_FALSE(outcome);
   EXPECT_NE(outcome.error().find("timed out"), std::string::npos) << outcome.error();
+}
+
+TEST(Check, TwoSilentEndpointsShareOneLimit) {
+  Releases releases;
+  const Route silent{200, "{}", std::nullopt, 1, true};
+  releases.server.route("/first.json", silent);
+  releases.server.route("/second.json", silent);
+  auto settings = releases.settings();
+  settings.endpoints = {releases.server.url("/first.json"), releases.server.url("/second.json")};
+  auto updater = *build_updater(settings, 10s);
+  auto check = std::async(std::launch::async, [&] { return updater->check(); });
+  ASSERT_TRUE(releases.server.wait_requests("/first.json", 1));
+  releases.clock.advance(10s);
+  const bool ended = check.wait_for(20s) == std::future_status::ready;
+  if (!ended) releases.clock.advance(std::chrono::hours(1));
+  ASSERT_TRUE(ended) << "the second endpoint got a limit of its own";
+  EXPECT_FALSE(check.get());
+  EXPECT_EQ(releases.server.requests("/second.json"), 0u);
 }
 
 TEST(Download, YieldsVerifiedBytesAndStatusOfARefusal) {
@@ -236,6 +277,21 @@ TEST(Download, YieldsVerifiedBytesAndStatusOfARefusal) {
   EXPECT_EQ(missing.error().status, 404u);
 }
 
+TEST(Download, TheDevelopmentKeyVerifiesOnlyWhereItIsGiven) {
+  Releases releases;
+  releases.publish("1.1.0", "bytes");
+  SigningKey release_key;
+  auto settings = releases.settings();
+  settings.public_key = release_key.public_key_text();
+  auto without = *build_updater(settings, 10s);
+  EXPECT_FALSE(without->download(**without->check(), quiet_hooks(), 60s)) << "a key nobody named";
+  settings.development_key = releases.key.public_key_text();
+  auto with = *build_updater(settings, 10s);
+  EXPECT_TRUE(with->download(**with->check(), quiet_hooks(), 60s));
+  settings.development_key = "not a key";
+  EXPECT_FALSE(build_updater(settings, 10s));
+}
+
 TEST(Download, RefusesCutAndOverlongBodiesAndOlderSignedVersions) {
   const std::string bytes(kPackage.begin(), kPackage.end());
   struct Case {
@@ -258,32 +314,6 @@ TEST(Download, RefusesCutAndOverlongBodiesAndOlderSignedVersions) {
     auto package = updater->download(**update, quiet_hooks(), 60s);
     EXPECT_FALSE(package) << c.name;
   }
-}
-
-TEST(Install, StagesExactlyTheVerifiedBytesForTheOwnerAndRunsNothing) {
-  Releases releases;
-  const std::filesystem::path mark = releases.staging.parent_path() / ("mark-" + std::to_string(::getpid()));
-  const std::string script = "#!/bin/sh\ntouch '" + mark.string() + "'\n";
-  auto updater = releases.updater();
-  Update update{"1.1.0", std::nullopt, "https://h/p", "sig"};
-  ASSERT_TRUE(updater->install(update, bytes_of(script)));
-
-  const auto staged = releases.staging / "quorin-1.1.0.update";
-  std::ifstream file(staged, std::ios::binary);
-  const std::string on_disk((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(on_disk, script);
-  struct stat info {};
-  ASSERT_EQ(::stat(staged.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_FALSE(std::filesystem::exists(mark));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(releases.staging), {}), 1);
-
-  // A staging folder that cannot be made is a failure, never a success.
-  std::ofstream(releases.staging.string() + "-file") << "x";
-  auto settings = releases.settings();
-  settings.staging_folder = releases.staging.string() + "-file";
-  EXPECT_FALSE((*build_updater(settings, 10s))->install(update, bytes_of(script)));
-  std::filesystem::remove(releases.staging.string() + "-file");
 }
 
 }  // namespace

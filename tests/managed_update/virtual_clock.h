@@ -46,6 +46,12 @@ class VirtualClock final : public Clock {
     for (auto& ring : due) ring();
   }
 
+  // Alarms ever set, dropped ones included.
+  std::size_t made() const {
+    std::lock_guard lock(mutex_);
+    return last_id_;
+  }
+
   std::size_t waiting() const {
     std::lock_guard lock(mutex_);
     return alarms_.size();

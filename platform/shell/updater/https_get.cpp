@@ -91,7 +91,7 @@ class Get {
       interrupt_->io = &io_;
       interrupt_->close = [this] {
         resolver_.cancel();
-        if (stream_) boost::beast::get_lowest_layer(*stream_).close();
+        if (stream_ || plain_) lowest().close();
       };
     }
     auto deadline = clock.alarm(clock.now() + request_.limit, [i = interrupt_] { i->fire(Stop::timed_out); });
@@ -141,13 +141,20 @@ class Get {
     return {};
   }
 
-  std::expected<void, Failure> steps() {
-    stream_.emplace(io_, request_.trust->context);
-    stream_->set_verify_callback(ssl::host_name_verification(host()));
-    if (!SSL_set_tlsext_host_name(stream_->native_handle(), host().c_str()))
-      return std::unexpected(Failure{"TLS name " + host(), {}});
+  boost::beast::tcp_stream& lowest() { return stream_ ? boost::beast::get_lowest_layer(*stream_) : *plain_; }
 
-    const std::string port = std::to_string(url_.port.value_or(443));
+  std::expected<void, Failure> steps() {
+    const bool tls = url_.scheme == "https";
+    if (tls) {
+      stream_.emplace(io_, request_.trust->context);
+      stream_->set_verify_callback(ssl::host_name_verification(host()));
+      if (!SSL_set_tlsext_host_name(stream_->native_handle(), host().c_str()))
+        return std::unexpected(Failure{"TLS name " + host(), {}});
+    } else {
+      plain_.emplace(io_);
+    }
+
+    const std::string port = std::to_string(url_.port.value_or(tls ? 443 : 80));
     tcp::resolver::results_type endpoints;
     auto resolved = step("resolve", [&](auto done) {
       resolver_.async_resolve(bare_host(), port, [&endpoints, done](boost::system::error_code ec, auto found) mutable {
@@ -156,19 +163,20 @@ class Get {
       });
     });
     if (!resolved) return resolved;
-    if (auto c = step("connect",
-                      [&](auto done) {
-                        asio::async_connect(boost::beast::get_lowest_layer(*stream_).socket(), endpoints, done);
-                      });
-        !c)
+    if (auto c = step("connect", [&](auto done) { asio::async_connect(lowest().socket(), endpoints, done); }); !c)
       return c;
     {
       std::lock_guard lock(interrupt_->mutex);
-      interrupt_->socket = boost::beast::get_lowest_layer(*stream_).socket().native_handle();
+      interrupt_->socket = lowest().socket().native_handle();
     }
+    if (!tls) return exchange(*plain_, port);
     if (auto h = step("TLS with", [&](auto done) { stream_->async_handshake(ssl::stream_base::client, done); }); !h)
       return h;
+    return exchange(*stream_, port);
+  }
 
+  template <class AnyStream>
+  std::expected<void, Failure> exchange(AnyStream& stream, const std::string& port) {
     std::string target = url_.path.empty() ? "/" : url_.path;
     if (url_.query) target += "?" + *url_.query;
     http::request<http::empty_body> get{http::verb::get, target, 11};
@@ -176,11 +184,11 @@ class Get {
     get.set(http::field::accept, request_.accept);
     get.set(http::field::user_agent, "quorin-updater");
     get.set(http::field::connection, "close");
-    if (auto w = step("send to", [&](auto done) { http::async_write(*stream_, get, done); }); !w) return w;
+    if (auto w = step("send to", [&](auto done) { http::async_write(stream, get, done); }); !w) return w;
 
     http::response_parser<http::buffer_body> parser;
     parser.body_limit(boost::none);
-    if (auto r = step("answer of", [&](auto done) { http::async_read_header(*stream_, buffer_, parser, done); }); !r)
+    if (auto r = step("answer of", [&](auto done) { http::async_read_header(stream, buffer_, parser, done); }); !r)
       return r;
     const unsigned status = parser.get().result_int();
     if (status < 200 || status > 299)
@@ -196,7 +204,7 @@ class Get {
       // The body is read in blocking steps: a waiting step per piece costs the download half its speed.
       if (auto ended = drive_on()) return std::unexpected(*ended);
       boost::system::error_code read;
-      http::read_some(*stream_, buffer_, parser, read);
+      http::read_some(stream, buffer_, parser, read);
       if (Stop why = interrupt_->stop.load(); why != Stop::none) return std::unexpected(stopped(why, host()));
       // A full piece is the parser asking for room, not a failure.
       if (read && read != http::error::need_buffer)
@@ -213,16 +221,21 @@ class Get {
   asio::io_context io_;
   tcp::resolver resolver_;
   std::optional<Stream> stream_;
+  std::optional<boost::beast::tcp_stream> plain_;
   boost::beast::flat_buffer buffer_;
   std::shared_ptr<Interrupt> interrupt_;
 };
 
 }  // namespace
 
+bool is_loopback_host(std::string_view host) { return host == "127.0.0.1" || host == "[::1]" || host == "localhost"; }
+
 std::expected<void, Failure> https_get(const GetRequest& request, Clock& clock, const GetHooks& hooks) {
   auto url = config::parse_url(request.url);
   if (!url || !url->host || url->host->empty()) return std::unexpected(Failure{"not an address: " + request.url, {}});
-  if (url->scheme != "https") return std::unexpected(Failure{"only https addresses are fetched: " + request.url, {}});
+  const bool plain_allowed = request.loopback_http && url->scheme == "http" && is_loopback_host(*url->host);
+  if (url->scheme != "https" && !plain_allowed)
+    return std::unexpected(Failure{"only https addresses are fetched: " + request.url, {}});
   if (!request.trust) return std::unexpected(Failure{"no trust anchors", {}});
   if (!url->username.empty() || !url->password.empty())
     return std::unexpected(Failure{"an address with credentials is not fetched", {}});

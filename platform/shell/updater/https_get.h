@@ -29,7 +29,10 @@ struct GetRequest {
   std::string accept;
   Duration limit;  // from the start until the last byte of the body
   std::shared_ptr<Trust> trust;
+  bool loopback_http = false;  // plain http allowed to 127.0.0.1, [::1] and localhost
 };
+
+bool is_loopback_host(std::string_view host);
 
 struct GetHooks {
   // Before every step; false ends the request as cancelled. The wake-up ends the step then waiting.

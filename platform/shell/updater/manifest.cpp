@@ -3,6 +3,7 @@
 #include "base/json.h"
 
 #include "config/url.h"
+#include "platform/shell/updater/https_get.h"
 #include "platform/shell/updater/minisign.h"
 
 namespace quorin::updater {
@@ -24,7 +25,7 @@ std::expected<std::string, std::string> text_field(const Json& manifest, const c
 
 }  // namespace
 
-std::expected<Release, std::string> parse_manifest(std::string_view body) {
+std::expected<Release, std::string> parse_manifest(std::string_view body, bool loopback_http) {
   if (body.size() > kManifestBytes) return std::unexpected("manifest too large");
   // Depth is bounded by the size: 64 KiB of brackets stays well inside the parser's recursion.
   Json manifest = Json::parse(body, nullptr, false);
@@ -38,7 +39,9 @@ std::expected<Release, std::string> parse_manifest(std::string_view body) {
   auto url = text_field(manifest, "url", kUrlBytes);
   if (!url) return std::unexpected(url.error());
   auto address = config::parse_url(*url);
-  if (!address || address->scheme != "https" || !address->host || address->host->empty())
+  const bool plain_allowed =
+      loopback_http && address && address->scheme == "http" && address->host && is_loopback_host(*address->host);
+  if (!address || (address->scheme != "https" && !plain_allowed) || !address->host || address->host->empty())
     return std::unexpected("manifest url is not an https address");
 
   auto signature = text_field(manifest, "signature", kSignatureBase64);

@@ -23,6 +23,7 @@ struct Release {
   std::string signature;  // the signature file's text
 };
 
-std::expected<Release, std::string> parse_manifest(std::string_view body);
+// `loopback_http`: the package may also lie on plain http on this machine (see GetRequest).
+std::expected<Release, std::string> parse_manifest(std::string_view body, bool loopback_http = false);
 
 }  // namespace quorin::updater

@@ -1,7 +1,7 @@
 #pragma once
 // The shell's updater plug-in: reads the update manifest from the configured endpoints, downloads
-// the package and checks its signature with the configured key, and installs it. Installing here
-// never runs anything: the verified bytes are staged in the user's data folder.
+// the package and checks its signature with the configured key, and installs it: the package is
+// the program's install tree, unpacked as a new version beside the others (versions.h).
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "config/semver.h"
 #include "platform/shell/updater/clock.h"
 #include "platform/shell/updater/https_get.h"
+#include "platform/shell/updater/versions.h"
 
 namespace quorin::updater {
 
@@ -32,9 +33,13 @@ struct Update {
 struct Settings {
   std::vector<std::string> endpoints;  // tried in order; the first good manifest counts
   std::string public_key;              // the minisign key file's text
+  // A second key a development program trusts as well (the key file's text); empty in a release.
+  std::string development_key;
   config::SemVer running;
-  std::filesystem::path staging_folder;
+  VersionStore versions;
   std::string extra_anchors;  // PEM; only tests name any
+  // Plain http to this machine's own addresses (a development program's local stand-in).
+  bool loopback_http = false;
   Clock* clock = &steady_clock();
 };
 
@@ -47,7 +52,8 @@ struct DownloadHooks {
 class Updater {
  public:
   virtual ~Updater() = default;
-  // The update the manifest offers when its version is newer than the running one, else none.
+  // The update the manifest offers when its version is newer than the running one and has not
+  // failed to start before, else none.
   virtual std::expected<std::optional<Update>, std::string> check() = 0;
   // The package bytes once their signature holds for this update's version.
   virtual std::expected<Package, Failure> download(const Update& update, const DownloadHooks& hooks,
@@ -55,7 +61,7 @@ class Updater {
   virtual std::expected<void, std::string> install(const Update& update, std::span<const std::uint8_t> package) = 0;
 };
 
-// `request_limit` bounds every manifest request.
+// `request_limit` bounds a whole check, however many endpoints it asks.
 std::expected<std::unique_ptr<Updater>, std::string> build_updater(const Settings& settings, Duration request_limit);
 
 // The plug-in's configured settings {"endpoints": [...], "pubkey": base64 of the key text} onto `base`.

@@ -51,6 +51,8 @@ export const DEFAULT_CONFIG = {
   // What "/download/latest.json" announces.
   latestVersion: '0.8.52',
   latestNotes: '',
+  // {file, signature}: the update package "/download/package" serves and its minisign signature text.
+  updatePackage: null,
 };
 
 /** How the gateway answers `msg:send`: "confirm", "refuse", "silent" or "store-and-drop" (once). */
