@@ -1,6 +1,6 @@
 // The "Профиль сервера" page: description, traits, banner colour, who sees the card, and the banner
 // and invite pictures the level opens, beside a live preview of the card members see.
-import { useMemo, useRef } from 'react';
+import { useLayoutEffect, useMemo, useRef } from 'react';
 import { useStore } from 'zustand';
 import { UnsavedBar } from '../../../kit/UnsavedBar';
 import { запрос } from '../../../services/api/apiClient';
@@ -49,7 +49,9 @@ function Page({ editor, guildId, allowed, onDraftChange }: { editor: ProfileEdit
   const flags = profileFlags(state);
   const framing = usePictureFraming(editor, level);
   const working = useRef(false);
-  working.current = framing.working;
+  useLayoutEffect(() => {
+    working.current = framing.working;
+  });
   const actions = useMemo(
     () => ({
       save: () => editor.save(),
