@@ -1,59 +1,25 @@
 // The commands panel against the stand-in's board-game channel, whose twelve bots take three pages:
 // paged through to the last bot, its command sent; the bot's private reply, found by a check in
 // "Мои вызовы", shown in the panel and hidden when the page is hidden. Pictures land in build/shots/.
-import { mkdir } from 'node:fs/promises';
-import { resolve } from 'node:path';
 import { beforeEach, describe, expect, it } from 'vitest';
+import { privateReply, type StandInstall } from '../../tools/stand-service/src/botPlatform.js';
 import { control, signedInAgain, useHarness } from './harness';
+import { themeShots } from './themeShots';
 
 const h = useHarness();
-const SHOTS = resolve(__dirname, '../../build/shots');
 const GUILD = '910000000000000003';
 const CHANNEL = '912000000000000021';
 
 type Receipt = { id: string; installationId: string; replied: boolean };
-type Install = { applicationId: string; installationId: string; installationVersion: number; tokenVersion: number; serviceId: string; name: string };
-type BotState = {
-  botPlatform: { installs: Map<string, Install[]>; receipts: Map<string, Receipt>; replies: Map<string, unknown> };
-  gatewayServer: { push(frame: unknown, userId: string): void };
-};
+type BotState = { botPlatform: { installs: Map<string, Omit<StandInstall, 'guildId'>[]>; receipts: Map<string, Receipt> } };
+const ANSWER = { content: 'Записал: победила Дина.', cards: [{ title: 'Партия №12', description: 'Каркассон, четверо игроков.', color: '#7e4a9e', fields: [{ name: 'Победитель', value: 'Дина' }] }], components: [] };
 
-/** Runs `shoot` on a wide and a narrow window in both themes, then goes back to the wide one. */
-async function inEveryLook(shoot: (look: string) => Promise<unknown>): Promise<void> {
-  await mkdir(SHOTS, { recursive: true });
-  for (const [name, width, height] of [['wide', 1280, 800], ['narrow', 940, 600]] as const) {
-    await h.page.setViewportSize({ width, height });
-    for (const theme of ['ash', 'light']) {
-      await h.page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
-      await h.page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-      await shoot(`${name}-${theme}`);
-    }
-  }
+/** The page as it stands in both themes, wide and at 940×600. */
+async function shots(name: string): Promise<void> {
+  await themeShots(h.page, name);
+  await h.page.setViewportSize({ width: 940, height: 600 });
+  await themeShots(h.page, `${name}-narrow`);
   await h.page.setViewportSize({ width: 1280, height: 800 });
-}
-
-/** What the bot does once it has the call: a reply to the caller only, the way the platform hands one on. */
-function replyAsTheBot(state: BotState, receipt: Receipt, userId: string): void {
-  const install = state.botPlatform.installs.get(GUILD)!.find((item) => item.installationId === receipt.installationId)!;
-  const reply = {
-    id: '4d2c1b0a-9e8f-4a6b-8c5d-3e2f1a0b9c8d',
-    channelId: CHANNEL,
-    interactionId: receipt.id,
-    applicationId: install.applicationId,
-    installationId: install.installationId,
-    installationVersion: install.installationVersion,
-    tokenVersion: install.tokenVersion,
-    serviceId: install.serviceId,
-    sourceKind: 'bot',
-    name: install.name,
-    icon: null,
-    body: { content: 'Записал: победила Дина.', cards: [{ title: 'Партия №12', description: 'Каркассон, четверо игроков.', color: '#7e4a9e', fields: [{ name: 'Победитель', value: 'Дина' }] }], components: [] },
-    policyRevision: '5e3d2c1b-0a9f-4b7c-9d6e-4f3a2b1c0d9e',
-    expiresIn: 600,
-  };
-  receipt.replied = true;
-  state.botPlatform.replies.set(reply.id, reply);
-  state.gatewayServer.push({ t: 'bot:private', d: { guildId: GUILD, reply } }, userId);
 }
 
 beforeEach(async () => {
@@ -69,14 +35,14 @@ describe('the bot commands panel of a channel with many bots', () => {
     const panel = h.page.getByRole('region', { name: 'Команды ботов' });
     await panel.getByRole('button', { name: /^Кубик/ }).waitFor();
     expect(await panel.locator('.bcp-row').count()).toBe(5);
-    await inEveryLook((look) => h.page.screenshot({ path: `${SHOTS}/bot-commands-first-${look}.png` }));
+    await shots('bot-commands-first');
     await panel.getByRole('button', { name: 'Следующая страница' }).click();
     await panel.getByRole('button', { name: /^Колода/ }).waitFor();
     await panel.getByRole('button', { name: 'Следующая страница' }).click();
     await panel.getByRole('button', { name: /^Летописец/ }).waitFor();
     expect(await panel.locator('.bcp-row').allTextContents()).toEqual(['Турнир Строит сетку турнира', 'Летописец Записывает итоги партий']);
     expect(await panel.getByRole('button', { name: 'Следующая страница' }).count()).toBe(0);
-    await inEveryLook((look) => h.page.screenshot({ path: `${SHOTS}/bot-commands-last-${look}.png` }));
+    await shots('bot-commands-last');
 
     await panel.getByRole('button', { name: /^Летописец/ }).click();
     await panel.getByRole('button', { name: /^\/itog/ }).click();
@@ -90,7 +56,10 @@ describe('the bot commands panel of a channel with many bots', () => {
 
     const state = h.service.state as unknown as BotState;
     const [[key, receipt]] = [...state.botPlatform.receipts].filter(([, item]) => item.installationId.startsWith('7a0e000b'));
-    replyAsTheBot(state, receipt, key.split(':')[0]);
+    // The bot answers the call to its caller only.
+    const install = state.botPlatform.installs.get(GUILD)!.find((item) => item.installationId === receipt.installationId)!;
+    receipt.replied = true;
+    privateReply(state, { ...install, guildId: GUILD }, { channelId: CHANNEL, receiptId: receipt.id }, key.split(':')[0], ANSWER);
     await h.page.locator('.private-replies').getByText('Записал: победила Дина.').waitFor();
 
     await h.page.getByRole('button', { name: 'Команды ботов' }).click();
@@ -99,7 +68,7 @@ describe('the bot commands panel of a channel with many bots', () => {
     const shown = panel.getByRole('region', { name: 'Личный ответ · виден только вам' });
     await shown.getByText('Записал: победила Дина.').waitFor();
     expect(await shown.getByRole('button', { name: 'Скрыть личный ответ' }).count()).toBe(1);
-    await inEveryLook((look) => h.page.screenshot({ path: `${SHOTS}/bot-commands-reply-${look}.png` }));
+    await shots('bot-commands-reply');
 
     await h.page.evaluate(() => {
       Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
