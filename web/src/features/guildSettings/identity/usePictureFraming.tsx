@@ -73,14 +73,16 @@ export function usePictureFraming(editor: ProfileEditor, level: unknown): Pictur
     if (refused) return setMessage(refused);
     const mine = ++job.current;
     const owner = captureSessionOwner();
-    const current = () => open.current && owner() && job.current === mine;
+    const latest = () => open.current && job.current === mine;
+    const current = () => latest() && owner();
     setMessage(null);
     editor.setState({ pictureError: null });
     setPreparing(kind);
+    // The latest job always ends its preparation; a job of another session says nothing.
     const done = (text: string | null) => {
-      if (!current()) return;
+      if (!latest()) return;
       setPreparing(null);
-      setMessage(text);
+      setMessage(owner() ? text : null);
     };
     try {
       const head = await headerBytes(file);
@@ -92,7 +94,7 @@ export function usePictureFraming(editor: ProfileEditor, level: unknown): Pictur
       const codec = pictureCodec();
       if (!codec) return done(FRAMING_TEXTS.noCodec);
       const prepared = await prepareImage(file, current, { maxBytes: GUILD_PROFILE_MEDIA.maxBytes }, codec);
-      if (!current()) return;
+      if (!current()) return done(null);
       if (prepared === 'busy') return done(FRAMING_TEXTS.busy);
       // A decoded size other than the header's is a header that lied.
       if (prepared === null || typeof prepared === 'string' || !size || prepared.width !== size[0] || prepared.height !== size[1]) return done(FRAMING_TEXTS.failed);
