@@ -103,6 +103,15 @@ it('frames a large picture, keeps a moving WebP as the animated banner only at l
   await expect.poll(() => profile()?.animatedBanner ?? null).not.toBeNull();
   expect(profile()!.pictures.get(profile()!.animatedBanner!)).toBe('animatedBanner');
 
+  // The invite background shows where the invite card will cover it.
+  await dialog.locator('input[type=file][aria-label="Фон приглашения"]').setInputFiles({ name: 'splash.png', mimeType: 'image/png', buffer: bandsPng(1920, 1080, [[0.5, BLUE], [0.5, GREEN]]) });
+  await h.page.getByRole('dialog', { name: 'Фон приглашения' }).getByRole('button', { name: 'Применить' }).click();
+  const scheme = dialog.getByText('Схема размещения: размер карточки зависит от экрана.');
+  await scheme.waitFor();
+  expect(kindsStored().at(-1)).toBe('inviteSplash');
+  await scheme.scrollIntoViewIfNeeded();
+  await themeShots(h.page, 'guild-invite-splash');
+
   // A still whose answer is lost waits for its check; a day later the check is not sent.
   await h.page.route('**/profile/images/banner**', (route) => route.abort());
   await chooseBanner(dialog, 'bands.png', 'image/png', bandsPng(1920, 1080, [[1, GREEN]])).then((opened) => opened.getByRole('button', { name: 'Применить' }).click());
