@@ -32,7 +32,8 @@ export function controlOf(state, install, channelId, messageId, componentId) {
   return message?.bot.components?.find((item) => item.id === componentId) ?? null;
 }
 
-function privateReply(state, install, call, userId, body) {
+/** A reply to one call that only its caller sees, handed on as the platform hands a bot's reply. */
+export function privateReply(state, install, call, userId, body) {
   const reply = {
     id: randomUUID(),
     channelId: call.channelId,

@@ -2,6 +2,7 @@
 // talk, a few people, direct messages, a thread and a service notice. Alice belongs to all of it but
 // the two servers listed in the directory;
 // the data is laid over the stand's state, never in place of the accounts tests sign in with.
+import { seedBoardGameBots } from './boardGameBots.js';
 import { botPlatformOf } from './botPlatform.js';
 import { directConversationId } from './routes/directs.js';
 import { putFirstStepsAway } from './firstSteps.js';
@@ -171,6 +172,7 @@ export function seedLivedIn(state) {
   putFirstStepsAway(state.accounts.get(ALICE), LIVED_IN_GUILDS[0].id);
   // She added it a month ago; a copy each seed, so that a change to it ends with the next one.
   botPlatformOf(state).installs.set(LIVED_IN_GUILDS[0].id, [{ ...WEATHER_INSTALL, installedBy: ALICE, installedAt: new Date(Date.now() - 30 * 86_400_000).toISOString() }]);
+  seedBoardGameBots(state);
   for (const [steamId64, look] of Object.entries(LIVED_IN_LOOKS)) Object.assign(state.accounts.get(steamId64) ?? {}, look);
   // A copy of its own each time, so that changes to channels and categories end with the next seed.
   for (const guild of structuredClone([...LIVED_IN_GUILDS, ...LIVED_IN_LISTED])) state.guilds.set(guild.id, { ...guild, online: guild.members.length, members: new Set(guild.members) });

@@ -94,6 +94,22 @@ describe('the bot platform of the lived-in server', () => {
     assert.equal((await call({ channelId: CHANNEL, definitionDigest, command: 'weather', messageId: REF, values: {} })).status, 400);
   });
 
+  test('the board-game server’s twelve bots come in pages of five, the last with its own command', async () => {
+    const base = `/api/bot-platform/guilds/910000000000000003/channels/912000000000000021/command-applications`;
+    const pages = [];
+    for (let cursor = null, turn = 0; turn === 0 || cursor !== null; turn += 1) {
+      const page = await (await get(cursor === null ? base : `${base}?cursor=${cursor}`)).json();
+      pages.push(page.items.map((bot) => bot.name));
+      cursor = page.nextCursor;
+    }
+    assert.deepEqual(pages.map((names) => names.length), [5, 5, 2]);
+    assert.equal(new Set(pages.flat()).size, 12);
+    const last = (await (await get(`${base}?cursor=10`)).json()).items[1];
+    const commands = await (await get(`/api/bot-platform/apps/${last.applicationId}/installations/${last.installationId}/channels/912000000000000021/commands`)).json();
+    assert.deepEqual(commands.items.map((item) => item.definition.name), ['itog']);
+    for (const cursor of ['-1', 'abc', '1e3']) assert.equal((await get(`${base}?cursor=${cursor}`)).status, 400);
+  });
+
   test('a command may name only the channels of the bot’s reach that the member sees', async () => {
     const answer = await (await get(`${APPS}/channels/${CHANNEL}/reference-channels`)).json();
     assert.deepEqual([answer.applicationId, answer.installationId, answer.channelId], [APP, INST, CHANNEL]);

@@ -159,6 +159,15 @@ test('pictures are judged by their bytes and the level, and a nonce seen before 
     assert.deepEqual([refused.status, (await refused.json()).error], [415, 'not-image']);
   }
   assert.equal((await (await upload('inviteSplash', drawPng(960, 540, [1, 2, 3]), 'c'.repeat(32))).json()).error, 'too-small');
+  // The framed still the client sends is WebP.
+  const framed = Buffer.alloc(30);
+  framed.write('RIFF', 0, 'latin1');
+  framed.writeUInt32LE(22, 4);
+  framed.write('WEBPVP8X', 8, 'latin1');
+  framed.writeUInt32LE(10, 16);
+  framed.writeUIntLE(1919, 24, 3);
+  framed.writeUIntLE(1079, 27, 3);
+  assert.equal((await upload('inviteSplash', framed, 'e'.repeat(32), 'server-profile.webp')).status, 200);
   const saved = await call('alice', 'PATCH', '/api/guilds/g1/profile', { expectedRevision: 1, patch: { inviteSplash: receipt.url } });
   assert.equal(saved.status, 200);
   const foreign = await call('alice', 'PATCH', '/api/guilds/g1/profile', { expectedRevision: 2, patch: { banner: `/uploads/${'d'.repeat(32)}.webp` } });

@@ -9,10 +9,12 @@ import { signedInSession as signedIn } from './auth.js';
 
 const WEATHER_COMMANDS = [{ name: 'weather', description: 'Прогноз на сегодня', options: [{ name: 'city', description: 'Город', type: 'string', required: true }] }];
 
+// The commands its application registered, else those the seeded installation carries.
+const commandsOf = (state, install) => botAppsOf(state).get(install.applicationId)?.commands.items ?? install.commands ?? WEATHER_COMMANDS;
+
 /** The definition of one command the installed bot registered, or null. */
 export function commandOf(state, install, name) {
-  const registered = botAppsOf(state).get(install.applicationId)?.commands.items ?? WEATHER_COMMANDS;
-  return registered.find((command) => command.name === name) ?? null;
+  return commandsOf(state, install).find((command) => command.name === name) ?? null;
 }
 
 function memberInstall(state, req, cookies, res, params) {
@@ -53,8 +55,7 @@ export const botCommandPatterns = [
       if (!found) return;
       const { install } = found;
       const channelId = decodeURIComponent(params[2]);
-      const registered = botAppsOf(state).get(install.applicationId)?.commands.items ?? WEATHER_COMMANDS;
-      const items = registered.slice(0, 10).map((definition) => ({ definition, definitionDigest: digestOf(definition) }));
+      const items = commandsOf(state, install).slice(0, 10).map((definition) => ({ definition, definitionDigest: digestOf(definition) }));
       send(res, 200, { applicationId: install.applicationId, installationId: install.installationId, installationVersion: install.installationVersion, tokenVersion: install.tokenVersion, channelId, items, nextCursor: null });
     },
   },

@@ -14,6 +14,8 @@ import { botWebhookPatterns } from './botWebhooks.js';
 import { can, channelMask, PERM } from '../guildRights.js';
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
+// A page of the channel's bots, as many as the panel shows at once.
+const BOTS_PER_PAGE = 5;
 const text = (value, max) => typeof value === 'string' && value.length >= 1 && value.length <= max;
 
 const memberOf = (state, guildId, userId) => state.guilds.get(guildId)?.members.has(userId) === true;
@@ -47,12 +49,17 @@ const pressPatterns = [
   {
     method: 'GET',
     pattern: /^\/api\/bot-platform\/guilds\/([^/]+)\/channels\/([^/]+)\/command-applications$/,
-    handle: ({ state, req, res, cookies, params }) => {
+    handle: ({ state, req, res, cookies, url, params }) => {
       const session = signedIn(state, req, cookies, res);
       if (!session) return;
       const guildId = decodeURIComponent(params[0]);
       if (!memberOf(state, guildId, session.steamId64)) return send(res, 403, { error: 'bot_forbidden' });
-      return send(res, 200, { items: (botPlatformOf(state).installs.get(guildId) ?? []).map(publicInstall), nextCursor: null });
+      const cursor = url.searchParams.get('cursor');
+      if (cursor !== null && !/^\d{1,6}$/.test(cursor)) return send(res, 400, { error: 'bot_invalid_request' });
+      const from = Number(cursor ?? 0);
+      const all = botPlatformOf(state).installs.get(guildId) ?? [];
+      const next = from + BOTS_PER_PAGE < all.length ? String(from + BOTS_PER_PAGE) : null;
+      return send(res, 200, { items: all.slice(from, from + BOTS_PER_PAGE).map(publicInstall), nextCursor: next });
     },
   },
   {

@@ -189,7 +189,8 @@ const resolveProfile = managed('POST', /^\/api\/guilds\/([^/]+)\/profile\/resolv
 
 const KINDS = {
   banner: { types: ['image/png', 'image/jpeg', 'image/webp', 'image/gif'], minWidth: 960, minHeight: 540 },
-  inviteSplash: { types: ['image/png', 'image/jpeg'], minWidth: 1920, minHeight: 1080 },
+  // A PNG or JPEG is chosen; the client sends it framed, as WebP.
+  inviteSplash: { types: ['image/png', 'image/jpeg', 'image/webp'], minWidth: 1920, minHeight: 1080 },
   animatedBanner: { types: ['image/gif', 'image/webp'], minWidth: 320, minHeight: 180 },
 };
 const FRAME = /^\d{1,7},\d{1,7},\d{1,7},\d{1,7}$/;

@@ -37,7 +37,7 @@ export { isUploadFail, setUploading, uploadFile, uploadImage, вернутьВл
 export { видимаяЛента } from './visibleFeed';
 export { markWatchedGone, watchMessage } from './watchedMessages';
 export { onMessageChange, type MessageChange } from './messageChanges';
-export { addPendingInteraction, dropPendingInteraction, dropPrivateReply, usePendingInteractions, usePrivateReplies, type BotPrivateReply, type PendingInteraction } from './privateReplies';
+export { addPendingInteraction, dropPendingInteraction, dropPrivateReply, privateReplyTo, usePendingInteractions, usePrivateReplies, type BotPrivateReply, type PendingInteraction } from './privateReplies';
 export { строкаПревью } from './messagePreview';
 export { КАРТИНКА_ПРЕДЕЛ_МБ } from './uploads';
 export { правилаПриняты } from './rulesAccepted';

@@ -99,6 +99,11 @@ export async function takePrivateReply(frame: unknown, accountId: string): Promi
   arm();
 }
 
+/** The reply a bot gave to one call of this account in this channel, if it arrived. */
+export function privateReplyTo(channelId: string, accountId: string, interactionId: string): BotPrivateReply | null {
+  return (usePrivateReplyStore.getState().byChannel[channelId] ?? []).find((reply) => reply.accountId === accountId && reply.interactionId === interactionId) ?? null;
+}
+
 export function dropPrivateReply(channelId: string, id: string): void {
   usePrivateReplyStore.setState((state) => ({
     byChannel: { ...state.byChannel, [channelId]: (state.byChannel[channelId] ?? []).filter((reply) => reply.id !== id) },

@@ -5,10 +5,11 @@ import { useCallback, useEffect, useRef, useState, type FormEvent } from 'react'
 import type { z } from 'zod';
 import { radioGroupProps, radioProps } from '../../../kit/rovingFocus';
 import type { botCommandInput } from '../../../shared/wire/bots';
-import { addPendingInteraction, journal } from '../../../store/chat';
+import { addPendingInteraction, journal, privateReplyTo, type BotPrivateReply } from '../../../store/chat';
 import { checkReceipt, type Place } from './botCalls';
 import { BotPortalError, botErrorText } from './botPlatform';
-import type { CommandBot, CommandsPage, Receipt, ReferenceChannel } from './botRecords';
+import type { CommandBotsPage, CommandsPage, Receipt, ReferenceChannel } from './botRecords';
+import { mayShowReply, ShownReply } from './ShownReply';
 import { ChannelField, MemberField, type ChannelChoices } from './CommandFields';
 import { readCommandBots, readCommands, readReferenceChannels, sendCommand, settleRecentUnknown } from './commandCalls';
 import './commandsPanel.css';
@@ -29,9 +30,11 @@ export interface BotCommandsPanelProps {
 
 const failureText = (failure: unknown) => (failure instanceof BotPortalError ? failure.message : botErrorText('bot_interaction_unknown'));
 
-export function resultText(receipt: Receipt): string {
-  if (!receipt.replied) return receipt.expiresIn > 0 ? 'Вызов принят. Ответа пока нет. Статус можно проверить позже.' : botErrorText('bot_interaction_expired');
-  return 'Личный ответ сейчас недоступен. Бот мог ответить в общий чат, либо срок личного ответа истёк.';
+/** What a call's receipt shows: its private reply when it may be shown, else a line about it. */
+export function resultOf(receipt: Receipt, place: { channelId: string; accountId: string }): { reply: BotPrivateReply } | { text: string } {
+  if (!receipt.replied) return { text: receipt.expiresIn > 0 ? 'Вызов принят. Ответа пока нет. Статус можно проверить позже.' : botErrorText('bot_interaction_expired') };
+  const reply = privateReplyTo(place.channelId, place.accountId, receipt.id);
+  return mayShowReply(reply) ? { reply } : { text: 'Личный ответ сейчас недоступен. Бот мог ответить в общий чат, либо срок личного ответа истёк.' };
 }
 
 const PICKED: ReadonlySet<string> = new Set(['boolean', 'channel', 'user']);
@@ -139,14 +142,19 @@ export default function BotCommandsPanel({ accountId, guildId, channelId, channe
   const place: Place = { accountId, guildId, channelId };
   const placeRef = useRef(place);
   const [section, setSection] = useState<Section>('commands');
-  const [bots, setBots] = useState<CommandBot[] | null>(null);
-  const [bot, setBot] = useState<CommandBot | null>(null);
+  const [bots, setBots] = useState<CommandBotsPage | null>(null);
+  const [bot, setBot] = useState<CommandBotsPage['items'][number] | null>(null);
   const [page, setPage] = useState<CommandsPage | null>(null);
   const [command, setCommand] = useState<CommandsPage['items'][number] | null>(null);
   const [records, setRecords] = useState<journal.BotIntent[] | null>(null);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [status, setStatus] = useState<string | null>(null);
+  const [reply, setReply] = useState<BotPrivateReply | null>(null);
+  const hideReply = useCallback((said: string | null) => {
+    setReply(null);
+    if (said) setStatus(said);
+  }, []);
   const running = useRef(false);
   const [shown, setShown] = useState(0);
   const open = useRef(true);
@@ -174,9 +182,9 @@ export default function BotCommandsPanel({ accountId, guildId, channelId, channe
       throw failure;
     }
   }, []);
-  const loadBots = useCallback(async () => {
-    const answer = await readCommandBots(placeRef.current);
-    if (open.current) setBots(answer.items);
+  const loadBots = useCallback(async (cursor: string | null = null) => {
+    const answer = await readCommandBots(placeRef.current, cursor);
+    if (open.current) setBots(answer);
   }, []);
 
   useEffect(() => {
@@ -188,6 +196,7 @@ export default function BotCommandsPanel({ accountId, guildId, channelId, channe
       if (stillUnknown) setSection('history');
       else await loadBots();
     });
+
     return () => {
       open.current = false;
       unwatch();
@@ -198,20 +207,27 @@ export default function BotCommandsPanel({ accountId, guildId, channelId, channe
     if (busy || next === section) return;
     setSection(next);
     setStatus(null);
+    setReply(null);
     setCommand(null);
     setShown((count) => count + 1);
   };
   // A switch of section reads what it shows: the bots once, the journal every time.
   useEffect(() => {
     if (shown === 0) return;
-    if (section === 'commands' && bots === null) void task(loadBots);
+    if (section === 'commands' && bots === null) void task(() => loadBots());
     if (section === 'history') void task(readJournal);
     // Only a switch by the person starts these reads.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [shown]);
+  const show = (receipt: Receipt) => {
+    const result = resultOf(receipt, placeRef.current);
+    setReply('reply' in result ? result.reply : null);
+    setStatus('text' in result ? result.text : null);
+  };
   const send = (values: Record<string, string>) =>
     task(async () => {
       if (!page || !command) return;
+      setReply(null);
       let closing = false;
       try {
         const { receipt } = await sendCommand(placeRef.current, page, command, values);
@@ -221,7 +237,7 @@ export default function BotCommandsPanel({ accountId, guildId, channelId, channe
           onClose();
           return;
         }
-        setStatus(resultText(receipt));
+        show(receipt);
       } finally {
         // A closing panel reads nothing more: the answer comes in the chat's tray.
         if (open.current && !closing) {
@@ -234,7 +250,7 @@ export default function BotCommandsPanel({ accountId, guildId, channelId, channe
   const check = (record: journal.BotIntent) =>
     task(async () => {
       const { receipt } = await checkReceipt(record);
-      setStatus(resultText(receipt));
+      show(receipt);
       await readJournal();
     });
   const remove = (record: journal.BotIntent) =>
@@ -263,6 +279,7 @@ export default function BotCommandsPanel({ accountId, guildId, channelId, channe
           </button>
         ))}
       </div>
+      {reply ? <ShownReply reply={reply} onHide={hideReply} /> : null}
       {section === 'commands' && command ? (
         <CommandForm
           command={command.definition}
@@ -286,6 +303,11 @@ export default function BotCommandsPanel({ accountId, guildId, channelId, channe
             <button type="button" className="bcp-button" disabled={busy} onClick={() => void task(async () => setPage(await readCommands(placeRef.current, bot)))}>
               Обновить команды
             </button>
+            {page.nextCursor ? (
+              <button type="button" className="bcp-button" disabled={busy} onClick={() => void task(async () => setPage(await readCommands(placeRef.current, bot, page.nextCursor)))}>
+                Следующая страница
+              </button>
+            ) : null}
             <button
               type="button"
               className="bcp-button"
@@ -302,8 +324,8 @@ export default function BotCommandsPanel({ accountId, guildId, channelId, channe
       ) : null}
       {section === 'commands' && !bot && bots ? (
         <div className="bcp-list">
-          {bots.length === 0 ? <p className="bcp-hint">В этом канале пока нет ботов с командами.</p> : <p className="bcp-hint">Выберите бота, установленного в этом канале.</p>}
-          {bots.map((item) => (
+          {bots.items.length > 0 ? <p className="bcp-hint">Выберите бота, установленного в этом канале.</p> : <p className="bcp-hint">{bots.nextCursor ? 'На этой странице нет доступных ботов.' : 'В этом канале пока нет ботов с командами.'}</p>}
+          {bots.items.map((item) => (
             <button
               key={item.installationId}
               type="button"
@@ -320,9 +342,16 @@ export default function BotCommandsPanel({ accountId, guildId, channelId, channe
               <strong>{item.name}</strong> <span className="bcp-hint">{item.description}</span>
             </button>
           ))}
-          <button type="button" className="bcp-button" disabled={busy} onClick={() => void task(loadBots)}>
-            Обновить ботов
-          </button>
+          <div className="bcp-actions">
+            <button type="button" className="bcp-button" disabled={busy} onClick={() => void task(() => loadBots())}>
+              Обновить ботов
+            </button>
+            {bots.nextCursor ? (
+              <button type="button" className="bcp-button" disabled={busy} onClick={() => void task(() => loadBots(bots.nextCursor))}>
+                Следующая страница
+              </button>
+            ) : null}
+          </div>
         </div>
       ) : null}
       {section === 'history' ? (

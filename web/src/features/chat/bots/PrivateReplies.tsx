@@ -13,21 +13,30 @@ import '../cards/cards.css';
 
 const NEAR_BOTTOM_PX = 24;
 
-function Reply({ reply }: { reply: BotPrivateReply }) {
+/** A private reply's text, cards and controls, as the conversation shows them. */
+export function PrivateReplyBody({ reply }: { reply: BotPrivateReply }) {
   // The store kept only replies whose body passed the reply schema.
-  const body = { data: reply.body as z.infer<typeof botMessageInput> };
+  const body = reply.body as z.infer<typeof botMessageInput>;
   return (
-    <section className="private-reply" aria-label={`Личный ответ: ${reply.name}`}>
+    <>
       <p className="private-reply-head">
         <strong>{reply.name}</strong> <span className="msg-bot-tag">бот</span>
       </p>
-      {body.data.content ? (
+      {body.content ? (
         <div className="msg-text">
-          <Markdown content={body.data.content} />
+          <Markdown content={body.content} />
         </div>
       ) : null}
-      <BotCards cards={body.data.cards} />
-      <BotControlsSlot source={{ kind: 'private', reply }} components={body.data.components} />
+      <BotCards cards={body.cards} />
+      <BotControlsSlot source={{ kind: 'private', reply }} components={body.components} />
+    </>
+  );
+}
+
+function Reply({ reply }: { reply: BotPrivateReply }) {
+  return (
+    <section className="private-reply" aria-label={`Личный ответ: ${reply.name}`}>
+      <PrivateReplyBody reply={reply} />
       <p className="private-reply-foot">
         Только вы видите это сообщение ·{' '}
         <button type="button" className="link-button" onClick={() => dropPrivateReply(reply.channelId, reply.id)}>

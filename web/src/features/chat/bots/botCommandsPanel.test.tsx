@@ -7,6 +7,7 @@ import { addIntent, captureJournalEpoch } from '../../../store/chat/botJournal';
 import { useApp } from '../../../store/core/useApp';
 import BotCommandsPanel from './BotCommandsPanel';
 import { freshJournal } from '../../../store/chat/freshJournalForTests';
+import { usePrivateReplyStore } from '../../../store/chat/privateReplies';
 
 type Answer = { status: number; body: unknown } | 'silence';
 const net = vi.hoisted(() => ({ sent: [] as { method: string; path: string; body: unknown }[], answers: new Map<string, Answer>() }));
@@ -96,6 +97,69 @@ describe('the bot commands panel', () => {
     }
     const post = net.sent.find((sent) => sent.method === 'POST');
     expect(post?.body).toEqual({ channelId: CHANNEL, definitionDigest: 'a'.repeat(64), command: 'weather', values: { windy: true } });
+  });
+});
+
+describe('the channel’s bots in pages', () => {
+  const LIST = `GET /api/bot-platform/guilds/${GUILD}/channels/${CHANNEL}/command-applications`;
+  it('pages through to the last bot: an empty page in between says so, the last offers no further page', async () => {
+    const first = net.answers.get(LIST)!;
+    net.answers.clear();
+    answer(`${LIST}?cursor=10`, { status: 200, body: { items: [{ ...bots.items[0], name: 'Летописец' }], nextCursor: null } });
+    answer(`${LIST}?cursor=5`, { status: 200, body: { items: [], nextCursor: '10' } });
+    answer(LIST, first === 'silence' ? first : { status: 200, body: { ...bots, nextCursor: '5' } });
+    answer(`GET ${PATH}/channels/${CHANNEL}/commands`, { status: 200, body: commands });
+    panel();
+    await screen.findByRole('button', { name: /Погодник/ });
+    expect(screen.queryByText('На этой странице нет доступных ботов.')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Следующая страница' }));
+    await screen.findByText('На этой странице нет доступных ботов.');
+    expect(screen.queryByRole('button', { name: /Погодник/ })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Следующая страница' }));
+    fireEvent.click(await screen.findByRole('button', { name: /Летописец/ }));
+    await screen.findByRole('button', { name: /\/weather/ });
+    expect(screen.queryByRole('button', { name: 'Следующая страница' })).toBeNull();
+    expect(net.sent.filter((sent) => sent.path.includes('command-applications')).map((sent) => sent.path.split('?')[1] ?? '')).toEqual(['', 'cursor=5', 'cursor=10']);
+  });
+});
+
+describe('a private reply found by the panel', () => {
+  const RECEIPT_ID = '9f3a2d55-8b2c-4a7f-a1e3-7d2f0a8b3c44';
+  const keep = (deadline: number) =>
+    usePrivateReplyStore.setState({
+      byChannel: { [CHANNEL]: [{ id: '1f3a2d55-8b2c-4a7f-a1e3-7d2f0a8b3c45', accountId: ME, guildId: GUILD, channelId: CHANNEL, interactionId: RECEIPT_ID, applicationId: APP, installationId: INST, installationVersion: 1, tokenVersion: 1, name: 'Погодник', icon: null, body: { content: 'Ясно, +4 °C', cards: [], components: [] }, deadline }] },
+    });
+  async function sendReplied() {
+    answer(`POST ${PATH}/interactions`, { status: 200, body: { ...receipt(0), replied: true } });
+    panel();
+    await openCommand();
+    fireEvent.change(screen.getByRole('combobox', { name: 'С ветром' }), { target: { value: 'yes' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Отправить команду' }));
+  }
+  afterEach(() => {
+    usePrivateReplyStore.setState({ byChannel: {} });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'visible' });
+  });
+
+  it('shows it under its own words and hides it when the page is hidden', async () => {
+    keep(Date.now() + 60_000);
+    await sendReplied();
+    const shown = await screen.findByRole('region', { name: 'Личный ответ · виден только вам' });
+    expect(shown.textContent).toContain('Ясно, +4 °C');
+    expect(screen.getByRole('button', { name: 'Скрыть личный ответ' })).toBeTruthy();
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+    // The page stays hidden; the event is told again until the shown reply has begun listening.
+    await waitFor(() => {
+      document.dispatchEvent(new Event('visibilitychange'));
+      expect(screen.queryByText('Ясно, +4 °C')).toBeNull();
+    });
+  });
+
+  it('past its deadline it is not shown, and the panel says why', async () => {
+    keep(Date.now() - 1);
+    await sendReplied();
+    await screen.findByText('Личный ответ сейчас недоступен. Бот мог ответить в общий чат, либо срок личного ответа истёк.');
+    expect(screen.queryByText('Ясно, +4 °C')).toBeNull();
   });
 });
 

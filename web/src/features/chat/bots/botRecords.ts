@@ -24,7 +24,8 @@ export const commandBotsPageSchema = z.object({
     .max(5),
   nextCursor: z.string().max(512).nullable(),
 });
-export type CommandBot = z.infer<typeof commandBotsPageSchema>['items'][number];
+export type CommandBotsPage = z.infer<typeof commandBotsPageSchema>;
+export type CommandBot = CommandBotsPage['items'][number];
 
 export const componentDefinitionSchema = z.object({
   applicationId: uuidSchema,

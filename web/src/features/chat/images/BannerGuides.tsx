@@ -1,5 +1,6 @@
 // Labelled bands over the crop frame: darkened where something covers the picture, outlined
 // where a smaller view shows only part of it.
+import './bannerGuides.css';
 export interface CropGuide {
   kind: 'shade' | 'frame';
   from: number;

@@ -1,20 +1,20 @@
 // The "Профиль сервера" page: description, traits, banner colour, who sees the card, and the banner
 // and invite pictures the level opens, beside a live preview of the card members see.
-import { useMemo } from 'react';
+import { useLayoutEffect, useMemo, useRef } from 'react';
 import { useStore } from 'zustand';
 import { UnsavedBar } from '../../../kit/UnsavedBar';
 import { запрос } from '../../../services/api/apiClient';
-import { УРОВНИ_СЕРВЕРА } from '../../../shared/ceilings';
-import { GUILD_PROFILE_LIMITS, visibleGuildProfile, УРОВЕНЬ_ОФОРМЛЕНИЯ, оформлениеОткрыто } from '../../../shared/wire/guildProfile';
+import { GUILD_PROFILE_LIMITS, visibleGuildProfile } from '../../../shared/wire/guildProfile';
 import { useApp } from '../../../store';
 import { GuildProfileSurface } from '../../guildCard';
 import { Section, Switch } from '../../settings';
 import type { PageHandle } from '../guildPageTable';
 import { useReportedDraft } from '../useReportedDraft';
-import { createProfileEditor, profileFlags, PROFILE_TEXTS, repeatedTrait, type PictureKind, type ProfileEditor } from './profileEditor';
+import { createProfileEditor, profileFlags, PROFILE_TEXTS, repeatedTrait, type ProfileEditor } from './profileEditor';
+import { ProfilePictures } from './ProfilePictures';
+import { usePictureFraming } from './usePictureFraming';
 import { usePageEditor } from './usePageEditor';
 import './identity.css';
-import { resolveApiUrlMaybe } from '../../../services/api/serviceOrigins';
 
 export interface GuildProfilePageProps {
   guildId: string;
@@ -35,11 +35,6 @@ const PALETTE = [
   ['Графит', '#2a2b2f'],
 ] as const;
 const SAMPLE_TRAITS = ['Рейды', 'Голос вечером', 'Без спама', 'Турниры', 'Новичкам рады'];
-const PICTURES: { kind: PictureKind; title: string; hint: string; accept: string }[] = [
-  { kind: 'banner', title: 'Баннер сервера', hint: '16:9, от 960×540.', accept: 'image/png,image/jpeg,image/webp,image/gif' },
-  { kind: 'inviteSplash', title: 'Фон приглашения', hint: '16:9, от 1920×1080, без анимации. Фон видят получатели действующего приглашения, даже если профиль закрыт. Важное лучше держать ближе к краям — середину закрывает карточка.', accept: 'image/png,image/jpeg' },
-];
-const MAX_BYTES = 10 * 1024 * 1024;
 
 /** Placeholders for the empty trait fields: the samples not typed yet, then a plain word. */
 function placeholders(traits: readonly string[]): string[] {
@@ -47,75 +42,29 @@ function placeholders(traits: readonly string[]): string[] {
   return traits.map((trait) => (trait.trim() === '' ? (left.shift() ?? 'Черта') : ''));
 }
 
-function Pictures({ editor, level, off }: { editor: ProfileEditor; level: unknown; off: boolean }) {
-  const state = useStore(editor);
-  return (
-    <>
-      {PICTURES.map(({ kind, title, hint, accept }) => {
-        const gate = УРОВНИ_СЕРВЕРА.indexOf(УРОВЕНЬ_ОФОРМЛЕНИЯ[kind]);
-        const open = оформлениеОткрыто(kind, level);
-        const saved = state.draft[kind];
-        return (
-          <Section key={kind} title={title} hint={open ? `Доступно с уровня ${gate}.` : `Откроется с уровнем ${gate}.`}>
-            <p className="set-hint">{hint}</p>
-            {saved && !open ? <p className="set-hint">Картинка сохранена и вернётся с уровнем {gate}.</p> : null}
-            {saved && open ? <img className="profile-picture" src={resolveApiUrlMaybe(saved)} alt="" /> : null}
-            <div className="tag-row">
-              <label className={`gs-button${!open || off ? ' is-off' : ''}`}>
-                {open ? (saved ? 'Заменить' : 'Выбрать файл') : `С уровня ${gate}`}
-                <input
-                  type="file"
-                  hidden
-                  accept={accept}
-                  disabled={!open || off}
-                  aria-label={title}
-                  onChange={(event) => {
-                    const file = event.target.files?.[0];
-                    event.target.value = '';
-                    if (!file) return;
-                    if (file.size > MAX_BYTES) return editor.setState({ pictureError: kind === 'banner' ? 'Выберите PNG, JPEG, WebP или GIF до 10 МБ, не меньше 960×540.' : 'Выберите PNG или JPEG до 10 МБ, не меньше 1920×1080.' });
-                    void editor.choose(kind, file);
-                  }}
-                />
-              </label>
-              {saved && open ? (
-                <button type="button" className="gs-button" disabled={off} onClick={() => editor.edit(kind === 'banner' ? { banner: null, animatedBanner: null } : { inviteSplash: null })}>
-                  Убрать
-                </button>
-              ) : null}
-            </div>
-          </Section>
-        );
-      })}
-      {state.pictureError ? (
-        <div className="gs-alert" role="alert">
-          <p>{state.pictureError}</p>
-          {state.picture ? (
-            <>
-              <p>Не удалось подтвердить, что картинка дошла. Проверка спросит сервер о той же загрузке — второй копии не будет.</p>
-              <div className="tag-row">
-                <button type="button" className="gs-button" disabled={state.busy} onClick={() => void editor.checkUpload()}>
-                  Проверить загрузку
-                </button>
-                <button type="button" className="gs-button" disabled={state.busy} onClick={editor.putAside}>
-                  Отложить проверку
-                </button>
-              </div>
-            </>
-          ) : null}
-        </div>
-      ) : null}
-    </>
-  );
-}
-
 function Page({ editor, guildId, allowed, onDraftChange }: { editor: ProfileEditor; guildId: string; allowed: boolean; onDraftChange?: (handle: PageHandle | null) => void }) {
   const state = useStore(editor);
   const guild = useApp((app) => (app.guild?.id === guildId ? app.guild : null));
   const level = guild?.level ?? 'без буста';
   const flags = profileFlags(state);
-  const actions = useMemo(() => ({ save: () => editor.save(), reset: () => void editor.load('reset') }), [editor]);
-  const waiting = state.picture !== null;
+  const framing = usePictureFraming(editor, level);
+  const working = useRef(false);
+  useLayoutEffect(() => {
+    working.current = framing.working;
+  });
+  const actions = useMemo(
+    () => ({
+      save: () => editor.save(),
+      reset: () => {
+        const { picture, animation, busy } = editor.getState();
+        if (busy) return;
+        if (working.current || picture || animation) return editor.setState({ error: 'Сначала завершите обрезку или отложите проверку загрузки изображения.' });
+        void editor.load('reset');
+      },
+    }),
+    [editor],
+  );
+  const waiting = state.picture !== null || state.animation !== null || framing.working;
   const reported = { dirty: flags.dirty || flags.unknown || waiting, busy: state.busy, unknown: flags.unknown, invalid: flags.parsed === null || state.review || waiting, refusal: state.error };
   const guard = useReportedDraft(onDraftChange, flags.dirty || state.phase === 'loading' || flags.unknown || waiting || state.busy, reported, actions);
 
@@ -205,7 +154,7 @@ function Page({ editor, guildId, allowed, onDraftChange }: { editor: ProfileEdit
         disabled={off || !receipt.owner}
         onToggle={(value) => editor.edit({ private: value })}
       />
-      <Pictures editor={editor} level={level} off={off} />
+      <ProfilePictures editor={editor} framing={framing} level={level} off={off} />
       <section className="set-section" aria-label="Предпросмотр карточки">
         <p className="set-hint">{draft.private ? 'Так профиль видят участники сервера. Остальные по нажатию на тег увидят только сам тег.' : 'Так профиль видят все вошедшие — по нажатию на тег сервера у имени.'}</p>
         <div className="profile-preview">
@@ -213,7 +162,7 @@ function Page({ editor, guildId, allowed, onDraftChange }: { editor: ProfileEdit
         </div>
       </section>
       {onDraftChange ? null : (
-        <UnsavedBar open={flags.dirty || flags.unknown || waiting} тревога={guard.тревога} сохраняется={state.busy} отказ={state.error} saveDisabled={off || !flags.dirty || flags.parsed === null || waiting} onSave={() => void editor.save()} onReset={() => void editor.load('reset')} />
+        <UnsavedBar open={flags.dirty || flags.unknown || waiting} тревога={guard.тревога} сохраняется={state.busy} отказ={state.error} saveDisabled={off || !flags.dirty || flags.parsed === null || waiting} onSave={() => void editor.save()} onReset={actions.reset} />
       )}
     </div>
   );

@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { scripted } from '../../../services/api/scriptedRequestForTests';
 import { createProfileEditor, repeatedTrait } from './profileEditor';
 
@@ -62,6 +62,68 @@ describe('the profile page', () => {
     const paths = scripted.sent.filter((sent) => sent.method === 'POST').map((sent) => sent.path);
     expect(paths).toHaveLength(2);
     expect(paths[0]).toBe(paths[1]);
+  });
+
+  describe('a banner with its animation', () => {
+    const hex = (n: number) => n.toString(16).padStart(32, '0');
+    const media = (kind: string, nonce: string, n: number, size = { width: 1920, height: 1080 }) => ({ guildId: 'g1', nonce, kind, url: `/uploads/${hex(n)}.webp`, thumbUrl: `/uploads/${hex(n)}_t.webp`, ...size, bytes: 3 });
+    let nonces: string[];
+    beforeEach(() => {
+      let n = 0;
+      nonces = [];
+      vi.spyOn(crypto, 'randomUUID').mockImplementation(() => {
+        n += 1;
+        const id = `${hex(n).slice(0, 8)}-0000-4000-8000-${hex(n).slice(20)}`;
+        nonces.push(id.replaceAll('-', ''));
+        return id as `${string}-${string}-${string}-${string}-${string}`;
+      });
+    });
+    afterEach(() => vi.restoreAllMocks());
+    const answerBoth = () => {
+      const [moving, still] = nonces;
+      scripted.answer(`POST /api/guilds/g1/profile/images/banner?nonce=${still}`, { status: 200, body: media('banner', still, 1) });
+      scripted.answer(`POST /api/guilds/g1/profile/images/animatedBanner?nonce=${moving}&frame=0,125000,1000000,750000`, { status: 200, body: media('animatedBanner', moving, 2, { width: 960, height: 540 }) });
+    };
+
+    it('sends the still first, then the animation cut by its frame, and keeps both in the draft', async () => {
+      const page = editor('буст 3');
+      await page.load();
+      await page.choose('banner', new Blob(['still']), { file: new Blob(['moving']), frame: '0,125000,1000000,750000' });
+      expect(page.getState().animation).not.toBeNull();
+      answerBoth();
+      await page.checkUpload();
+      const posts = scripted.sent.filter((sent) => sent.method === 'POST').map((sent) => sent.path.split('?')[0].split('/').at(-1));
+      expect(posts).toEqual(['banner', 'banner', 'animatedBanner']);
+      expect(page.getState()).toMatchObject({ animation: null, picture: null, pictureError: null, draft: { banner: `/uploads/${hex(1)}.webp`, animatedBanner: `/uploads/${hex(2)}.webp` } });
+    });
+
+    it('keeps the confirmed still when the animation is no longer open, and sends no animation', async () => {
+      let level = 'буст 3';
+      const page = createProfileEditor('g1', scripted.request, () => true, () => level);
+      await page.load();
+      await page.choose('banner', new Blob(['still']), { file: new Blob(['moving']), frame: '0,125000,1000000,750000' });
+      answerBoth();
+      level = 'буст 2';
+      await page.checkUpload();
+      expect(page.getState()).toMatchObject({ animation: null, pictureError: 'Анимация сейчас недоступна. Подтверждённый постер сохранён в черновике.', draft: { banner: `/uploads/${hex(1)}.webp`, animatedBanner: null } });
+      expect(scripted.sent.some((sent) => sent.path.includes('animatedBanner'))).toBe(false);
+    });
+
+    it('does not send a receipt older than 24 hours again, and offers to put it aside', async () => {
+      let clock = Date.parse('2026-12-01T10:00:00Z');
+      const page = createProfileEditor('g1', scripted.request, () => true, () => 'буст 2', () => clock);
+      await page.load();
+      await page.choose('banner', new Blob(['still']));
+      clock += 24 * 60 * 60 * 1000;
+      await page.checkUpload();
+      expect(scripted.sent.filter((sent) => sent.method === 'POST')).toHaveLength(2);
+      clock += 1;
+      await page.checkUpload();
+      expect(scripted.sent.filter((sent) => sent.method === 'POST')).toHaveLength(2);
+      expect(page.getState()).toMatchObject({ pictureError: 'Срок проверки квитанции истёк. Отложите проверку и выберите изображение заново.', picture: { kind: 'banner' } });
+      page.putAside();
+      expect(page.getState()).toMatchObject({ picture: null, pictureError: 'Проверка отложена. Изображение пока не применено к профилю.' });
+    });
   });
 
   it.each([

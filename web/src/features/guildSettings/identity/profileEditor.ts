@@ -4,6 +4,7 @@
 import { createStore } from 'zustand/vanilla';
 import type { RequestOutcome } from '../../../services/api/apiClient';
 import { uploadQuotaRefusalText, текстКодаОтказа } from '../../../services/refusals/refusalTexts';
+import type { ReceiptKind } from './pictureChecks';
 import {
   EMPTY_GUILD_PROFILE,
   guildProfileFieldsSchema,
@@ -28,13 +29,21 @@ export const PROFILE_TEXTS = {
   uploadUnknown: 'Результат загрузки неизвестен. Повторите эту загрузку для проверки той же квитанции.',
   uploadException: 'Результат загрузки неизвестен. Проверьте ту же квитанцию перед новой загрузкой.',
   uploadPut: 'Проверка отложена. Изображение пока не применено к профилю.',
+  animationClosed: 'Анимация сейчас недоступна. Подтверждённый постер сохранён в черновике.',
+  expired: 'Срок проверки квитанции истёк. Отложите проверку и выберите изображение заново.',
 } as const;
+
+/** How long a receipt may still be sent or checked again. */
+export const RECEIPT_LIFETIME_MS = 24 * 60 * 60 * 1000;
 
 export type PictureKind = 'banner' | 'inviteSplash';
 export interface PictureReceipt {
-  kind: PictureKind;
+  kind: ReceiptKind;
   file: Blob;
   nonce: string;
+  createdAt: number;
+  /** An animation's crop, "x,y,w,h" in millionths. */
+  frame?: string;
 }
 type Receipt = { profile: GuildProfileFields & { guildId: string; revision: number }; owner: boolean };
 
@@ -49,6 +58,8 @@ export interface ProfilePageState {
   notice: string | null;
   /** An upload whose outcome is not known: checked again with the same nonce. */
   picture: PictureReceipt | null;
+  /** The animation set aside with a banner: sent once its still is confirmed. */
+  animation: PictureReceipt | null;
   pictureError: string | null;
 }
 
@@ -77,8 +88,8 @@ export function repeatedTrait(traits: readonly string[]): string | null {
   return null;
 }
 
-export function createProfileEditor(guildId: string, request: Request, allowed: () => boolean, level: () => unknown) {
-  const store = createStore<ProfilePageState>(() => ({ phase: 'loading', receipt: null, draft: { ...EMPTY_GUILD_PROFILE }, busy: false, pending: null, review: false, error: null, notice: null, picture: null, pictureError: null }));
+export function createProfileEditor(guildId: string, request: Request, allowed: () => boolean, level: () => unknown, now: () => number = () => Date.now()) {
+  const store = createStore<ProfilePageState>(() => ({ phase: 'loading', receipt: null, draft: { ...EMPTY_GUILD_PROFILE }, busy: false, pending: null, review: false, error: null, notice: null, picture: null, animation: null, pictureError: null }));
   const base = `/api/guilds/${encodeURIComponent(guildId)}`;
   const set = (patch: Partial<ProfilePageState>) => store.setState(patch);
   let generation = 0;
@@ -121,7 +132,7 @@ export function createProfileEditor(guildId: string, request: Request, allowed: 
   async function save(): Promise<boolean> {
     const state = store.getState();
     const flags = profileFlags(state);
-    if (!allowed() || !state.receipt || state.busy || state.pending || state.review || state.picture) return false;
+    if (!allowed() || !state.receipt || state.busy || state.pending || state.review || state.picture || state.animation) return false;
     if (!flags.parsed) return set({ error: PROFILE_TEXTS.invalid }), false;
     if (state.receipt.profile.revision >= 2 ** 31 - 1) return set({ error: PROFILE_TEXTS.ceiling }), false;
     const saved = fieldsOf(state.receipt.profile);
@@ -157,35 +168,51 @@ export function createProfileEditor(guildId: string, request: Request, allowed: 
   }
 
   async function upload(receipt: PictureReceipt): Promise<void> {
-    if (!оформлениеОткрыто(receipt.kind, level())) return set({ pictureError: PROFILE_TEXTS.uploadClosed, picture: null });
+    if (!оформлениеОткрыто(receipt.kind, level())) {
+      return set({ pictureError: receipt.kind === 'animatedBanner' ? PROFILE_TEXTS.animationClosed : PROFILE_TEXTS.uploadClosed, picture: null, animation: null });
+    }
+    if (now() - receipt.createdAt > RECEIPT_LIFETIME_MS) return set({ picture: receipt, pictureError: PROFILE_TEXTS.expired });
     const mine = generation;
     set({ busy: true, picture: receipt, pictureError: null });
     try {
       const form = new FormData();
       form.append('file', receipt.file, 'picture');
-      const outcome = await request(`${base}/profile/images/${receipt.kind}?nonce=${receipt.nonce}`, { method: 'POST', body: form });
+      const frame = receipt.frame ? `&frame=${receipt.frame}` : '';
+      const outcome = await request(`${base}/profile/images/${receipt.kind}?nonce=${receipt.nonce}${frame}`, { method: 'POST', body: form });
       if (mine !== generation) return;
       if (outcome.ok) {
         const media = guildProfileMediaReceiptSchema.safeParse(await outcome.json());
+        if (mine !== generation) return;
         if (media.success && media.data.guildId === guildId && media.data.nonce === receipt.nonce && media.data.kind === receipt.kind) {
-          const draft = store.getState().draft;
-          return set({ busy: false, picture: null, draft: { ...draft, [receipt.kind]: media.data.url, ...(receipt.kind === 'banner' ? { animatedBanner: null } : {}) } });
+          const { draft, animation } = store.getState();
+          set({ busy: false, picture: null, draft: { ...draft, [receipt.kind]: media.data.url, ...(receipt.kind === 'banner' ? { animatedBanner: null } : {}) } });
+          // The still is confirmed: now its animation, if one was set aside.
+          if (receipt.kind === 'banner' && animation) {
+            set({ animation: null });
+            await upload(animation);
+          }
+          return;
         }
       }
       const quota = (outcome.status === 429 && outcome.отказ?.error === 'daily-upload-quota') || (outcome.status === 413 && outcome.отказ?.error === 'quota-exceeded');
-      if (quota) return set({ busy: false, picture: null, pictureError: uploadQuotaRefusalText(outcome.отказ) });
+      if (quota) return set({ busy: false, picture: null, animation: null, pictureError: uploadQuotaRefusalText(outcome.отказ) });
       set({ busy: false, pictureError: текстКодаОтказа(outcome.отказ) ?? PROFILE_TEXTS.uploadUnknown });
     } catch {
       if (mine === generation) set({ busy: false, pictureError: PROFILE_TEXTS.uploadException });
     }
   }
 
-  const choose = (kind: PictureKind, file: Blob) => upload({ kind, file, nonce: newNonce() });
+  /** A framed still, and with a banner the moving original cut by the same frame, sent after it. */
+  const choose = (kind: PictureKind, file: Blob, moving?: { file: Blob; frame: string }) => {
+    const createdAt = now();
+    set({ animation: moving ? { kind: 'animatedBanner', file: moving.file, frame: moving.frame, nonce: newNonce(), createdAt } : null });
+    return upload({ kind, file, nonce: newNonce(), createdAt });
+  };
   const checkUpload = () => {
     const { picture, busy } = store.getState();
     return picture && !busy ? upload(picture) : Promise.resolve();
   };
-  const putAside = () => set({ picture: null, pictureError: PROFILE_TEXTS.uploadPut });
+  const putAside = () => set({ picture: null, animation: null, pictureError: PROFILE_TEXTS.uploadPut });
   const backToDraft = () => set({ review: false, notice: null });
   const retire = () => void (generation += 1);
   return Object.assign(store, { load, edit, save, choose, checkUpload, putAside, backToDraft, retire });
