@@ -12,6 +12,7 @@ import { createPeer } from './peer.js';
 import { newSid } from './room.js';
 import { mayPublishSource } from './sources.js';
 import { createTone } from './tone.js';
+import { startTransportFeedback } from './transportFeedback.js';
 import { answerUnusedAsSending, keepDroppedSectionsBundled, keepOfferedSectionsBundled, newVideoConnection, withoutReceivingSoundSources } from './videoConnection.js';
 import { createVideoRelay } from './videoRelay.js';
 
@@ -28,6 +29,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
   let gone = false;
   const dataOut = new Map();
   const waitingData = new Map();
+  let feedback = null;
   const timers = [];
 
   const send = (kind, value) => {
@@ -135,6 +137,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
         },
         onFailure,
       });
+      feedback = startTransportFeedback(p.publisher.pc);
       p.subscriber = createPeer({
         target: lk.SignalTarget.SUBSCRIBER,
         send,
@@ -219,6 +222,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
       });
       room.unsubscribeAll(p);
       room.left(p);
+      feedback?.stop();
       p.publisher?.close();
       p.subscriber?.close();
       link?.close();
