@@ -1,5 +1,4 @@
 import { after, before, test } from 'node:test';
-import assert from 'node:assert/strict';
 import { startRoomProcess } from './roomProcess.js';
 import { tokenFor, until } from './admin.js';
 import { publishCameraPage } from './cameraPublisher.js';
