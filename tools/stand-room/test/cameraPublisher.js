@@ -1,25 +1,12 @@
 // A Chromium page on the browser SDK that publishes a busy canvas as its camera in three layers and
 // a tone as its microphone, and reads what its publisher connection learns back from the room.
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchSdkBrowser, sdkPage } from './sdkBrowser.js';
 
 /* global window, document */
 
-const SDK = fileURLToPath(new URL('../node_modules/livekit-client/dist/livekit-client.umd.js', import.meta.url));
-const TONE = fileURLToPath(new URL('./pageTone.js', import.meta.url));
-const ARGS = [
-  '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run',
-  '--autoplay-policy=no-user-gesture-required',
-  // The room cannot resolve the browser's mDNS names for its host candidates.
-  '--disable-features=WebRtcHideLocalIpsWithMdns',
-];
-
 export async function publishCameraPage(url, token) {
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ARGS });
-  const page = await browser.newPage();
-  await page.setContent('<!doctype html><title>camera</title>');
-  await page.addScriptTag({ path: SDK });
-  await page.addScriptTag({ path: TONE });
+  const browser = await launchSdkBrowser();
+  const page = await sdkPage(browser, 'camera');
   await page.evaluate(async ({ url, token }) => {
     const { Room, Track } = window.LivekitClient;
     // Many moving patches, so that the encoder has a full picture's worth to send.
