@@ -12,22 +12,15 @@ export async function openShareBrowser() {
       const page = await sdkPage(browser, 'share');
       await page.evaluate(async ({ url, token, toneHz, screenToneHz }) => {
         const { Room, Track, VideoPreset } = window.LivekitClient;
-        const canvas = document.createElement('canvas');
-        canvas.width = 1280;
-        canvas.height = 720;
-        const context = canvas.getContext('2d');
-        let n = 0;
-        setInterval(() => {
-          n += 1;
+        const screen = window.paintedTrack((context, n) => {
           context.fillStyle = '#345';
           context.fillRect(0, 0, 1280, 720);
           context.fillStyle = '#fed';
           context.fillRect((n * 12) % 1200, 300, 80, 80);
-        }, 33);
+        });
         const room = new Room({ dynacast: true, adaptiveStream: false });
         window.room = room;
         await room.connect(url, token);
-        const screen = canvas.captureStream(30).getVideoTracks()[0];
         const publication = await room.localParticipant.publishTrack(screen, {
           source: Track.Source.ScreenShare,
           videoCodec: 'vp8',

@@ -2,7 +2,7 @@
 // a tone as its microphone, and reads what its publisher connection learns back from the room.
 import { launchSdkBrowser, sdkPage } from './sdkBrowser.js';
 
-/* global window, document */
+/* global window */
 
 export async function publishCameraPage(url, token) {
   const browser = await launchSdkBrowser();
@@ -10,22 +10,15 @@ export async function publishCameraPage(url, token) {
   await page.evaluate(async ({ url, token }) => {
     const { Room, Track } = window.LivekitClient;
     // Many moving patches, so that the encoder has a full picture's worth to send.
-    const canvas = document.createElement('canvas');
-    canvas.width = 1280;
-    canvas.height = 720;
-    const context = canvas.getContext('2d');
-    let n = 0;
-    setInterval(() => {
-      n += 1;
+    const camera = window.paintedTrack((context, n) => {
       for (let i = 0; i < 40; i += 1) {
         context.fillStyle = `hsl(${(n * 7 + i * 37) % 360}, 80%, 50%)`;
         context.fillRect((i * 97 + n * 13) % 1280, (i * 53 + n * 5) % 720, 120, 90);
       }
-    }, 33);
+    });
     const room = new Room({ dynacast: false });
     window.room = room;
     await room.connect(url, token);
-    const camera = canvas.captureStream(30).getVideoTracks()[0];
     await room.localParticipant.publishTrack(camera, { source: Track.Source.Camera, simulcast: true, videoEncoding: { maxBitrate: 1_700_000, maxFramerate: 30 } });
     await window.publishTone(room, 440);
   }, { url, token });

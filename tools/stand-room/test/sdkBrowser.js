@@ -1,9 +1,10 @@
-// Chromium for the test pages on the browser SDK: each page carries the SDK and the tone publisher.
+// Chromium for the test pages on the browser SDK: each page carries the SDK, the tone publisher and the painted canvas.
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 const SDK = fileURLToPath(new URL('../node_modules/livekit-client/dist/livekit-client.umd.js', import.meta.url));
 const TONE = fileURLToPath(new URL('./pageTone.js', import.meta.url));
+const CANVAS = fileURLToPath(new URL('./pageCanvas.js', import.meta.url));
 const ARGS = [
   '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run',
   '--autoplay-policy=no-user-gesture-required',
@@ -18,5 +19,6 @@ export async function sdkPage(browser, title) {
   await page.setContent(`<!doctype html><title>${title}</title>`);
   await page.addScriptTag({ path: SDK });
   await page.addScriptTag({ path: TONE });
+  await page.addScriptTag({ path: CANVAS });
   return page;
 }
