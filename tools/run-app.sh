@@ -14,24 +14,29 @@ room_wait_s=90
 # The stand-in takes its settings on this token; the room is given to it below.
 QUORIN_STAND_TOKEN=${QUORIN_STAND_TOKEN:-$(od -An -N18 -tx1 /dev/urandom | tr -d ' \n')}
 export QUORIN_STAND_TOKEN
-export STAND_PID_FILE=$run_dir/quorin-run-stand.pid
-origin=$(tools/stand-service/start.sh "${QUORIN_STAND_PORT:-47180}" "$build/web")
-trap 'kill "$(cat "$STAND_PID_FILE")" 2>/dev/null || true' EXIT
+# This run's files carry its process id, so that a second run beside it keeps its own.
+export STAND_PID_FILE=$run_dir/quorin-run-stand.$$.pid
+export STAND_LOG=$run_dir/quorin-run-stand.$$.log
+stand_port=${QUORIN_STAND_PORT:-47180}
+origin=$(tools/stand-service/start.sh "$stand_port" "$build/web")
+stand_pid=$(cat "$STAND_PID_FILE")
+trap 'kill "$stand_pid" 2>/dev/null || true; rm -f "$STAND_PID_FILE"' EXIT
+# A port another program holds gives way to a free one.
+[ "$stand_port" = 0 ] || [ "${origin##*:}" = "$stand_port" ] || echo "Порт $stand_port занят: сервис-заглушка взяла свободный ${origin##*:}"
 export QUORIN_SERVICE_ORIGIN=$origin
 # The login window signs in at the stand-in too; it serves the same web client.
 export QUORIN_LOGIN_ORIGIN=$origin
 echo "Сервис-заглушка: $origin (вход: alice@example.test / пароль-алисы)"
 
-# The local media room, on wss's own port as root, else on a free port that the setting names with
-# the host. Its first line says where it listens; it is kept for the run (with the room's admin
-# token, so for this user only) beside the stand-in's process file.
-room_line=$run_dir/quorin-run-room.json
-room_log=$run_dir/quorin-run-room.log
+# The local media room, on wss's own port where it is free and this user may take it, else on a
+# free port that the setting names with the host. Its first line says where it listens; it is kept
+# for the run (with the room's admin token, so for this user only) beside the stand-in's process file.
+room_line=$run_dir/quorin-run-room.$$.json
+room_log=$run_dir/quorin-run-room.$$.log
 (umask 077 && : > "$room_line")
-if [ "$(id -u)" = 0 ]; then room_tls_port=443; else room_tls_port=0; fi
-node tools/stand-room/src/main.js --tls-port "$room_tls_port" > "$room_line" 2> "$room_log" &
+node tools/stand-room/src/main.js --tls-port 443 > "$room_line" 2> "$room_log" &
 room_pid=$!
-trap 'kill "$(cat "$STAND_PID_FILE")" "$room_pid" 2>/dev/null || true; rm -f "$room_line"' EXIT
+trap 'kill "$stand_pid" "$room_pid" 2>/dev/null || true; rm -f "$STAND_PID_FILE" "$room_line"' EXIT
 for _ in $(seq $((room_wait_s * 10))); do
   { [ -s "$room_line" ] || ! kill -0 "$room_pid" 2>/dev/null; } && break
   sleep 0.1
@@ -39,7 +44,11 @@ done
 if [ -s "$room_line" ]; then
   room_field() { node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1], "utf8").split("\n")[0])[process.argv[2]])' "$room_line" "$1"; }
   room_host=localhost
-  [ "$room_tls_port" = 443 ] || room_host=localhost:$(room_field tlsPort)
+  room_port=$(room_field tlsPort)
+  if [ "$room_port" != 443 ]; then
+    room_host=localhost:$room_port
+    echo "Порт 443 занят или закрыт для этого пользователя: медиакомната-заглушка взяла свободный $room_port"
+  fi
   export QUORIN_MEDIA_HOSTS=$room_host
   QUORIN_MEDIA_CA_FILE=$(room_field caFile)
   export QUORIN_MEDIA_CA_FILE

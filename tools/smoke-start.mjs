@@ -116,7 +116,7 @@ const log = (line) => console.log(line);
 
 try {
   await until('the stand-in of the service (run-app.sh\'s line «Сервис-заглушка»)', async () => origin, app, START_MS);
-  const line = await until('the media room\'s first line (run-app.sh\'s «Медиакомната-заглушка»)', async () => JSON.parse(readFileSync(join(home, 'quorin-run-room.json'), 'utf8').split('\n')[0]), app, START_MS);
+  const line = await until('the media room\'s first line (run-app.sh\'s «Медиакомната-заглушка»)', async () => JSON.parse(readFileSync(join(home, `quorin-run-room.${app.pid}.json`), 'utf8').split('\n')[0]), app, START_MS);
   const room = roomAdmin(line);
   peer = await joinPeer(line.ws, await room.token({ identity: PEER, room: LOUNGE_ROOM, attributes: PAGE_ATTRIBUTES }), PEER, PEER_HZ);
   const walk = async (engine, pages, share) => {

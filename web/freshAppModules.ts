@@ -63,4 +63,12 @@ for (const name of ['setTimeout', 'setInterval'] as const) {
   Object.defineProperties(tracked, Object.getOwnPropertyDescriptors(start));
   Object.defineProperty(globalThis, name, { ...Object.getOwnPropertyDescriptor(globalThis, name), value: tracked });
 }
-afterAll(() => pending.forEach((timer) => clearTimeout(timer)));
+// Its imports end with it too: one still loading when the next file's modules are reset would
+// evaluate its graph there before that file's mocks are in, and hand it the real modules (a lazy
+// chunk of this file meeting the next one's mocked store). Timers go first, so that none starts another.
+afterAll(async () => {
+  const stopTimers = () => pending.forEach((timer) => clearTimeout(timer));
+  stopTimers();
+  await vi.dynamicImportSettled();
+  stopTimers();
+});

@@ -178,10 +178,13 @@ TEST_F(ToastsOnTheBus, The65thToastEvictsTheOldestWhoseRemovalStillClosesItAndCl
   for (std::uint32_t i = 0; i < 65; ++i) show(i, "t" + std::to_string(i));
   const auto oldest = notified(1);
   notified(65);
-  ASSERT_TRUE(spin_until([&] {
+  // The server has the 65th call before the worker has its answer: the eviction is in once the
+  // 65th is tracked (the 64th alone already fills the registry).
+  ASSERT_TRUE(spin_until([&] { return tracked("t64"); }));
+  {
     std::lock_guard lock(worker->registry->mutex);
-    return worker->registry->entries.size() == toasts::registry_limit;
-  }));
+    EXPECT_EQ(worker->registry->entries.size(), toasts::registry_limit);
+  }
   EXPECT_FALSE(tracked("t0"));
 
   requests->send(toasts::Remove{"t0"});

@@ -78,7 +78,9 @@ beforeEach(async () => {
 describe('the call stage of a conversation', () => {
   it('waits alone, shows the people with speaking and mute marks from the room, and refuses malformed rosters', async () => {
     await joinAlone();
-    await expect.poll(() => stage().locator('h2').textContent()).toBe('Ожидание собеседника…');
+    // The first one in rings Boris: the head names him for the ring's half minute. Its waiting
+    // status shows only until the service's answer lands, too briefly to wait for.
+    await expect.poll(() => stage().locator('h2').textContent()).toBe('Звоним: Борис');
     await expect.poll(() => tile(ALICE).locator('.call-tile-label').textContent()).toBe('Алиса (вы)');
 
     await bothArrive();

@@ -12,6 +12,7 @@ import { createPeer } from './peer.js';
 import { newSid } from './room.js';
 import { mayPublishSource } from './sources.js';
 import { createTone } from './tone.js';
+import { startTransportFeedback } from './transportFeedback.js';
 import { answerUnusedAsSending, keepDroppedSectionsBundled, keepOfferedSectionsBundled, newVideoConnection, withoutReceivingSoundSources } from './videoConnection.js';
 import { createVideoRelay } from './videoRelay.js';
 
@@ -28,6 +29,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
   let gone = false;
   const dataOut = new Map();
   const waitingData = new Map();
+  let feedback = null;
   const timers = [];
 
   const send = (kind, value) => {
@@ -135,6 +137,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
         },
         onFailure,
       });
+      feedback = startTransportFeedback(p.publisher.pc);
       p.subscriber = createPeer({
         target: lk.SignalTarget.SUBSCRIBER,
         send,
@@ -219,6 +222,7 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
       });
       room.unsubscribeAll(p);
       room.left(p);
+      feedback?.stop();
       p.publisher?.close();
       p.subscriber?.close();
       link?.close();
@@ -228,12 +232,12 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
     },
   };
 
-  function newTrack({ cid, name, source, type = lk.TrackType.AUDIO, width = 0, height = 0, disableDtx = false, stereo = false, muted = false, layers = [], simulcastCodecs = [] }) {
+  function newTrack({ cid, name, source, type = lk.TrackType.AUDIO, width = 0, height = 0, disableDtx = false, stereo = false, muted = false, layers = [], simulcastCodecs = [], encryption = lk.Encryption_Type.NONE }) {
     const kind = type === lk.TrackType.VIDEO ? 'video' : 'audio';
     // The sizes of its layers, as the client describes them.
     const described = layers.map((l) => ({ quality: l.quality, width: l.width, height: l.height, bitrate: l.bitrate }));
     const offered = simulcastCodecs[0]?.codec ?? '';
-    return { sid: newSid('TR'), cid, name, source, kind, width, height, disableDtx, stereo, muted, layers: described, offered, owner: p, media: null, sink: null, decoder: null, relay: null, analyser: createAnalyser() };
+    return { sid: newSid('TR'), cid, name, source, kind, width, height, disableDtx, stereo, muted, layers: described, offered, encryption, owner: p, media: null, sink: null, decoder: null, relay: null, analyser: createAnalyser() };
   }
 
   function trickle({ candidateInit, target }) {
@@ -363,7 +367,8 @@ function trackInfo(t) {
   const kind = t.kind === 'video'
     ? { type: lk.TrackType.VIDEO, mimeType: `video/${codec}`, width: t.width, height: t.height, simulcast: t.layers.length > 1, layers: t.layers.map((l) => new lk.VideoLayer(l)) }
     : { type: lk.TrackType.AUDIO, mimeType: 'audio/opus', disableDtx: t.disableDtx, stereo: t.stereo };
-  return new lk.TrackInfo({ sid: t.sid, name: t.name, source: t.source, muted: t.muted, ...kind });
+  // The publisher's end-to-end encryption is passed on, so that subscribers with the key decrypt it.
+  return new lk.TrackInfo({ sid: t.sid, name: t.name, source: t.source, muted: t.muted, encryption: t.encryption, ...kind });
 }
 
 // The track ids of the sections an offer still sends on.

@@ -6,6 +6,7 @@ import wrtc from '@roamhq/wrtc';
 import * as lk from '@livekit/protocol';
 import { createAudioForward } from './audioForward.js';
 import { createAudioRelay } from './audioRelay.js';
+import { createQualityGauge, QUALITY_TICK_MS } from './connectionQuality.js';
 import { dynacastUpdate } from './dynacast.js';
 import { offerOnly } from './videoConnection.js';
 
@@ -65,6 +66,13 @@ function createRoom(name, settings, onEmpty) {
     participants.forEach((p) => p.send('speakersChanged', new lk.SpeakersChanged({ speakers })));
   }, SPEAKER_TICK_MS);
   speakerTimer.unref();
+
+  const gauge = createQualityGauge();
+  const qualityTimer = setInterval(() => {
+    const updates = [...participants.values()].map((p) => new lk.ConnectionQualityInfo({ participantSid: p.sid, quality: gauge.measure(p) }));
+    participants.forEach((p) => p.send('connectionQuality', new lk.ConnectionQualityUpdate({ updates })));
+  }, QUALITY_TICK_MS);
+  qualityTimer.unref();
 
   // A subscription: the track's packets are sent on to a sender of its own.
   const subscribe = (subscriber, track) => {
@@ -195,6 +203,7 @@ function createRoom(name, settings, onEmpty) {
       announce(p);
       if (participants.size === 0 && !replacing) {
         clearInterval(speakerTimer);
+        clearInterval(qualityTimer);
         onEmpty();
       }
     },
@@ -204,6 +213,7 @@ function createRoom(name, settings, onEmpty) {
     close() {
       [...participants.values()].forEach((p) => p.remove(lk.DisconnectReason.SERVER_SHUTDOWN));
       clearInterval(speakerTimer);
+      clearInterval(qualityTimer);
     },
   };
   return room;

@@ -14,6 +14,7 @@ import { makeTestCertificate } from './certs.js';
 import { CORS, reply } from './http.js';
 import { createRooms } from './room.js';
 import { acceptSignal } from './signal.js';
+import { listenOrFree } from '../../listen-or-free.mjs';
 
 const HOST = '127.0.0.1';
 const MAX_SIGNAL_MESSAGE = 1024 * 1024;
@@ -86,12 +87,9 @@ export async function startStandRoom({ port = 0, tlsPort = 0, apiKey = 'stand-ke
     server.on('upgrade', upgrade);
     server.on('clientError', (_error, socket) => socket.destroy());
   }
-  const listen = (server, p) => new Promise((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(p, HOST, () => resolve(server.address().port));
-  });
-  const boundPort = await listen(plain, port);
-  const boundTlsPort = await listen(secure, tlsPort);
+  // A port another program holds (wss's own, say) gives way to a free one, which the caller reads back.
+  const boundPort = await listenOrFree(plain, port, HOST);
+  const boundTlsPort = await listenOrFree(secure, tlsPort, HOST);
   origins.ws = `ws://${HOST}:${boundPort}`;
   origins.wss = `wss://${HOST}:${boundTlsPort}`;
 

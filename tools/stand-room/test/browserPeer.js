@@ -1,25 +1,12 @@
 // A test participant on the browser SDK in Chromium: sends an oscillator tone and measures the
 // dominant frequency of what it hears from each other participant.
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchSdkBrowser, sdkPage } from './sdkBrowser.js';
 
 /* global window, document, AudioContext, MediaStream -- evaluated inside the page */
 
-const SDK = fileURLToPath(new URL('../node_modules/livekit-client/dist/livekit-client.umd.js', import.meta.url));
-const TONE = fileURLToPath(new URL('./pageTone.js', import.meta.url));
-const ARGS = [
-  '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run',
-  '--autoplay-policy=no-user-gesture-required',
-  // The room cannot resolve the browser's mDNS names for its host candidates.
-  '--disable-features=WebRtcHideLocalIpsWithMdns',
-];
-
 export async function joinBrowserPeer(url, token, toneHz) {
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ARGS });
-  const page = await browser.newPage();
-  await page.setContent('<!doctype html><title>peer</title>');
-  await page.addScriptTag({ path: SDK });
-  await page.addScriptTag({ path: TONE });
+  const browser = await launchSdkBrowser();
+  const page = await sdkPage(browser, 'peer');
   await page.evaluate(async ({ url, token, toneHz }) => {
     const { Room, RoomEvent } = window.LivekitClient;
     const audio = new AudioContext();

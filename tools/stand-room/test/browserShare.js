@@ -1,51 +1,26 @@
 // Chromium pages on the browser SDK around a page's own share: one publishes a moving canvas as its
 // screen in two VP8 layers with a tone as its microphone and another as the screen's sound, one
 // watches and can ask for a quality.
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchSdkBrowser, sdkPage } from './sdkBrowser.js';
 
 /* global window, document */
 
-const SDK = fileURLToPath(new URL('../node_modules/livekit-client/dist/livekit-client.umd.js', import.meta.url));
-const TONE = fileURLToPath(new URL('./pageTone.js', import.meta.url));
-const ARGS = [
-  '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run',
-  '--autoplay-policy=no-user-gesture-required',
-  // The room cannot resolve the browser's mDNS names for its host candidates.
-  '--disable-features=WebRtcHideLocalIpsWithMdns',
-];
-
-async function sdkPage(browser) {
-  const page = await browser.newPage();
-  await page.setContent('<!doctype html><title>share</title>');
-  await page.addScriptTag({ path: SDK });
-  await page.addScriptTag({ path: TONE });
-  return page;
-}
-
 export async function openShareBrowser() {
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ARGS });
+  const browser = await launchSdkBrowser();
   return {
     async sharer(url, token, toneHz, screenToneHz) {
-      const page = await sdkPage(browser);
+      const page = await sdkPage(browser, 'share');
       await page.evaluate(async ({ url, token, toneHz, screenToneHz }) => {
         const { Room, Track, VideoPreset } = window.LivekitClient;
-        const canvas = document.createElement('canvas');
-        canvas.width = 1280;
-        canvas.height = 720;
-        const context = canvas.getContext('2d');
-        let n = 0;
-        setInterval(() => {
-          n += 1;
+        const screen = window.paintedTrack((context, n) => {
           context.fillStyle = '#345';
           context.fillRect(0, 0, 1280, 720);
           context.fillStyle = '#fed';
           context.fillRect((n * 12) % 1200, 300, 80, 80);
-        }, 33);
+        });
         const room = new Room({ dynacast: true, adaptiveStream: false });
         window.room = room;
         await room.connect(url, token);
-        const screen = canvas.captureStream(30).getVideoTracks()[0];
         const publication = await room.localParticipant.publishTrack(screen, {
           source: Track.Source.ScreenShare,
           videoCodec: 'vp8',
@@ -60,7 +35,7 @@ export async function openShareBrowser() {
       return { layersSent: () => page.evaluate(() => window.layersSent()) };
     },
     async viewer(url, token) {
-      const page = await sdkPage(browser);
+      const page = await sdkPage(browser, 'share');
       await page.evaluate(async ({ url, token }) => {
         const { Room, RoomEvent, Track } = window.LivekitClient;
         const room = new Room({ dynacast: false, adaptiveStream: false });

@@ -1,6 +1,6 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { dispose } from '@livekit/rtc-node';
+import { dispose, EncryptionType } from '@livekit/rtc-node';
 import { startRoomProcess } from './roomProcess.js';
 import { admin, tokenFor, until } from './admin.js';
 import { joinBrowserPeer } from './browserPeer.js';
@@ -64,5 +64,18 @@ test('a virtual participant\'s tone reaches a peer, and stalled forwarding silen
   } finally {
     await admin(room, 'faults', { stallForwarding: false });
     await peer.close();
+  }
+});
+
+test('two peers with the same key hear each other through the room, which announces their encryption', async () => {
+  const e2ee = { keyProviderOptions: { sharedKey: new TextEncoder().encode('the hall\'s shared key') } };
+  const a = await joinRtcPeer(room.ws, await tokenFor(room, 'alto', 'vault'), 440, { e2ee });
+  const b = await joinRtcPeer(room.ws, await tokenFor(room, 'bass', 'vault'), 1000, { e2ee });
+  try {
+    await until('each to hear the other', () => near(a.heardHz('bass'), 1000) && near(b.heardHz('alto'), 440), 30000);
+    assert.deepEqual([a.encryptionOf('bass'), b.encryptionOf('alto')], [EncryptionType.GCM, EncryptionType.GCM]);
+  } finally {
+    await a.close();
+    await b.close();
   }
 });

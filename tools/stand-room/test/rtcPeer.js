@@ -4,7 +4,8 @@ import { AudioStream, Room, RoomEvent } from '@livekit/rtc-node';
 import { createAnalyser } from '../src/audio.js';
 import { publishTone } from './tonePublisher.js';
 
-export async function joinRtcPeer(url, token, toneHz) {
+// `options` add to the room's connect options (end-to-end encryption, say).
+export async function joinRtcPeer(url, token, toneHz, options = {}) {
   const room = new Room();
   const heard = new Map();
   room.on(RoomEvent.TrackSubscribed, async (track, publication, participant) => {
@@ -14,7 +15,7 @@ export async function joinRtcPeer(url, token, toneHz) {
       analyser.push({ samples: frame.data, sampleRate: frame.sampleRate, channelCount: frame.channels });
     }
   });
-  await room.connect(url, token, { autoSubscribe: true, dynacast: false });
+  await room.connect(url, token, { autoSubscribe: true, dynacast: false, ...options });
   const tone = await publishTone(room, toneHz);
   return {
     room,
@@ -24,6 +25,8 @@ export async function joinRtcPeer(url, token, toneHz) {
     attributesOf: (identity) => room.remoteParticipants.get(identity)?.attributes ?? null,
     // The publication whose audio `heardHz` measures.
     heardSid: (identity) => heard.get(identity)?.sid ?? null,
+    // The encryption another participant's first track is announced with.
+    encryptionOf: (identity) => [...(room.remoteParticipants.get(identity)?.trackPublications.values() ?? [])][0]?.encryptionType ?? null,
     async close() {
       tone.stop();
       await room.disconnect();

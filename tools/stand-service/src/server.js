@@ -76,6 +76,7 @@ import { soundboardPatterns } from './routes/soundboard.js';
 import { voiceDiagRoutes } from './routes/voiceDiag.js';
 import { profileLookPatterns } from './routes/profileLooks.js';
 import { guildEmojiPatterns, guildEmojiSeedRoutes } from './routes/guildEmoji.js';
+import { listenOrFree } from '../../listen-or-free.mjs';
 
 const ROUTES = { ...healthRoutes, ...downloadRoutes, ...authRoutes, ...apiRoutes, ...chatRoutes, ...sliceRoutes, ...controlRoutes, ...gatewayControlRoutes };
 Object.assign(ROUTES, pushRoutes, frameRoutes, peopleSeedRoutes, feedRoutes, expressionSeedRoutes, gifServiceControlRoutes);
@@ -244,12 +245,9 @@ export async function startStandService(options = {}) {
     }
   });
 
-  await new Promise((done, fail) => {
-    server.once('error', fail);
-    server.listen(options.port ?? 0, options.host ?? '127.0.0.1', done);
-  });
-  const { port } = server.address();
   const host = options.host ?? '127.0.0.1';
+  // A port another program holds gives way to a free one: the origin names the one taken.
+  const port = await listenOrFree(server, options.port ?? 0, host);
   const origin = `http://${host}:${port}`;
   origins.add(origin);
   // A browser on this machine may name the loopback address either way.

@@ -19,13 +19,23 @@ const freePort = () =>
     const server = createServer().listen(0, '127.0.0.1', () => resolve(server));
   });
 
-test('the start script fails with the service\'s reason when the port is taken', async () => {
+test('the start script fails with the service\'s reason when it cannot start', async () => {
+  const { code, stdout, stderr } = await start('not-a-port');
+  assert.notEqual(code, 0);
+  assert.equal(stdout, '');
+  assert.match(stderr, /ERR_SOCKET_BAD_PORT/);
+});
+
+test('a port another program holds gives way to a free one, which the origin names', async () => {
   const holder = await freePort();
+  const held = holder.address().port;
   try {
-    const { code, stdout, stderr } = await start(holder.address().port);
-    assert.notEqual(code, 0);
-    assert.equal(stdout, '');
-    assert.match(stderr, /EADDRINUSE/);
+    const { code, stdout } = await start(held);
+    const pid = Number(readFileSync(env.STAND_PID_FILE, 'utf8'));
+    process.kill(pid, 'SIGTERM');
+    const port = Number(/^http:\/\/127\.0\.0\.1:(\d+)\n$/.exec(stdout)?.[1]);
+    assert.equal(code, 0);
+    assert.ok(port > 0 && port !== held, stdout);
   } finally {
     holder.close();
   }
