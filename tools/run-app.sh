@@ -72,7 +72,7 @@ fi
 # patch step, packed and signed with a key made for this run. The stand-in offers it; the program,
 # run from its build folder, trusts the key the setting names and keeps its trial versions beside
 # it, so a run never starts what an earlier one installed.
-update_dir=$run_dir/quorin-run-update
+update_dir=$run_dir/quorin-run-update.$$
 rm -rf "$update_dir" && (umask 077 && mkdir -p "$update_dir")
 if offer=$(node tools/dev-update.mjs "$build/quorin" "$update_dir") &&
   node -e '
@@ -89,7 +89,7 @@ fi
 
 # «Перезапустить» starts the program anew and this one ends: the run (its stand-ins and display)
 # lasts until every program holding the pipe's write end, the restarted one included, is gone.
-alive=$run_dir/quorin-run-alive
+alive=$run_dir/quorin-run-alive.$$
 rm -f "$alive" && mkfifo -m 600 "$alive"
 export alive build
 run_program() {
@@ -109,7 +109,7 @@ if [ -z "${DISPLAY:-}" ]; then
     DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus_line")
     bus_pid=$(sed -n 2p <<<"$bus_line")
     export DBUS_SESSION_BUS_ADDRESS
-    trap 'kill "$(cat "$STAND_PID_FILE")" "${room_pid:-}" "$bus_pid" 2>/dev/null || true; rm -f "$room_line"' EXIT
+    trap 'kill "$stand_pid" "$room_pid" "$bus_pid" 2>/dev/null || true; rm -f "$STAND_PID_FILE" "$room_line"' EXIT
   fi
   xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '{ dunst >/dev/null 2>&1 & } ; run_program'
 else
