@@ -66,4 +66,29 @@ describe('in the desktop shell', () => {
     await again.close();
     await page.close();
   });
+
+  it('the expanded call stays below the title bar: the window still drags, minimises and closes', async () => {
+    const page = await shellPage(await appToken(h, 'alice', 'пароль-алисы'));
+    // The frame hands its stores to a development handle where there is one.
+    await page.addInitScript(() => Object.assign(window, { __quoval: {} }));
+    await page.reload();
+    await page.locator('main[data-app="quorin"]').waitFor();
+    await page.evaluate(() => {
+      type Stores = { voice: { useVoice: { setState(state: object): void } }; store: { useApp: { setState(change: (state: { callOverlayNonce: number }) => object): void } } };
+      const stores = (window as unknown as { __quoval: Stores }).__quoval;
+      const local = { identity: '76561198000000001', name: 'Алиса', speaking: false, muted: false, sharingScreen: false, camOn: false, volume: 1, volumeBlocked: null, isLocal: true };
+      stores.voice.useVoice.setState({ connected: true, channelId: '913000000000000001', channelName: 'Гостиная', kind: 'channel', guildId: '910000000000000001', participants: [local] });
+      stores.store.useApp.setState((state) => ({ callOverlayNonce: state.callOverlayNonce + 1 }));
+    });
+    await page.locator('.dc-overlay').waitFor();
+    const bar = page.locator('.title-bar');
+    // A click lands only on an element nothing covers.
+    await bar.locator('.title-place').click();
+    await bar.getByRole('button', { name: 'Свернуть' }).click();
+    await bar.getByRole('button', { name: 'Закрыть' }).click();
+    const invoked = await page.evaluate(() => (window as unknown as { __invoked: string[] }).__invoked);
+    expect(invoked).toEqual(expect.arrayContaining(['plugin:window|start_dragging', 'plugin:window|minimize', 'plugin:window|close']));
+    await expect.poll(() => page.locator('.dc-overlay').boundingBox().then((box) => box?.y)).toBe(32);
+    await page.close();
+  });
 });

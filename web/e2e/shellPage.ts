@@ -24,11 +24,16 @@ export async function openShellPage(h: Harness, storedToken: string, { silentSer
       const handlers = new Map<string, (record: { event: string; id: number; payload: unknown }) => void>();
       const emitted: [string, unknown][] = [];
       (window as unknown as { __emitted: typeof emitted }).__emitted = emitted;
+      const invoked: string[] = [];
+      (window as unknown as { __invoked: typeof invoked }).__invoked = invoked;
       // The stored token outlives a reload of the page, as the shell's file does.
       const TOKEN_KEY = '__shell_token';
       const stored = () => sessionStorage.getItem(TOKEN_KEY) ?? token;
       (window as unknown as { __QUORIN_INTERNALS__: unknown }).__QUORIN_INTERNALS__ = {
-        invoke: async (command: string) => replies[command],
+        invoke: async (command: string) => {
+          invoked.push(command);
+          return replies[command];
+        },
         listen: async (event: string, handler: (record: { event: string; id: number; payload: unknown }) => void) => {
           handlers.set(event, handler);
           return () => handlers.delete(event);
@@ -62,7 +67,8 @@ export async function openShellPage(h: Harness, storedToken: string, { silentSer
     // (the login window's) is neither sent nor set by its requests.
     const request = route.request();
     const headers = Object.fromEntries(Object.entries(await request.allHeaders()).filter(([name]) => name !== 'cookie' && !name.startsWith(':')));
-    const answer = await fetch(h.service.origin + url.pathname + url.search, { method: request.method(), headers, body: request.postDataBuffer() ?? undefined });
+    const body = request.postDataBuffer();
+    const answer = await fetch(h.service.origin + url.pathname + url.search, { method: request.method(), headers, body: body ? new Uint8Array(body) : undefined });
     const kept = [...answer.headers].filter(([name]) => !['set-cookie', 'content-encoding', 'content-length'].includes(name));
     await route.fulfill({ status: answer.status, headers: Object.fromEntries(kept), body: Buffer.from(await answer.arrayBuffer()) });
   });
