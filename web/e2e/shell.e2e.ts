@@ -1,11 +1,14 @@
 // The page as the desktop shell serves it: from the shell's own host, with the script bridge, and
 // the service reached by absolute origin.
+import { mkdir } from 'node:fs/promises';
+import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { signInByMail, useHarness } from './harness';
 import { appToken, loginCommands, openLoginWindow, openShellPage } from './shellPage';
 
 const h = useHarness();
+const SHOTS = resolve(__dirname, '../../build/shots');
 const shellPage = (token: string, silentService = false) => openShellPage(h, token, { silentService });
 
 const emitted = (page: Page) => page.evaluate(() => (window as unknown as { __emitted: [string, unknown][] }).__emitted);
@@ -89,6 +92,8 @@ describe('in the desktop shell', () => {
     const invoked = await page.evaluate(() => (window as unknown as { __invoked: string[] }).__invoked);
     expect(invoked).toEqual(expect.arrayContaining(['plugin:window|start_dragging', 'plugin:window|minimize', 'plugin:window|close']));
     await expect.poll(() => page.locator('.dc-overlay').boundingBox().then((box) => box?.y)).toBe(32);
+    await mkdir(SHOTS, { recursive: true });
+    await page.screenshot({ path: `${SHOTS}/call-below-title-bar.png` });
     await page.close();
   });
 });
