@@ -157,9 +157,10 @@ export async function createState(options = {}) {
     return null;
   };
 
-  state.openSession = (account) => {
+  /** A new session; `mintedBy` is the hash of the browser session an app token was handed out from. */
+  state.openSession = (account, mintedBy) => {
     const token = randomBytes(24).toString('base64url');
-    state.sessions.set(tokenHash(token), { steamId64: account.steamId64, revoked: false, createdAt: Date.now() });
+    state.sessions.set(tokenHash(token), { steamId64: account.steamId64, revoked: false, createdAt: Date.now(), ...(mintedBy ? { mintedBy } : {}) });
     state.save();
     return token;
   };
@@ -167,8 +168,12 @@ export async function createState(options = {}) {
   /** The session of a token, revoked ones included, or null. */
   state.sessionFor = (token) => state.sessions.get(tokenHash(token)) ?? null;
 
+  /** Ends the token's session and the browser session its app token came from, if any. */
   state.closeSession = (token) => {
-    if (state.sessions.delete(tokenHash(token))) state.save();
+    const hash = tokenHash(token);
+    const mintedBy = state.sessions.get(hash)?.mintedBy;
+    const closed = state.sessions.delete(hash);
+    if ((mintedBy && state.sessions.delete(mintedBy)) || closed) state.save();
   };
 
   state.sign = (text) => createHmac('sha256', secret).update(text).digest('base64url');

@@ -26,6 +26,7 @@ const fileSchema = z.object({
       steamId64: z.string().min(1),
       revoked: z.boolean(),
       createdAt: z.number().int(),
+      mintedBy: z.string().regex(/^[0-9a-f]{64}$/).optional(),
     }),
   ),
 });

@@ -388,10 +388,11 @@ export default function AppShell() {
   useTextMenuInterception();
   if (!user) return null;
   const sideThread = threadOpen || threadCreating;
+  const titleBar = !narrow && !macShell();
   const membersShown = membersAvailable && (narrow || (groupOpen ? groupMembersShown : directOpen ? profileShown : !membersHidden)) && !(sideThread && !narrow);
   return (
-    <div ref={root} className="app-frame" data-narrow={narrow ? '' : undefined} data-drawer={drawers.open ?? undefined}>
-      {narrow || macShell() ? null : <TitleBar />}
+    <div ref={root} className="app-frame" data-narrow={narrow ? '' : undefined} data-drawer={drawers.open ?? undefined} data-title-bar={titleBar ? '' : undefined}>
+      {titleBar ? <TitleBar /> : null}
       <div className="frame-body">
         <div className="nav-drawer">
           <ServerRail closeDrawers={() => drawers.setOpen(null)} />

@@ -3,7 +3,7 @@ import { deviceOf } from '../vorlaDevice.js';
 import { readJson, send, sessionCookie } from '../http.js';
 import { newTask, solved } from '../challenge.js';
 import { hashPassword, passwordMatches } from '../passwords.js';
-import { publicUser } from '../state.js';
+import { publicUser, tokenHash } from '../state.js';
 import { secondFactorMatches } from '../accountSecurity.js';
 
 const SESSION_MAX_AGE = 30 * 24 * 3600;
@@ -160,7 +160,8 @@ export const authRoutes = {
     const account = session && !session.revoked ? state.accounts.get(session.steamId64) : null;
     if (!account) return send(res, 401, { error: 'app sign-in required' });
     if (closedTo(account)) return send(res, 403, { error: closedTo(account) });
-    return send(res, 200, { token: state.openSession(account) });
+    // Signing the app out also ends this browser session, so the login window cannot hand out another.
+    return send(res, 200, { token: state.openSession(account, tokenHash(session.token)) });
   },
 
   'GET /auth/steam/pending': ({ state, res }) => {

@@ -1,12 +1,12 @@
 // The call's connection health in words: the combined level, the glyph's level and the status words.
-import { rttCeiling, worseLevel, type QualityLevel } from '../../store/voice';
+import { judgedLevel, type QualityLevel } from '../../store/voice';
 import { pathOf } from './voiceBarText';
 
 const KNOWN: readonly QualityLevel[] = ['excellent', 'good', 'poor', 'lost', 'unknown'];
 const asLevel = (quality: string): QualityLevel => (KNOWN.includes(quality as QualityLevel) ? (quality as QualityLevel) : 'unknown');
 
-/** The worse of the server's level and the round trip's cap. */
-export const combinedQuality = (quality: string, rtt: number | null): QualityLevel => worseLevel(asLevel(quality), rttCeiling(rtt));
+/** The server's level capped by the round trip, or the round trip's alone without a server estimate. */
+export const combinedQuality = (quality: string, rtt: number | null): QualityLevel => judgedLevel(asLevel(quality), rtt);
 
 const GLYPH: Record<QualityLevel, 0 | 1 | 2 | 3> = { excellent: 3, good: 2, unknown: 2, poor: 1, lost: 0 };
 export const glyphLevel = (level: QualityLevel): 0 | 1 | 2 | 3 => GLYPH[level];

@@ -13,7 +13,9 @@ describe('the call quality verdict', () => {
     ['rtt 320 ms with the server saying excellent', { rtt: 320 }, 'Большая задержка', 'poor'],
     ['a low server mark', { quality: 'poor' }, 'Слабое соединение', 'poor'],
     ['a detour', { transport: 'relay/tcp' }, 'Звук идёт в обход', 'good'],
-    ['no server mark yet', { quality: 'unknown' }, 'Замеряем', 'measuring'],
+    ['no server mark and no round trip yet', { quality: 'unknown', rtt: null }, 'Замеряем', 'measuring'],
+    ['no server mark, a round trip of 40 ms', { quality: 'unknown' }, 'Связь отличная', 'great'],
+    ['no server mark, a round trip of 200 ms', { quality: 'unknown', rtt: 200 }, 'Связь хорошая', 'good'],
     ['a good mark', { quality: 'good' }, 'Связь хорошая', 'good'],
     ['an excellent mark', {}, 'Связь отличная', 'great'],
   ])('%s → "%s"', (_, change, title, level) => {

@@ -91,6 +91,7 @@ describe('the words around the call', () => {
     [{ reconnecting: false, connecting: false, quality: 'excellent', rtt: 42 }, 'Связь отличная, 42 мс'],
     [{ reconnecting: false, connecting: false, quality: 'good', rtt: null }, 'Связь хорошая'],
     [{ reconnecting: false, connecting: false, quality: 'unknown', rtt: null }, 'Замеряем'],
+    [{ reconnecting: false, connecting: false, quality: 'unknown', rtt: 35 }, 'Связь отличная, 35 мс'],
     [{ reconnecting: false, connecting: false, quality: 'lost', rtt: 300 }, 'Связь потеряна, 300 мс'],
   ] as const)('status words of %j', (input, words) => {
     expect(callStatusWords(input)).toBe(words);

@@ -12,7 +12,7 @@ export { mediaSide, connectMedia, type CallEntryOptions, type RoomVoice, type Ca
 export { закрытьЧатГолосового, открытьЧатГолосового, отметитьЧатГолосовогоНаЭкране, показатьЧатГолосового } from './voiceChat';
 export { markDeletedChannels } from './voiceFrames';
 export { forgetVoiceRoom, nameVoiceRooms, renameVoiceRoom } from './roomNames';
-export { takeGuildRosters } from './guildRosters';
+export { callAtRead, takeGuildRosters, type CallAtRead } from './guildRosters';
 export { useSoundBubbles, showBubble, clearBubbles, type SoundBubble } from './soundBubbles';
 export { soundAnnouncements } from './soundAnnouncements';
 export { forgetVoiceCuts } from './voiceCuts';

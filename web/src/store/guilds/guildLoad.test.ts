@@ -7,6 +7,7 @@ import { flushLocalWrites } from '../core/localWrites';
 import { navigationGuard } from '../view/navigationGuard';
 import { ME, rest, setupRestStub, holdAnswers } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
+import { stubVoice } from '../core/mediaStubForTests';
 
 setupRestStub();
 
@@ -79,6 +80,25 @@ describe('opening a guild', () => {
     expect(app().voiceStarts.v1).toBe(Date.now() - 60_000);
     expect(app()).toMatchObject({ channelGuild: { c1: 'g1', v1: 'g1' }, voiceNames: { v1: 'Голос' }, timeouts: { [U3]: '2099-01-01T00:00:00.000Z' } });
     expect(rest.fetches.some((call) => call.url === '/api/guilds/g1/emoji')).toBe(true);
+  });
+
+  it.each([
+    { joined: 'during the read', kept: [U2, ME] },
+    { joined: 'before the read', kept: [U2] },
+  ])('a read answered after a call went live $joined keeps only the people the read could know of', async ({ joined, kept }) => {
+    const voice = stubVoice();
+    const connect = () => {
+      voice.call = { ...voice.call, channelId: 'v1', connected: true, kind: 'channel' };
+      onEvent({ t: 'voice:state', d: { channelId: 'v1', users: [{ id: U2, name: 'Борис' }, { id: ME, name: 'Алиса' }] } });
+    };
+    if (joined === 'before the read') connect();
+    rest.answer = (url) => ({ status: 200, body: url === '/api/guilds/g1' ? detail('g1', { voiceStates: { v1: [{ id: U2, name: 'Борис' }] } }) : [] });
+    const release = hold('/api/guilds/g1');
+    const loading = selectGuild('g1');
+    if (joined === 'during the read') connect();
+    release();
+    await loading;
+    expect(app().voiceStates.v1?.map((user) => user.id)).toEqual(kept);
   });
 
   it('too many permission changes during the load give up with a toast', async () => {

@@ -6,7 +6,7 @@ import { compareReactionRevision } from '../../shared/messages';
 import { rolesForLevel } from './roleStyles';
 import { разобратьНабег, type Channel, type GuildDetail } from '../../shared/wire/guilds';
 import { guildLoadSchema, type GuildLoad } from '../../shared/wire/guildReads';
-import { nameVoiceRooms, takeGuildRosters } from '../calls';
+import { callAtRead, nameVoiceRooms, takeGuildRosters, type CallAtRead } from '../calls';
 import { loadEmoji } from '../expressions';
 import { endJournal, startJournal, type LoadJournal } from './guildLoadJournal';
 import { addUnreadCounts, learnChannelGuilds, saveReadState, selectChannel, takeTimeouts } from '../chat';
@@ -153,7 +153,7 @@ export function selectGuild(id: string, refresh = false, keepChannel = false, de
       moveTo(back);
     });
 
-  const finish = (answer: GuildLoad) => {
+  const finish = (answer: GuildLoad, call: CallAtRead) => {
     let target: string | null = null;
     inOneWrite(() => {
       const state = app();
@@ -170,7 +170,7 @@ export function selectGuild(id: string, refresh = false, keepChannel = false, de
       addUnreadCounts(unreadOf(state, guild, target ?? state.currentChannelId));
       learnChannelGuilds(Object.fromEntries(guild.channels.map((channel) => [channel.id, id])));
       nameVoiceRooms(Object.fromEntries(guild.channels.filter((channel) => channel.type === 'voice').map((channel) => [channel.id, channel.name])));
-      takeGuildRosters(guild);
+      takeGuildRosters(guild, call);
       notePresence(presenceOf(guild, journal));
       const now = Date.now();
       takeTimeouts(Object.fromEntries(Object.entries(guild.timeouts ?? {}).filter(([, until]) => Date.parse(until) > now)));
@@ -182,6 +182,7 @@ export function selectGuild(id: string, refresh = false, keepChannel = false, de
   };
 
   const job = (async () => {
+    const call = callAtRead();
     const answer = await operation.wait(запрос(`/api/guilds/${encodeURIComponent(id)}`));
     if (!answer.ok) return;
     const outcome: RequestOutcome = answer.value;
@@ -199,7 +200,7 @@ export function selectGuild(id: string, refresh = false, keepChannel = false, de
       restore(null);
       return serviceToast(`guild-live-read-${id}`, 'Сервер не обновлён', 'Не удалось обновить сервер. Откройте его ещё раз.');
     }
-    finish(detail);
+    finish(detail, call);
   })().finally(() => {
     selections.delete(id);
     endJournal(journal);

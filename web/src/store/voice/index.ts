@@ -39,7 +39,7 @@ export { provideCallQuestions, type CallQuestions } from './callQuestions';
 export { местоКанала, подписьРазговора, switchConfirmed } from './join';
 export { AUDIO_LEG_FAULTY, SESSION_MOVED } from './legTokens';
 export type { PageGrant } from './roomToken';
-export { rttCeiling, worseLevel, СЛЕДА_ЗАМЕРОВ, продлитьСлед, забытьШагСледа } from './qualityHold';
+export { judgedLevel, rttCeiling, worseLevel, СЛЕДА_ЗАМЕРОВ, продлитьСлед, забытьШагСледа } from './qualityHold';
 export { __защёлкаЗахвата, __сброситьЗащёлкуЗахвата } from './captureLatch';
 export type { AfkRule, CallKind, CallPlace, Participant } from './state';
 export { DRAWN_BACKGROUNDS, PHOTO_BACKGROUNDS, backgroundText, parseBackground, sameBackground, type CamBackground, type CatalogueEntry } from './camBackground';

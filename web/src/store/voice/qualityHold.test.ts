@@ -24,6 +24,18 @@ describe('the shown quality level', () => {
     expect(shown(update('excellent', 40, true), [], 300).quality).toBe('poor');
     expect(shown(update('excellent', 40), [], 400)).toMatchObject({ quality: 'excellent', качествоLiveKit: 'excellent' });
   });
+
+  it('a call the server never rates is judged by its round trip for all of its 20 minutes', () => {
+    const shown = qualityHolds();
+    const unrated = (rtt: number | null) => ({ quality: 'unknown' as const, качествоLiveKit: 'unknown' as const, confirmedReceiveImpairment: false, rtt });
+    expect(shown(unrated(null), [], 0).quality).toBe('unknown');
+    const levels = new Set<string>();
+    for (let at = 1000; at <= 20 * 60_000; at += 1000) levels.add(shown(unrated(40), [], at).quality);
+    expect([...levels]).toEqual(['excellent']);
+    expect(shown(unrated(220), [], 20 * 60_000 + 1000).quality).toBe('good');
+    expect(shown(unrated(320), [], 20 * 60_000 + 2000).quality).toBe('poor');
+    expect(shown(unrated(null), [], 20 * 60_000 + 3000).quality).toBe('unknown');
+  });
 });
 
 describe('the round-trip trace', () => {

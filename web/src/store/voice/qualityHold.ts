@@ -11,6 +11,15 @@ const RANK: Record<QualityLevel, number> = { lost: 0, poor: 1, good: 2, excellen
 
 export const worseLevel = (a: QualityLevel, b: QualityLevel): QualityLevel => (RANK[a] <= RANK[b] ? a : b);
 
+/**
+ * The server's level capped by the round trip; without a server estimate (a listen-only call may
+ * never get one) the round trip alone judges, and with neither the level stays unknown.
+ */
+export function judgedLevel(server: QualityLevel, rttMs: number | null): QualityLevel {
+  if (server === 'unknown') return rttMs === null ? 'unknown' : rttCeiling(rttMs);
+  return worseLevel(server, rttCeiling(rttMs));
+}
+
 /** The level a round trip allows at most. */
 export function rttCeiling(rttMs: number | null): QualityLevel {
   if (rttMs === null) return 'excellent';
@@ -62,7 +71,7 @@ export function qualityHolds(): (update: { quality: QualityLevel; качеств
   return (update, trace, now) => {
     const held = icon.take(update.quality, now);
     return {
-      quality: update.confirmedReceiveImpairment ? 'poor' : worseLevel(held, rttCeiling(update.rtt)),
+      quality: update.confirmedReceiveImpairment ? 'poor' : judgedLevel(held, update.rtt),
       качествоLiveKit: sdk.take(update.качествоLiveKit, now),
       rttTrace: продлитьСлед(trace, update.rtt, now),
     };
