@@ -1,0 +1,50 @@
+// Some engines' GPU delegate answers every frame with an all-zero mask (the program's engine on
+// software GL), which the composite would take for "nobody there" and show the bare room. The GPU
+// segmenter is tried first on a drawn figure; an all-zero answer switches to the CPU delegate.
+import { inFigure, type PersonSegmenter } from './personSegmenter';
+import type { Delegate } from './visionSegmenter';
+
+const PROBE_SIDE = 256;
+
+function probePicture(): OffscreenCanvas {
+  const canvas = new OffscreenCanvas(PROBE_SIDE, PROBE_SIDE);
+  const ctx = canvas.getContext('2d');
+  if (!ctx) return canvas;
+  ctx.fillStyle = '#6f7a80';
+  ctx.fillRect(0, 0, PROBE_SIDE, PROBE_SIDE);
+  const image = ctx.getImageData(0, 0, PROBE_SIDE, PROBE_SIDE);
+  for (let y = 0; y < PROBE_SIDE; y += 1)
+    for (let x = 0; x < PROBE_SIDE; x += 1)
+      if (inFigure(x, y, PROBE_SIDE, PROBE_SIDE)) image.data.set(y < PROBE_SIDE * 0.45 ? [214, 170, 140, 255] : [40, 52, 90, 255], (y * PROBE_SIDE + x) * 4);
+  ctx.putImageData(image, 0, 0);
+  return canvas;
+}
+
+/** The segmenter with later timestamps kept after the probe's. */
+function afterProbe(segmenter: PersonSegmenter, probeAt: number): PersonSegmenter {
+  let last = probeAt;
+  return {
+    segment(input, timestampMs) {
+      last = Math.max(last + 1, timestampMs);
+      return segmenter.segment(input, last);
+    },
+    close: () => segmenter.close(),
+  };
+}
+
+export async function checkedDelegate(create: (delegate: Delegate) => Promise<PersonSegmenter>): Promise<PersonSegmenter> {
+  const gpu = await create('GPU');
+  let answered = false;
+  try {
+    answered = gpu.segment(probePicture(), 0).some((value) => value > 0);
+  } catch (error) {
+    console.warn('[фон камеры] делегат GPU не посчитал маску:', error);
+  }
+  if (answered) {
+    console.info('[фон камеры] маску считает делегат GPU');
+    return afterProbe(gpu, 0);
+  }
+  gpu.close();
+  console.warn('[фон камеры] делегат GPU вернул пустую маску — маску считает делегат CPU');
+  return create('CPU');
+}
