@@ -33,7 +33,7 @@ describe('the delegate check', () => {
     const cpu = stub(0.8);
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     const asked: Delegate[] = [];
-    const chosen = await checkedDelegate(async (delegate) => (asked.push(delegate), delegate === 'GPU' ? gpu.segmenter : cpu.segmenter));
+    const chosen = await checkedDelegate(async (delegate) => (asked.push(delegate), delegate === 'GPU' ? gpu.segmenter : cpu.segmenter), 'Mesa Intel(R) UHD Graphics 620');
     expect(asked).toEqual(['GPU', 'CPU']);
     expect(gpu.closed()).toBe(true);
     expect(chosen.segment(input, 5)[0]).toBeCloseTo(0.8);
@@ -43,7 +43,7 @@ describe('the delegate check', () => {
   it('keeps a GPU delegate that answers, with timestamps after its probe', async () => {
     const gpu = stub(0.3);
     const info = vi.spyOn(console, 'info').mockImplementation(() => undefined);
-    const chosen = await checkedDelegate(async () => gpu.segmenter);
+    const chosen = await checkedDelegate(async () => gpu.segmenter, 'ANGLE (NVIDIA GeForce GTX 1060)');
     chosen.segment(input, 0);
     chosen.segment(input, 40);
     expect(gpu.asked).toEqual([0, 1, 40]);
@@ -55,7 +55,15 @@ describe('the delegate check', () => {
     const cpu = stub(1);
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     const broken: PersonSegmenter = { segment: () => { throw new Error('gl'); }, close: () => undefined };
-    const chosen = await checkedDelegate(async (delegate) => (delegate === 'GPU' ? broken : cpu.segmenter));
+    const chosen = await checkedDelegate(async (delegate) => (delegate === 'GPU' ? broken : cpu.segmenter), 'AMD Radeon RX 580');
     expect(chosen).toBe(cpu.segmenter);
+  });
+
+  it.each(['ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero)), SwiftShader driver)', 'llvmpipe (LLVM 19.1.7, 256 bits)'])('takes the CPU delegate at once on software graphics: %s', async (renderer) => {
+    const info = vi.spyOn(console, 'info').mockImplementation(() => undefined);
+    const asked: Delegate[] = [];
+    await checkedDelegate(async (delegate) => (asked.push(delegate), stub(1).segmenter), renderer);
+    expect(asked).toEqual(['CPU']);
+    expect(info).toHaveBeenCalledWith(`[фон камеры] графика программная (${renderer}) — маску считает делегат CPU`);
   });
 });

@@ -1,10 +1,23 @@
-// Some engines' GPU delegate answers every frame with an all-zero mask (the program's engine on
-// software GL), which the composite would take for "nobody there" and show the bare room. The GPU
-// segmenter is tried first on a drawn figure; an all-zero answer switches to the CPU delegate.
+// The GPU delegate only where the graphics are a real GPU: on a software rasteriser it is a slow CPU
+// path (some 200 ms a frame against 11 on the CPU delegate), which the pressure rule rightly stops.
+// Some engines' GPU delegate also answers every frame with an all-zero mask (the program's engine
+// on software GL), which the composite would take for "nobody there" and show the bare room: the
+// GPU segmenter is tried first on a drawn figure, and an all-zero answer switches to the CPU one.
 import { inFigure, type PersonSegmenter } from './personSegmenter';
 import type { Delegate } from './visionSegmenter';
 
 const PROBE_SIDE = 256;
+const SOFTWARE_GL = /swiftshader|llvmpipe|softpipe|software/i;
+
+/** The WebGL renderer's name, empty when the page cannot tell. */
+export function glRenderer(): string {
+  const gl = new OffscreenCanvas(1, 1).getContext('webgl2');
+  if (!gl) return '';
+  const info = gl.getExtension('WEBGL_debug_renderer_info');
+  const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) ?? '');
+  gl.getExtension('WEBGL_lose_context')?.loseContext();
+  return name;
+}
 
 function probePicture(): OffscreenCanvas {
   const canvas = new OffscreenCanvas(PROBE_SIDE, PROBE_SIDE);
@@ -32,7 +45,11 @@ function afterProbe(segmenter: PersonSegmenter, probeAt: number): PersonSegmente
   };
 }
 
-export async function checkedDelegate(create: (delegate: Delegate) => Promise<PersonSegmenter>): Promise<PersonSegmenter> {
+export async function checkedDelegate(create: (delegate: Delegate) => Promise<PersonSegmenter>, renderer: string = glRenderer()): Promise<PersonSegmenter> {
+  if (SOFTWARE_GL.test(renderer)) {
+    console.info(`[фон камеры] графика программная (${renderer}) — маску считает делегат CPU`);
+    return create('CPU');
+  }
   const gpu = await create('GPU');
   let answered = false;
   try {
