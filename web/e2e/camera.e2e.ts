@@ -2,7 +2,7 @@
 // sees herself in the preview before anything goes out, shows it, and Boris receives her VP8 in
 // three layers; then she turns it off. Then she puts her room behind a blur and a picture of her
 // own while Boris keeps receiving her. The browser's fake camera draws the picture; the person's
-// mask comes from the selfie model the build ships.
+// mask comes from the page's drawn mask source (the shipped model's masks are segmenter.e2e.ts's).
 import * as OTPAuth from 'otpauth';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -120,6 +120,7 @@ describe('the camera in a call between two pages', () => {
     await control(h.service, 'seed', {});
     await control(h.service, 'config', { voiceRoom: { url: room.ws, apiKey: room.apiKey, apiSecret: room.apiSecret }, voiceDtx: false });
     boris = await borisPage();
+    await h.page.addInitScript(() => void ((window as unknown as { __quovalMaskSource: string }).__quovalMaskSource = 'drawn'));
     await joinLounge(h.page);
     await joinLounge(boris);
   });
@@ -219,11 +220,6 @@ describe('the camera in a call between two pages', () => {
     await expect.poll(() => section.locator('.bgp-status').textContent(), { timeout: 20_000 }).toBe('Свой фон добавлен и выбран.');
     await expect.poll(() => section.getByRole('radio', { name: 'Свой фон 1' }).getAttribute('aria-checked')).toBe('true');
     await expect.poll(() => h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camBackground)).toMatchObject({ вид: 'свой' });
-    await themeShots(h.page, 'camera-settings-picker-wide');
-    await h.page.setViewportSize({ width: 420, height: 820 });
-    await section.scrollIntoViewIfNeeded();
-    await themeShots(h.page, 'camera-settings-picker-narrow');
-    await h.page.setViewportSize({ width: 1280, height: 800 });
     // A new background puts a new processor on the camera: the masked track follows once it runs.
     await firstMaskedFrame();
     expect(await h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camOn)).toBe(true);
@@ -235,13 +231,24 @@ describe('the camera in a call between two pages', () => {
     await expect.poll(() => ownFrames(h.page), { timeout: 20_000 }).toBeGreaterThan(5);
     await firstMaskedFrame();
     expect(await h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camOn)).toBe(true);
-    await themeShots(h.page, 'camera-settings-scene');
     await h.page.keyboard.press('Escape');
     await settings.waitFor({ state: 'detached' });
 
     await h.page.getByRole('button', { name: 'Выключить камеру' }).first().click();
     await expect.poll(() => cameraTrack(ALICE), { timeout: 20_000 }).toBeNull();
     await expect.poll(() => boris.evaluate((alice) => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().participants.find((person) => person.identity === alice)?.camOn, ALICE), { timeout: 20_000 }).toBe(false);
+
+    // The pictures of the settings' picker once the camera is off: redrawing the page in two themes
+    // beside a running mask is load the test makes, which the pressure rule would rightly answer.
+    await h.page.evaluate(() => (window as unknown as { __quoval: { store: { openSettings(section: string): void } } }).__quoval.store.openSettings('camera'));
+    await section.scrollIntoViewIfNeeded();
+    await themeShots(h.page, 'camera-settings-scene');
+    await h.page.setViewportSize({ width: 420, height: 820 });
+    await section.scrollIntoViewIfNeeded();
+    await themeShots(h.page, 'camera-settings-picker-narrow');
+    await h.page.setViewportSize({ width: 1280, height: 800 });
+    await h.page.keyboard.press('Escape');
+    await settings.waitFor({ state: 'detached' });
   });
 
   it('tells the user when the call found the microphone blocked, until put off', async () => {
