@@ -53,20 +53,27 @@ function fieldTarget(bb: ByteBuffer, table: number, slot: number): number | null
   return at ? table + at + bb.readUint32(table + at) : null;
 }
 
+/** A table of offset fields, each [slot, offset]. */
+function table(b: Builder, slots: number, fields: [number, Offset][]): Offset {
+  b.startObject(slots);
+  for (const [slot, value] of fields) b.addFieldOffset(slot, value, 0);
+  return b.endObject();
+}
+
+/** A table holding one union: its member's number in slot 0, its value in slot 1. */
+function unionTable(b: Builder, member: number, value: Offset): Offset {
+  b.startObject(2);
+  b.addFieldInt8(0, member, 0);
+  b.addFieldOffset(1, value, 0);
+  return b.endObject();
+}
+
 function imageTensor(b: Builder, name: string, colorSpace: number, processUnits: Offset | null): Offset {
   const nameOffset = b.createString(name);
   b.startObject(2);
   b.addFieldInt8(0, colorSpace, 0);
-  const properties = b.endObject();
-  b.startObject(3);
-  b.addFieldInt8(0, IMAGE_PROPERTIES, 0);
-  b.addFieldOffset(1, properties, 0);
-  const content = b.endObject();
-  b.startObject(7);
-  b.addFieldOffset(0, nameOffset, 0);
-  b.addFieldOffset(3, content, 0);
-  if (processUnits !== null) b.addFieldOffset(4, processUnits, 0);
-  return b.endObject();
+  const content = unionTable(b, IMAGE_PROPERTIES, b.endObject());
+  return table(b, 7, [[0, nameOffset], [3, content], ...(processUnits === null ? [] : ([[4, processUnits]] as [number, Offset][]))]);
 }
 
 function floats(b: Builder, values: number[]): Offset {
@@ -99,40 +106,14 @@ function segmenterOptions(): Uint8Array {
 /** The metadata: RGB input in 0…1 (mean 0, std 255), a grayscale person output, no activation. */
 export function modelMetadata(): Uint8Array {
   const b = new Builder(1024);
-  const mean = floats(b, [0]);
-  const std = floats(b, [255]);
-  b.startObject(2);
-  b.addFieldOffset(0, mean, 0);
-  b.addFieldOffset(1, std, 0);
-  const normalization = b.endObject();
-  b.startObject(2);
-  b.addFieldInt8(0, NORMALIZATION_OPTIONS, 0);
-  b.addFieldOffset(1, normalization, 0);
-  const unit = b.endObject();
+  const normalization = table(b, 2, [[0, floats(b, [0])], [1, floats(b, [255])]]);
+  const unit = unionTable(b, NORMALIZATION_OPTIONS, normalization);
   const input = imageTensor(b, 'image', RGB, offsets(b, [unit]));
   const output = imageTensor(b, 'person', GRAYSCALE, null);
-  const customName = b.createString('SEGMENTER_METADATA');
-  const customData = bytes(b, segmenterOptions(), 16);
-  b.startObject(2);
-  b.addFieldOffset(0, customName, 0);
-  b.addFieldOffset(1, customData, 0);
-  const custom = b.endObject();
-  const inputs = offsets(b, [input]);
-  const outputs = offsets(b, [output]);
-  const customs = offsets(b, [custom]);
-  b.startObject(10);
-  b.addFieldOffset(2, inputs, 0);
-  b.addFieldOffset(3, outputs, 0);
-  b.addFieldOffset(9, customs, 0);
-  const subgraph = b.endObject();
-  const name = b.createString('selfie segmentation');
-  const license = b.createString('Apache License 2.0');
+  const custom = table(b, 2, [[0, b.createString('SEGMENTER_METADATA')], [1, bytes(b, segmenterOptions(), 16)]]);
+  const subgraph = table(b, 10, [[2, offsets(b, [input])], [3, offsets(b, [output])], [9, offsets(b, [custom])]]);
   const subgraphs = offsets(b, [subgraph]);
-  b.startObject(8);
-  b.addFieldOffset(0, name, 0);
-  b.addFieldOffset(3, subgraphs, 0);
-  b.addFieldOffset(5, license, 0);
-  b.finish(b.endObject(), 'M001');
+  b.finish(table(b, 8, [[0, b.createString('selfie segmentation')], [3, subgraphs], [5, b.createString('Apache License 2.0')]]), 'M001');
   return b.asUint8Array();
 }
 
@@ -149,10 +130,7 @@ export function withMetadata(original: Uint8Array): Uint8Array {
   const b = new Builder(4096);
   // An offset into the original bytes, which will start right after the builder's end.
   const old = (at: number): Offset => -at;
-  const metadataData = bytes(b, modelMetadata(), 16);
-  b.startObject(1);
-  b.addFieldOffset(0, metadataData, 0);
-  const metadataBuffer = b.endObject();
+  const metadataBuffer = table(b, 1, [[0, bytes(b, modelMetadata(), 16)]]);
   const oldBufferTables: Offset[] = [];
   for (let i = 0; i < bufferCount; i += 1) {
     const at = oldBuffers + 4 + 4 * i;
