@@ -12,6 +12,9 @@ const GOAL = 2;
 // The pipeline's own modules, compiled as they are.
 const mask = join(web, 'src/features/voiceEngine/camera/mask');
 const compiled = pageModules(mask, ['maskPipeline', 'maskShaders', 'maskSettings', 'personSegmenter']);
+// The one module from outside the folder, served beside the others.
+Object.assign(compiled, pageModules(join(web, 'src/shared'), ['pictureBitmap']));
+compiled['/maskPipeline.js'] = compiled['/maskPipeline.js'].replace("from '../../../../shared/pictureBitmap'", "from './pictureBitmap.js'");
 compiled['/bench.js'] = `
 import { MaskPipeline } from './maskPipeline.js';
 import { drawnSegmenter } from './personSegmenter.js';

@@ -2,7 +2,7 @@
 // sees herself in the preview before anything goes out, shows it, and Boris receives her VP8 in
 // three layers; then she turns it off. Then she puts her room behind a blur and a picture of her
 // own while Boris keeps receiving her. The browser's fake camera draws the picture; the person's
-// mask comes from the page's drawn mask source, the selfie models having no build to ship.
+// mask comes from the page's drawn mask source (the shipped model's masks are segmenter.e2e.ts's).
 import * as OTPAuth from 'otpauth';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -160,13 +160,28 @@ describe('the camera in a call between two pages', () => {
     await expect.poll(() => boris.evaluate((alice) => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().participants.find((person) => person.identity === alice)?.camOn, ALICE), { timeout: 20_000 }).toBe(false);
   });
 
-  it('puts the room behind a blur in the preview, then behind an own picture, while the other page keeps receiving', async () => {
-    const ownTrackIsMasked = () =>
-      h.page.evaluate(() => {
-        const track = (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().participants.find((person) => person.isLocal)?.cam?.getVideoTracks()[0];
-        const generator = (window as unknown as { MediaStreamTrackGenerator?: new (...args: never[]) => unknown }).MediaStreamTrackGenerator;
-        return Boolean(track && generator && track instanceof generator && track.readyState === 'live');
-      });
+  it('puts the room behind a blur in the preview, then behind an own picture, while the other page keeps receiving', { timeout: 240_000 }, async () => {
+    // A retry starts from a fresh page in the call, not from what the failed try left open.
+    await joinLounge(h.page);
+    // The processed track once the mask has sent its first frame: the model's loading time is the
+    // machine's, so the wait is bounded only by the test.
+    const firstMaskedFrame = () =>
+      h.page.waitForFunction(
+        async () => {
+          const track = (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().participants.find((person) => person.isLocal)?.cam?.getVideoTracks()[0];
+          const generator = (window as unknown as { MediaStreamTrackGenerator?: new (...args: never[]) => unknown }).MediaStreamTrackGenerator;
+          if (!track || !generator || !(track instanceof generator) || track.readyState !== 'live') return false;
+          const copy = track.clone();
+          const reader = new (window as unknown as { MediaStreamTrackProcessor: new (init: { track: MediaStreamTrack }) => { readable: ReadableStream<VideoFrame> } }).MediaStreamTrackProcessor({ track: copy }).readable.getReader();
+          const next = await Promise.race([reader.read(), new Promise<null>((done) => setTimeout(() => done(null), 1000))]);
+          next?.value?.close();
+          void reader.cancel();
+          copy.stop();
+          return Boolean(next && !next.done);
+        },
+        undefined,
+        { timeout: 0, polling: 250 },
+      );
     // A small, slow webcam: software WebGL keeps up with its mask even on a loaded machine, where a
     // 720p one would rightly be stopped by the pressure rule without a graphics card.
     await h.page.evaluate(() => {
@@ -181,7 +196,7 @@ describe('the camera in a call between two pages', () => {
     const picker = dialog.getByRole('radiogroup', { name: 'Фон видео' });
     await picker.getByRole('radio', { name: 'Сильное размытие' }).click();
     await expect.poll(() => picker.getByRole('radio', { name: 'Сильное размытие' }).getAttribute('aria-checked')).toBe('true');
-    await dialog.getByText('Пока вы не нажали «Показать», камера в комнату не идёт.').waitFor({ timeout: 30_000 });
+    await dialog.getByText('Пока вы не нажали «Показать», камера в комнату не идёт.').waitFor({ timeout: 0 });
     await dialog.getByText('Камера готова. Точная маска.').waitFor({ state: 'attached' });
     expect(await cameraTrack(ALICE)).toBeNull();
     await themeShots(h.page, 'camera-picker-wide');
@@ -192,7 +207,7 @@ describe('the camera in a call between two pages', () => {
     await dialog.getByRole('button', { name: 'Показать' }).click();
     await dialog.waitFor({ state: 'detached' });
     await expect.poll(async () => (await cameraTrack(ALICE))?.codec, { timeout: 30_000 }).toBe('VP8');
-    await expect.poll(ownTrackIsMasked, { timeout: 20_000 }).toBe(true);
+    await firstMaskedFrame();
     await expect.poll(() => ownFrames(h.page), { timeout: 20_000 }).toBeGreaterThan(5);
     await expect.poll(() => receivedWidth(boris), { timeout: 30_000 }).toBeGreaterThan(0);
 
@@ -205,13 +220,8 @@ describe('the camera in a call between two pages', () => {
     await expect.poll(() => section.locator('.bgp-status').textContent(), { timeout: 20_000 }).toBe('Свой фон добавлен и выбран.');
     await expect.poll(() => section.getByRole('radio', { name: 'Свой фон 1' }).getAttribute('aria-checked')).toBe('true');
     await expect.poll(() => h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camBackground)).toMatchObject({ вид: 'свой' });
-    await themeShots(h.page, 'camera-settings-picker-wide');
-    await h.page.setViewportSize({ width: 420, height: 820 });
-    await section.scrollIntoViewIfNeeded();
-    await themeShots(h.page, 'camera-settings-picker-narrow');
-    await h.page.setViewportSize({ width: 1280, height: 800 });
     // A new background puts a new processor on the camera: the masked track follows once it runs.
-    await expect.poll(ownTrackIsMasked, { timeout: 20_000 }).toBe(true);
+    await firstMaskedFrame();
     expect(await h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camOn)).toBe(true);
     await expect.poll(() => ownFrames(h.page), { timeout: 20_000 }).toBeGreaterThan(5);
     await expect.poll(() => receivedWidth(boris), { timeout: 30_000 }).toBeGreaterThan(0);
@@ -219,15 +229,26 @@ describe('the camera in a call between two pages', () => {
     await section.getByRole('radio', { name: 'Ночной город' }).click();
     await expect.poll(() => h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camBackground)).toEqual({ вид: 'фото', id: 'tokyo' });
     await expect.poll(() => ownFrames(h.page), { timeout: 20_000 }).toBeGreaterThan(5);
-    await expect.poll(ownTrackIsMasked, { timeout: 20_000 }).toBe(true);
+    await firstMaskedFrame();
     expect(await h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camOn)).toBe(true);
-    await themeShots(h.page, 'camera-settings-scene');
     await h.page.keyboard.press('Escape');
     await settings.waitFor({ state: 'detached' });
 
     await h.page.getByRole('button', { name: 'Выключить камеру' }).first().click();
     await expect.poll(() => cameraTrack(ALICE), { timeout: 20_000 }).toBeNull();
     await expect.poll(() => boris.evaluate((alice) => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().participants.find((person) => person.identity === alice)?.camOn, ALICE), { timeout: 20_000 }).toBe(false);
+
+    // The pictures of the settings' picker once the camera is off: redrawing the page in two themes
+    // beside a running mask is load the test makes, which the pressure rule would rightly answer.
+    await h.page.evaluate(() => (window as unknown as { __quoval: { store: { openSettings(section: string): void } } }).__quoval.store.openSettings('camera'));
+    await section.scrollIntoViewIfNeeded();
+    await themeShots(h.page, 'camera-settings-scene');
+    await h.page.setViewportSize({ width: 420, height: 820 });
+    await section.scrollIntoViewIfNeeded();
+    await themeShots(h.page, 'camera-settings-picker-narrow');
+    await h.page.setViewportSize({ width: 1280, height: 800 });
+    await h.page.keyboard.press('Escape');
+    await settings.waitFor({ state: 'detached' });
   });
 
   it('tells the user when the call found the microphone blocked, until put off', async () => {

@@ -7,7 +7,7 @@ import { inLaterPopover, pushFocusTrap, pushLayer } from '../../kit/layers';
 import { dropdownPlacement } from '../../kit/placement';
 import { useMeasuredHeight } from '../../kit/useMeasuredHeight';
 import { useApp } from '../../store';
-import { useVoice } from '../../store/voice';
+import { useVoice, watchCameraSendNote } from '../../store/voice';
 import { combinedQuality, glyphLevel, rttText } from './callQuality';
 import { SignalGlyph } from './CallQualityEntry';
 import type { CallQualityModalProps } from './chunks';
@@ -88,6 +88,13 @@ function Row({ label, value }: { label: string; value: string }) {
   );
 }
 
+/** The camera send note, read every 2000 ms while the popup is open. */
+function useCameraSendNote(): string | null {
+  const [note, setNote] = useState<string | null>(null);
+  useEffect(() => watchCameraSendNote(setNote), []);
+  return note;
+}
+
 export function CallQualityModal({ onClose, anchor }: CallQualityModalProps) {
   const box = useRef<HTMLDivElement>(null);
   const [returnTo] = useState(() => (document.activeElement instanceof HTMLElement ? document.activeElement : null));
@@ -101,6 +108,7 @@ export function CallQualityModal({ onClose, anchor }: CallQualityModalProps) {
   const path = pathOf(readings.transport);
   const copy = useCopy(() => supportText(readings));
   const join = joinWords(readings.joinMs, readings.joinPhases);
+  const cameraNote = useCameraSendNote();
   const people = useApp((state) => (readings.channelId ? state.voiceStates[readings.channelId] : undefined));
   const video = videoNote(readings.participants, readings.видеоПриём, (identity) => people?.find((person) => person.id === identity)?.name ?? null);
 
@@ -209,6 +217,7 @@ export function CallQualityModal({ onClose, anchor }: CallQualityModalProps) {
               const split = piece.indexOf(': ');
               return split > 0 ? <Row key={piece} label={piece.slice(0, split)} value={piece.slice(split + 2)} /> : <Row key={piece} label="" value={piece} />;
             })}
+            {cameraNote !== null ? <Row label="Отправка камеры" value={cameraNote} /> : null}
             {join ? <Row label="Заход в канал" value={join} /> : null}
           </dl>
         </div>

@@ -2,7 +2,9 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useApp } from '../../store/core/useApp';
-import { useVoice } from '../../store/voice';
+import { provideCameraEngine, useVoice, type CameraEngine, type CameraRoomFace } from '../../store/voice';
+import { setCurrentRoom } from '../../store/voice/currentRoom';
+import type { VoiceRoom } from '../../store/voice/roomSeam';
 import { CallQualityModal } from './CallQualityModal';
 
 const initial = useVoice.getState();
@@ -40,6 +42,41 @@ describe('the call quality popup', () => {
     expect(details).toContain('Заход в канал4,2 с: грант 4,2 с');
     fireEvent.keyDown(screen.getByRole('tab', { name: 'Подробности' }), { key: 'ArrowRight' });
     expect(screen.getByRole('tab', { name: 'Подключение' }).getAttribute('aria-selected')).toBe('true');
+  });
+
+  it('shows the camera send note in the details, read again while the popup is open and no more once closed', async () => {
+    vi.useFakeTimers();
+    const room = {} as VoiceRoom;
+    let reads = 0;
+    const face = { cameraSendNote: async () => `1280×720 · ${(reads += 1) === 1 ? 30 : 24} к/с` } as unknown as CameraRoomFace;
+    const undo = provideCameraEngine({
+      of: (asked: VoiceRoom) => (asked === room ? face : null),
+      watchSendStats: (read: () => Promise<string | null>, callback: (note: string | null) => void) => {
+        let timer: ReturnType<typeof setTimeout> | undefined;
+        const tick = async () => {
+          callback(await read());
+          timer = setTimeout(() => void tick(), 2000);
+        };
+        void tick();
+        return () => clearTimeout(timer);
+      },
+    } as unknown as CameraEngine);
+    setCurrentRoom(room);
+    try {
+      const { unmount } = render(<CallQualityModal anchor={anchor} onClose={() => undefined} />);
+      fireEvent.keyDown(screen.getByRole('tab', { name: 'Подключение' }), { key: 'End' });
+      await act(() => vi.advanceTimersByTimeAsync(0));
+      expect(screen.getByRole('tabpanel', { name: 'Подробности' }).textContent).toContain('Отправка камеры1280×720 · 30 к/с');
+      await act(() => vi.advanceTimersByTimeAsync(2000));
+      expect(screen.getByRole('tabpanel', { name: 'Подробности' }).textContent).toContain('Отправка камеры1280×720 · 24 к/с');
+      unmount();
+      await vi.advanceTimersByTimeAsync(10_000);
+      expect(reads).toBe(2);
+    } finally {
+      setCurrentRoom(null);
+      undo();
+      vi.useRealTimers();
+    }
   });
 
   it('says when the trace is still empty', () => {

@@ -3,6 +3,7 @@ import { provideCameraEngine, provideEchoProbe, provideEngineTools, provideNativ
 import { cameraConstraints, captureCamera } from './camera/cameraCapture';
 import { cameraErrorText, settingsCanHelp } from './camera/cameraErrors';
 import { verifyCameraFrame } from './camera/verifyCameraFrame';
+import { watchCameraSendStats } from './camera/sendStats';
 import { backgroundsSupported } from './camera/backgroundSupport';
 import { deleteOwnBackground, listOwnBackgrounds, saveOwnBackground, subscribeOwnBackgrounds } from './camera/ownBackgrounds';
 import { prepareOwnPicture } from './camera/ownPicturePrep';
@@ -46,6 +47,7 @@ provideCameraEngine({
   settingsCanHelp,
   capturePreview: (deviceId, facing, isCurrent) => captureCamera(cameraConstraints(deviceId, deviceId ? undefined : facing), isCurrent),
   verifyFrame: verifyCameraFrame,
+  watchSendStats: watchCameraSendStats,
   backgroundsSupported,
   maskPreview: (track, owner) => maskPreview(track, owner),
   ownBackgrounds: {

@@ -38,12 +38,14 @@ beforeEach(() => {
     switchCamera: vi.fn(async () => undefined),
     flipCamera: vi.fn(async () => 'environment'),
     setCamBackground: vi.fn(async () => undefined),
+    cameraSendNote: vi.fn(async () => null),
   };
   undo = provideCameraEngine({
     of: (room) => (room === ROOM ? (camera as unknown as CameraRoomFace) : null),
     errorText: (error) => ((error as Error).name === 'NotReadableError' ? 'Камера может быть занята' : null),
     settingsCanHelp: (error) => (error as Error).name === 'NotReadableError',
     capturePreview: vi.fn(),
+    watchSendStats: vi.fn(() => () => undefined),
     verifyFrame: vi.fn(),
     backgroundsSupported: () => false,
     maskPreview: vi.fn(),

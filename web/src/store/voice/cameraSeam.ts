@@ -24,6 +24,8 @@ export interface CameraRoomFace {
   flipCamera(facing: CamFacing): Promise<CamFacing | null>;
   /** A background for the running camera; fails with "ФонНеВстал" when the camera must go off. */
   setCamBackground(background: CamBackgroundRequest): Promise<void>;
+  /** The camera send note of the published camera, null without one. */
+  cameraSendNote(): Promise<string | null>;
 }
 
 /** The user's own background pictures on this device, per account. */
@@ -58,6 +60,8 @@ export interface CameraEngine {
   capturePreview(deviceId: string | undefined, facing: CamFacing | undefined, isCurrent: () => boolean): Promise<MediaStreamTrack>;
   /** Resolves once the track presented a first frame; reports waiting while frames are late. */
   verifyFrame(track: MediaStreamTrack, options: { signal?: AbortSignal; onWaiting?: (waiting: boolean) => void }): Promise<void>;
+  /** Reads every 2000 ms after the previous read finished; the returned call stops it. */
+  watchSendStats(read: () => Promise<string | null>, callback: (note: string | null) => void): () => void;
 }
 
 let engine: CameraEngine | null = null;

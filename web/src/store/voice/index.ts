@@ -43,6 +43,7 @@ export { judgedLevel, rttCeiling, worseLevel, СЛЕДА_ЗАМЕРОВ, про�
 export { __защёлкаЗахвата, __сброситьЗащёлкуЗахвата } from './captureLatch';
 export type { AfkRule, CallKind, CallPlace, Participant } from './state';
 export { DRAWN_BACKGROUNDS, PHOTO_BACKGROUNDS, backgroundText, parseBackground, sameBackground, type CamBackground, type CatalogueEntry } from './camBackground';
+export { watchCameraSendNote } from './cameraSendWatch';
 export { cameraEngine, loadCameraEngine, provideCameraEngine, type CameraEngine, type CameraRoomFace, type CamBackgroundRequest, type CamFacing, type CamMaskPreview, type CamStartGuard, type OwnBackgroundStore } from './cameraSeam';
 export { provideScreenEngine, screenShareAvailable, nativeScreenShare, type NativeShareSource, type ScreenEngine, type ScreenRoom, type ShareSound, type ShareStartGuard } from './screenSeam';
 export { sourceDescription, type NativeSourceEntry, type ScreenSourceDescription } from './screenSource';

@@ -8,7 +8,7 @@ import { BACKGROUND_FAILED, CANCELLED, SWITCH_LOST, cancelled, errorName, namedE
 import { BUSY_LIMIT_MS, CAMERA_LIMIT_MS, cameraPermission, withinCameraLimit } from './cameraLimit';
 import type { CameraRoom, PublishedCamera } from './cameraRoom';
 import { CAMERA_CLAIM_KBIT } from './publishOptions';
-import { cameraSendSnapshot, type CameraSendSnapshot, type StatsReport } from './sendStats';
+import { cameraSendNote, cameraSendSnapshot, type CameraSendSnapshot, type StatsReport } from './sendStats';
 import { guardSender } from './senderGuard';
 import { verifyCameraFrame, type VerifyOptions } from './verifyCameraFrame';
 
@@ -313,7 +313,11 @@ export class CameraSide {
     if (!report) return null;
     const previous = this.previousReport?.sender === sender ? this.previousReport.report : null;
     this.previousReport = { sender, report };
-    return cameraSendSnapshot(report, null, previous);
+    return cameraSendSnapshot(report, this.platform.backgrounds?.timings() ?? null, previous);
+  }
+
+  async cameraSendNote(): Promise<string | null> {
+    return cameraSendNote(await this.cameraSendStats());
   }
 
   /** A background for the running camera; where backgrounds cannot run the camera must go off. */

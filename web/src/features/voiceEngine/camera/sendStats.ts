@@ -48,3 +48,22 @@ export function cameraSendNote(snapshot: CameraSendSnapshot | null): string | nu
   if (snapshot.limitation) note += ` · ограничение ${snapshot.limitation}`;
   return note;
 }
+
+export const SEND_STATS_EVERY_MS = 2000;
+
+/** Reads every 2000 ms after the previous read finished; a failed read reports null. */
+export function watchCameraSendStats<T>(read: () => Promise<T | null>, callback: (result: T | null) => void): () => void {
+  let stopped = false;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const tick = async () => {
+    const result = await read().catch(() => null);
+    if (stopped) return;
+    callback(result);
+    timer = setTimeout(() => void tick(), SEND_STATS_EVERY_MS);
+  };
+  void tick();
+  return () => {
+    stopped = true;
+    clearTimeout(timer);
+  };
+}

@@ -2,7 +2,7 @@
 // frame drops the pipeline.
 import { MaskPipeline } from './maskPipeline';
 import { ADMISSION_EXCEEDED, type MaskReply, type MaskRequest } from './maskProtocol';
-import { loadSegmenter } from './personSegmenter';
+import { loadSegmenter } from './loadSegmenter';
 
 const message = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
