@@ -15,25 +15,14 @@ export const { AdminView } = lazyChunks('админка', () => import('../featu
 export const { SupportView } = lazyChunks('поддержка', () => import('../features/support'), ['SupportView']);
 // The voice engine loads with the first call; the voice store asks for it through its seam.
 provideVoiceRoomLoader(() => import('../features/voiceEngine'));
-
-// Screens still to be written load a stand-in under their export names; each line gets its own
-// loader once its screen exists.
-type Stand = Record<string, typeof import('../kit/NotBuilt').NotBuilt>;
-const notBuilt =
-  (...names: string[]) =>
-  (): Promise<Stand> =>
-    import('../kit/NotBuilt').then((module) => Object.fromEntries(names.map((name) => [name, module.NotBuilt])));
-
-export const { MediaPlayer, MediaStage, MediaPanel } = lazyChunks('плеер', notBuilt('MediaPlayer', 'MediaStage', 'MediaPanel'), ['MediaPlayer', 'MediaStage', 'MediaPanel']);
+registerChunk('плеер', () => import('../features/chat/media/MediaDeck'));
 registerChunk('папка-сервера', () => import('../features/frame/rail/GuildFolderEditor'));
 export const { EmojiPicker } = lazyChunks('эмодзи', () => import('../features/chat/lazy/EmojiPicker'), ['EmojiPicker']);
 export const { StickerPicker } = lazyChunks('стикеры', () => import('../features/chat/lazy/StickerPicker'), ['StickerPicker']);
 export const { GifPicker } = lazyChunks('gif', () => import('../features/chat/lazy/GifPicker'), ['GifPicker']);
 export const { AvatarCropper } = lazyChunks('обрезка', () => import('../features/chat/lazy/AvatarCropper'), ['AvatarCropper']);
 export const { GuildMembersTable } = lazyChunks('участники-таблица', () => import('../features/guildSettings/members/GuildMembersTable'), ['GuildMembersTable']);
-export const { BoostsPanel } = lazyChunks('бусты', notBuilt('BoostsPanel'), ['BoostsPanel']);
-export const { BoostsPage } = lazyChunks('бусты-страница', notBuilt('BoostsPage'), ['BoostsPage']);
-export const { SubscriptionPage } = lazyChunks('подписка-страница', notBuilt('SubscriptionPage'), ['SubscriptionPage']);
+registerChunk('бусты-страница', () => import('../features/guildSettings/overview/OverviewPages'));
 export const { RolesEditor } = lazyChunks('роли', () => import('../features/guildSettings/roles/RolesEditor'), ['RolesEditor']);
 export const { EmojiSettings } = lazyChunks('эмодзи-сервера', () => import('../features/guildSettings/expressions/EmojiSettings'), ['EmojiSettings']);
 export const { StickerSettings } = lazyChunks('стикеры-сервера', () => import('../features/guildSettings/expressions/StickerSettings'), ['StickerSettings']);
@@ -70,11 +59,11 @@ export const { RoleMembersModal } = lazyChunks('участники-роли', ()
 registerChunk('события', () => import('../features/guildEvents/GuildEventsModal'));
 registerChunk('жалоба', () => import('../features/chat/lazy/ReportMessageModal'));
 registerChunk('жалоба-сообщение', () => import('../features/chat/lazy/ReportMessageModal'));
-export const { BotCommandsPanel } = lazyChunks('команды-ботов', notBuilt('BotCommandsPanel'), ['BotCommandsPanel']);
+registerChunk('команды-ботов', () => import('../features/chat/bots/BotCommandsPanel'));
 export const { NewDmModal } = lazyChunks('новое-сообщение', () => import('../features/chat/newDm/NewDmModal'), ['NewDmModal']);
 export const { GroupSettingsModal } = lazyChunks('настройки-группы', () => import('../features/groups/GroupSettingsModal'), ['GroupSettingsModal']);
 export const { GroupInviteModal } = lazyChunks('приглашение-в-группу', () => import('../features/groups/GroupInviteModal'), ['GroupInviteModal']);
-export const { Lightbox } = lazyChunks('картинка', notBuilt('Lightbox'), ['Lightbox']);
+registerChunk('картинка', () => import('../features/chat/attachments/Lightbox'));
 export const { CallStage } = lazyChunks('сцена-звонка', () => import('../features/call/CallStage'), ['CallStage']);
 export const { CameraConfirmDialog } = lazyChunks('камера-перед-показом', () => import('../features/call/camera/CameraConfirmDialog'), ['CameraConfirmDialog']);
 export const { ScreenSourcePicker } = lazyChunks('выбор-экрана', () => import('../features/call/screen/ScreenSourcePicker'), ['ScreenSourcePicker']);

@@ -1,7 +1,6 @@
 // The frame's lazy parts, shown by the names the application's chunk table registers.
 import type { ComponentProps } from 'react';
 import { chunkPart } from '../../kit/chunks';
-import type { NotBuilt } from '../../kit/NotBuilt';
 import type { VoiceInviteAt } from '../../window/guildWindows';
 import type { QuickAudioMenu as QuickAudioMenuView } from './audioMenu/QuickAudioMenu';
 import type { GuildFolderEditor as GuildFolderEditorView } from './rail/GuildFolderEditor';
@@ -10,7 +9,8 @@ import type { ChannelSettingsModalProps } from '../guildSettings';
 import type { GuildEventsModalProps } from '../guildEvents';
 import type { MiniProfileProps } from '../profile';
 
-type Stand = ComponentProps<typeof NotBuilt>;
+/** A part whose props this file leaves to its screen. */
+type Stand = Record<string, unknown>;
 
 export const CreateGuildModal = chunkPart<{ onClose: () => void }>('создание-сервера', 'CreateGuildModal');
 export const GuildFolderEditor = chunkPart<ComponentProps<typeof GuildFolderEditorView>>('папка-сервера', 'GuildFolderEditor');

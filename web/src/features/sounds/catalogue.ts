@@ -13,9 +13,9 @@ export type SoundName = (typeof SOUND_NAMES)[number];
 export const soundUrl = (name: SoundName): string => `/sfx/${name}.wav?v=3`;
 
 /** Fetched with the sound context: what may sound before any call. */
-export const FIRST_GROUP: readonly SoundName[] = SOUND_NAMES.slice(0, 4);
-/** Fetched when the user enters a voice channel. */
-export const CALL_GROUP: readonly SoundName[] = SOUND_NAMES.slice(4);
+export const FIRST_GROUP: readonly SoundName[] = ['ringIn', 'message', 'message2', 'message3'];
+/** Fetched when the user enters a voice channel: every other sound. */
+export const CALL_GROUP: readonly SoundName[] = SOUND_NAMES.filter((name) => !FIRST_GROUP.includes(name));
 
 export const EVENT_SOUNDS = {
   'микрофон-выкл': 'muteOn',

@@ -45,6 +45,14 @@ function floatRms(analyser: AnalyserNode): number {
   return Math.sqrt(sum / data.length);
 }
 
+/** The processing stages a graph path puts between its own gain and the transmit gate. */
+export interface GraphStages {
+  highPass: AudioNode;
+  /** The noise model, on the model paths. */
+  model: AudioNode | null;
+  gate: AudioNode | null;
+}
+
 export abstract class GraphProcessor implements RestartTarget {
   abstract readonly name: ProcessorName;
   protected ctx: AudioContext | undefined;
@@ -235,8 +243,14 @@ export abstract class GraphProcessor implements RestartTarget {
     }
   }
 
-  /** Source (through the own gain) to the processing nodes, then transmit gate, boost, limiter, out. */
-  protected wire(ctx: AudioContext, track: MediaStreamTrack, chain: AudioNode[], floorAfter: AudioNode | null): MediaStreamTrack {
+  /**
+   * Source (through the own gain) to the processing stages, then transmit gate, boost, limiter, out.
+   * The stages' order is set here once for every graph path, and is the box chain's order too; the
+   * gate's floor is read after the model, or after the high-pass without one.
+   */
+  protected wire(ctx: AudioContext, track: MediaStreamTrack, stages: GraphStages): MediaStreamTrack {
+    const chain = [stages.highPass, stages.model, stages.gate].filter((node): node is AudioNode => node !== null);
+    const floorAfter = stages.model ?? stages.highPass;
     const source = ctx.createMediaStreamSource(new MediaStream([track]));
     const front: AudioNode = this.ownAgc ? this.ownAgc.node : source;
     if (this.ownAgc) source.connect(this.ownAgc.node);
@@ -271,7 +285,7 @@ export abstract class GraphProcessor implements RestartTarget {
     output.fftSize = 256;
     output.smoothingTimeConstant = 0.1;
     out.connect(output);
-    if (floorAfter && this.gate) {
+    if (this.gate) {
       const floor = ctx.createAnalyser();
       floor.fftSize = 2048;
       floor.smoothingTimeConstant = 0;

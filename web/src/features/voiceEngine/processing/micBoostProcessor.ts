@@ -60,7 +60,7 @@ export class MicBoostProcessor extends GraphProcessor {
 
     const highPass = this.highPassNode(ctx);
     if (!gate) console.warn('[mic] шумовой гейт не поднялся — усиление идёт без заслона');
-    return this.wire(ctx, track, gate ? [highPass, gate] : [highPass], highPass);
+    return this.wire(ctx, track, { highPass, model: null, gate });
   }
 
   protected manualThresholdSet(): void {

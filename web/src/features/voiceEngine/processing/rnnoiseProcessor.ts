@@ -116,7 +116,7 @@ export class RnnoiseProcessor extends GraphProcessor {
     this.pending = null;
 
     const highPass = this.highPassNode(ctx);
-    const processed = this.wire(ctx, track, gate ? [highPass, model.node, gate] : [highPass, model.node], model.node);
+    const processed = this.wire(ctx, track, { highPass, model: model.node, gate });
     void this.attachSentinel(ctx);
     return processed;
   }

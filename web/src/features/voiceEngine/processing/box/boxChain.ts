@@ -1,6 +1,6 @@
 // The box path's processing inside the microphone worker: high-pass, own gain before the model,
 // the model, the yield stage, the noise gate, the transmit gate, the boost curve and the limiter,
-// the same cores and order as the graph paths so both paths sound alike.
+// the same cores and order as the graph paths (`GraphProcessor.wire`) so both paths sound alike.
 
 import { NoiseGateCore, type GateOptions } from '../../../../../df/noiseGateCore';
 import { LIMITER_CEILING, OutputLimiterCore } from '../../../../../df/limiterCore';
