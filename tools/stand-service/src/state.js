@@ -155,9 +155,10 @@ export async function createState(options = {}) {
     return null;
   };
 
-  state.openSession = (account) => {
+  /** `device`: the user agent that signed in and whether it is the program or a browser. */
+  state.openSession = (account, device = {}) => {
     const token = randomBytes(24).toString('base64url');
-    state.sessions.set(tokenHash(token), { steamId64: account.steamId64, revoked: false, createdAt: Date.now() });
+    state.sessions.set(tokenHash(token), { steamId64: account.steamId64, revoked: false, createdAt: Date.now(), agent: device.agent ?? null, client: device.client ?? 'web' });
     state.save();
     return token;
   };

@@ -26,6 +26,8 @@ const fileSchema = z.object({
       steamId64: z.string().min(1),
       revoked: z.boolean(),
       createdAt: z.number().int(),
+      agent: z.string().nullable().optional(),
+      client: z.enum(['web', 'app']).optional(),
     }),
   ),
 });

@@ -30,8 +30,11 @@ export function signedInSession(state, req, cookies, res) {
 /** Why an account may not get a session at all: banned or deleted, as the service refuses it. */
 const closedTo = (account) => (account.banned ? 'banned' : account.deleted || account.deletedAt ? 'deleted' : null);
 
+/** The device a sign-in comes from, as the sessions list names it later. */
+const deviceOfRequest = (req, client) => ({ agent: typeof req.headers['user-agent'] === 'string' ? req.headers['user-agent'].slice(0, 512) : null, client });
+
 function signedIn(res, state, account, usesCookie) {
-  const token = state.openSession(account);
+  const token = state.openSession(account, deviceOfRequest(res.req, 'web'));
   return { token, headers: usesCookie ? { 'set-cookie': sessionCookie(token, SESSION_MAX_AGE) } : {} };
 }
 
@@ -160,7 +163,7 @@ export const authRoutes = {
     const account = session && !session.revoked ? state.accounts.get(session.steamId64) : null;
     if (!account) return send(res, 401, { error: 'app sign-in required' });
     if (closedTo(account)) return send(res, 403, { error: closedTo(account) });
-    return send(res, 200, { token: state.openSession(account) });
+    return send(res, 200, { token: state.openSession(account, deviceOfRequest(req, 'app')) });
   },
 
   'GET /auth/steam/pending': ({ state, res }) => {
