@@ -1,27 +1,19 @@
 // The labels a newcomer meets are whole at the desktop window's first size and at its smallest, in
 // the page as the shell serves it and in a browser: none is cut to an ellipsis. Pictures of each
 // place, both themes, go to build/shots/.
-import { mkdir } from 'node:fs/promises';
-import { resolve } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { control, offClientSignedIn, useHarness } from './harness';
 import { appToken, openShellPage } from './shellPage';
+import { themeShots } from './themeShots';
 
 const h = useHarness();
-const SHOTS = resolve(__dirname, '../../build/shots');
 const SIZES = [
   { name: 'default', width: 1200, height: 820 },
   { name: 'small', width: 940, height: 600 },
 ];
 
-async function shots(page: Page, file: string): Promise<void> {
-  for (const theme of ['ash', 'light']) {
-    await page.evaluate((value) => document.documentElement.setAttribute('data-тема', value), theme);
-    await page.waitForTimeout(300);
-    await page.screenshot({ path: `${SHOTS}/whole-${file}-${theme}.png` });
-  }
-}
+const shots = (page: Page, file: string) => themeShots(page, `whole-${file}`);
 
 /** The shown elements that carry exactly `text` and are cut: they, or a clipping box just around them, hold more than they show. */
 const cutOf = (page: Page, texts: readonly string[]) =>
@@ -42,7 +34,6 @@ const cutOf = (page: Page, texts: readonly string[]) =>
   }, texts);
 
 async function opened(shell: boolean, size: { width: number; height: number }): Promise<Page> {
-  await mkdir(SHOTS, { recursive: true });
   if (!shell) {
     await offClientSignedIn(h);
     await control(h.service, 'seed', {});
