@@ -131,7 +131,8 @@ describe('the soundboard in a call', () => {
     await panel.getByRole('button', { name: /Кря/ }).click();
     await expect.poll(() => startedLike(boris, before, 0.7), { timeout: 20_000 }).toBe(1);
     await boris.getByRole('img', { name: 'Звук «Кря»' }).waitFor({ timeout: 10_000 });
-    // The same person waits out the cooldown, and the panel says so.
+    // The pause after a play reads as a pause; a press inside it is the refusal.
+    await panel.getByRole('status').getByText(/^Звук отправлен\. Следующий — через \d с\.$/).waitFor();
     await panel.getByRole('button', { name: /Кря/ }).click();
     await panel.getByRole('status').getByText(/^Слишком часто\. Можно снова через \d с\.$/).waitFor();
     await h.page.keyboard.press('Escape');

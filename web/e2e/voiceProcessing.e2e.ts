@@ -31,11 +31,14 @@ describe('the processing block', () => {
     await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
     await h.page.evaluate(() => (window as unknown as { __quoval: { store: { openSettings(section: string): void } } }).__quoval.store.openSettings('audio'));
     await dialog(h.page).getByRole('heading', { name: 'Расширенные' }).waitFor();
-    await dialog(h.page).getByRole('radio', { name: /^DeepFilterNet/ }).click();
+    // This build has no model: the choice says so before it is made, and nothing offers a retry.
+    const choice = dialog(h.page).getByRole('radio', { name: /^DeepFilterNet/ });
+    await choice.getByText('нет в этой сборке').waitFor();
+    await choice.click();
     const line = dialog(h.page).locator('.df-line .set-hint');
-    await expect.poll(async () => plain(await line.textContent()), { timeout: 15_000 }).toMatch(/^DeepFilterNet не скачался: .+\. В звонке будет работать RNNoise\.$/);
+    await expect.poll(async () => plain(await line.textContent()), { timeout: 15_000 }).toBe('DeepFilterNet не входит в эту сборку. В звонке будет работать RNNoise.');
     expect(await h.page.evaluate(() => [localStorage.getItem('quoval_denoise_engine'), localStorage.getItem('quoval_denoise_df_chosen')])).toEqual(['deepfilter', '1']);
-    await dialog(h.page).locator('.df-line').getByRole('button', { name: 'Повторить' }).waitFor();
+    expect(await dialog(h.page).locator('.df-line').getByRole('button').count()).toBe(0);
     await dialog(h.page).locator('.df-line').scrollIntoViewIfNeeded();
     await shoot(h.page, `voice-processing-${name}`);
     if (name === 'narrow') return;

@@ -157,10 +157,13 @@ export async function createState(options = {}) {
     return null;
   };
 
-  /** A new session; `mintedBy` is the hash of the browser session an app token was handed out from. */
-  state.openSession = (account, mintedBy) => {
+  /**
+   * A new session. `device`: the user agent that signed in and whether it is the program or a
+   * browser; `mintedBy`: the hash of the browser session an app token was handed out from.
+   */
+  state.openSession = (account, device = {}, mintedBy) => {
     const token = randomBytes(24).toString('base64url');
-    state.sessions.set(tokenHash(token), { steamId64: account.steamId64, revoked: false, createdAt: Date.now(), ...(mintedBy ? { mintedBy } : {}) });
+    state.sessions.set(tokenHash(token), { steamId64: account.steamId64, revoked: false, createdAt: Date.now(), agent: device.agent ?? null, client: device.client ?? 'web', ...(mintedBy ? { mintedBy } : {}) });
     state.save();
     return token;
   };

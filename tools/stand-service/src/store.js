@@ -27,6 +27,8 @@ const fileSchema = z.object({
       revoked: z.boolean(),
       createdAt: z.number().int(),
       mintedBy: z.string().regex(/^[0-9a-f]{64}$/).optional(),
+      agent: z.string().nullable().optional(),
+      client: z.enum(['web', 'app']).optional(),
     }),
   ),
 });

@@ -103,6 +103,14 @@ describe('the account routes', () => {
     assert.equal((await json(await as('alice', 'GET', '/api/account')))[1].pendingEmail, 'new@example.test');
   });
 
+  test('sessions: another device is listed with the user agent it signed in with', async () => {
+    const agent = 'Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0';
+    const login = await fetch(`${stand.origin}/auth/local/login`, { method: 'POST', headers: { 'content-type': 'application/json', 'user-agent': agent }, body: JSON.stringify({ identifier: 'alice', password: ALICE.password }) });
+    assert.equal(login.status, 200);
+    const [, list] = await json(await as('alice', 'GET', '/api/account/sessions'));
+    assert.deepEqual(list.sessions.filter((row) => !row.current && row.agent === agent).map((row) => row.client), ['web']);
+  });
+
   test('sessions: only the caller\'s own, one revoked by id, the others at once, never the current', async () => {
     const others = [await signIn(stand.origin, ALICE), await signIn(stand.origin, ALICE)];
     const [, list] = await json(await as('alice', 'GET', '/api/account/sessions'));

@@ -30,8 +30,11 @@ export function signedInSession(state, req, cookies, res) {
 /** Why an account may not get a session at all: banned or deleted, as the service refuses it. */
 const closedTo = (account) => (account.banned ? 'banned' : account.deleted || account.deletedAt ? 'deleted' : null);
 
+/** The device a sign-in comes from, as the sessions list names it later. */
+const deviceOfRequest = (req, client) => ({ agent: typeof req.headers['user-agent'] === 'string' ? req.headers['user-agent'].slice(0, 512) : null, client });
+
 function signedIn(res, state, account, usesCookie) {
-  const token = state.openSession(account);
+  const token = state.openSession(account, deviceOfRequest(res.req, 'web'));
   return { token, headers: usesCookie ? { 'set-cookie': sessionCookie(token, SESSION_MAX_AGE) } : {} };
 }
 
@@ -161,7 +164,7 @@ export const authRoutes = {
     if (!account) return send(res, 401, { error: 'app sign-in required' });
     if (closedTo(account)) return send(res, 403, { error: closedTo(account) });
     // Signing the app out also ends this browser session, so the login window cannot hand out another.
-    return send(res, 200, { token: state.openSession(account, tokenHash(session.token)) });
+    return send(res, 200, { token: state.openSession(account, deviceOfRequest(req, 'app'), tokenHash(session.token)) });
   },
 
   'GET /auth/steam/pending': ({ state, res }) => {

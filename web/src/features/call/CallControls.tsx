@@ -45,7 +45,7 @@ export function CallControlButton({ действие: item, вид, размер
       data-tip={item.подпись}
       onClick={(event) => {
         if (item.показ.вид === 'погашена') {
-          store.showToast({ id: `нельзя-${item.ключ}`, authorName: 'Звонок', preview: item.показ.причина });
+          store.showToast({ вид: 'служебное', id: `нельзя-${item.ключ}`, authorName: 'Звонок', preview: item.показ.причина });
           return;
         }
         onНажать?.(event.currentTarget);

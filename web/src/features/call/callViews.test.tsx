@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useApp } from '../../store/core/useApp';
+import { Toaster } from '../../kit/Toaster';
 import { useVoice } from '../../store/voice';
 import { CallControlsBar } from './CallControls';
 import { COMPACT_LAYOUT, type ControlsWorld } from './controlsModel';
@@ -70,7 +71,11 @@ describe('controls bar', () => {
     render(<CallControlsBar поверхность="stage" мир={world({ selfDeafened: true })} переопределить={{ soundboard: pressed }} />);
     fireEvent.click(screen.getByRole('button', { name: 'Пока звук выключен, звуковую панель не включить.' }));
     expect(pressed).not.toHaveBeenCalled();
-    expect(useApp.getState().toasts).toEqual(expect.arrayContaining([expect.objectContaining({ id: 'нельзя-soundboard', authorName: 'Звонок' })]));
+    expect(useApp.getState().toasts).toEqual(expect.arrayContaining([expect.objectContaining({ id: 'нельзя-soundboard', вид: 'служебное', authorName: 'Звонок' })]));
+    // A notice of the program carries its tone icon, not a person's lettered avatar.
+    render(<Toaster />);
+    expect(document.querySelector('.toast.system .toast-icon')).toBeTruthy();
+    expect(document.querySelector('.toast .avatar')).toBeNull();
   });
 });
 

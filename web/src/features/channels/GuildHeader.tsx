@@ -34,7 +34,7 @@ function SettingsGear({ guild, mask }: { guild: GuildDetail; mask: number }) {
   const frozen = store.useApp((state) => (можноВРаздел(mask, 'emoji') ? ((state.emoji[guild.id] ?? []) as { frozen?: unknown }[]).filter((emoji) => emoji.frozen === true).length : 0));
   const label = frozen > 0 ? `Настройки сервера — заморожено эмодзи: ${frozen}` : waiting > 0 ? `Настройки сервера — заявок на рассмотрении: ${waiting}` : 'Настройки сервера';
   return (
-    <button type="button" className="icon-button guild-head-tool" aria-label={label} data-tip={label} onClick={() => useGuildSettingsOpen.setState({ guildId: guild.id, section: null })}>
+    <button type="button" className="icon-button guild-head-tool" aria-label={label} data-tip={label} data-waiting={frozen > 0 || waiting > 0 ? '' : undefined} onClick={() => useGuildSettingsOpen.setState({ guildId: guild.id, section: null })}>
       <GearSix size={18} aria-hidden="true" />
       {frozen > 0 ? <Warning size={10} weight="fill" className="guild-head-alarm" aria-hidden="true" /> : waiting > 0 ? <span className="guild-head-dot" aria-hidden="true" /> : null}
     </button>

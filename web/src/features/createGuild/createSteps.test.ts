@@ -13,7 +13,8 @@ describe('creation dialog helpers', () => {
   ])('the pasted %s joins with %s', (text, code) => expect(inviteCodeFrom(text)).toBe(code));
 
   it('presets the name from the user, cut to 64 characters', () => {
-    expect(presetGuildName('Алиса')).toBe('Сервер Алиса');
+    expect(presetGuildName('Алиса')).toBe('Сервер Алисы');
+    expect(presetGuildName('Alice')).toBe('Сервер Alice');
     expect(presetGuildName('я'.repeat(70))).toHaveLength(64);
   });
 

@@ -2,6 +2,7 @@
 // channel counts.
 import { templateSize, type GuildTemplate } from '../../shared/guildTemplates';
 import { склонение } from '../../shared/text';
+import { nameIn } from '../../shared/nameCase';
 
 export const GUILD_NAME_MAX = 64;
 
@@ -11,7 +12,7 @@ export function inviteCodeFrom(text: string): string {
   return cut.slice(cut.lastIndexOf('/') + 1);
 }
 
-export const presetGuildName = (userName: string) => `Сервер ${userName}`.trim().slice(0, GUILD_NAME_MAX);
+export const presetGuildName = (userName: string) => `Сервер ${nameIn(userName, 'genitive')}`.trim().slice(0, GUILD_NAME_MAX);
 
 export function templateCountLine(template: GuildTemplate): string {
   const { text, voice } = templateSize(template);

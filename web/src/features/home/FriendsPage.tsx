@@ -20,6 +20,7 @@ import { FriendsHub, type PhoneWay } from './FriendsHub';
 import { InviteCard } from './InviteCard';
 import { PendingRequests } from './PendingRequests';
 import { SteamSuggestions } from './SteamSuggestions';
+import { nameIn } from '../../shared/nameCase';
 
 const TABS: [FriendsTab, string][] = [['online', 'В сети'], ['all', 'Все'], ['pending', 'Ожидание'], ['blocked', 'Заблокированные']];
 const PHONE_TABS = TABS.filter(([id]) => id !== 'pending');
@@ -166,7 +167,7 @@ export function FriendsPage() {
             area={body}
             render={(entry, slot) => (
               <FriendRow key={entry.id} entry={entry} onMenu={openMenu} slot={slot}>
-                <button type="button" className="icon-button" aria-label={`Написать ${entry.name}`} onClick={() => void store.openDm(entry.id)}>
+                <button type="button" className="icon-button" aria-label={`Написать ${nameIn(entry.name, 'dative')}`} onClick={() => void store.openDm(entry.id)}>
                   <ChatCircle size={18} />
                 </button>
                 <button type="button" className="icon-button" aria-label={`Ещё — ${entry.name}`} onClick={(event) => openMenu(event, entry, event.currentTarget.getBoundingClientRect())}>

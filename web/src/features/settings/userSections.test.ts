@@ -74,12 +74,12 @@ describe('the user index', () => {
   };
 
   it.each([
-    ['компьютер', ['В любой программе', 'Тема']],
-    ['браузер', ['Системные уведомления', 'Тема']],
-    ['телефон', ['Системные уведомления', 'Тема']],
-  ] as const)('on %s keeps the records of that device and adds the profile page', async (device, labels) => {
+    ['компьютер', ['В любой программе', 'Тема'], ['Обновление QUORIN', 'Проверка орфографии']],
+    ['браузер', ['Системные уведомления', 'Тема'], ['Проверка орфографии']],
+    ['телефон', ['Системные уведомления', 'Тема'], []],
+  ] as const)('on %s keeps the records of that device and adds the profile page and the places outside the window', async (device, labels, elsewhere) => {
     const records = await loadUserIndex(device, async () => file);
-    expect(records.map((record) => record.подпись)).toEqual([...labels, PROFILE_RECORD.подпись]);
+    expect(records.map((record) => record.подпись)).toEqual([...labels, PROFILE_RECORD.подпись, ...elsewhere]);
   });
 
   it('refuses a file that is not an index', async () => {

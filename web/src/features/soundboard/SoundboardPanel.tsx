@@ -12,7 +12,7 @@ import { useVoice } from '../../store/voice';
 import { ownPermissions } from '../../shared/rank';
 import { можноВРаздел } from '../../shared/settingsSections';
 import { panelSections, toggledFavourite, type Tile } from './panelSections';
-import { COOLDOWN_MS, cooldownText, playFromPanel, previewText } from './panelPlay';
+import { COOLDOWN_MS, playFromPanel, previewText, statusLine } from './panelPlay';
 import { serverDeafened, soundboardVolume } from './soundboardLink';
 import { soundPlayer } from './soundPlayer';
 import { moveFocusBetweenTiles, SoundTile } from './SoundTile';
@@ -137,7 +137,7 @@ export function SoundboardPanel({ opened }: { opened: PanelAnchor }) {
 
   const saveVolume = (value: number) => save({ soundboardVolume: Math.round(value * 100) / 100 });
 
-  const shown = left > 0 ? cooldownText(left) : message;
+  const shown = statusLine(left, message);
   const loading = (guildId && sets[guildId]?.грузится) || mine.грузится;
   const panel = (
     <div

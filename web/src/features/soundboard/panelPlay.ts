@@ -1,7 +1,7 @@
 // A play from the panel: the checks the panel makes before asking the service, the 3000 ms
 // cooldown, and the service's answer turned into the panel's words.
 import { запрос, type RequestOutcome } from '../../services/api/apiClient';
-import { ждатьМс, текстКодаОтказа, текстОграничения, текстОтказаПоЧастоте } from '../../services/refusals/refusalTexts';
+import { waitPhrase, ждатьМс, текстКодаОтказа, текстОграничения, текстОтказаПоЧастоте } from '../../services/refusals/refusalTexts';
 import { STALE_REPLY, useSoundSets, остыть } from './soundSets';
 import type { Tile } from './panelSections';
 import type { PreviewResult } from './soundPlayer';
@@ -23,6 +23,11 @@ export interface CallView {
 }
 
 export const cooldownText = (leftMs: number): string => текстОтказаПоЧастоте({ retryAfterMs: leftMs });
+/** The pause after a sound that went out: what comes next, not a refusal. */
+export const pauseText = (leftMs: number): string => `Звук отправлен. Следующий — ${waitPhrase(leftMs)}.`;
+
+/** The panel's status line: the pause after a play, the refusal once a press came too soon or the service refused. */
+export const statusLine = (leftMs: number, message: string | null): string | null => (leftMs > 0 ? (message === null ? pauseText(leftMs) : cooldownText(leftMs)) : message);
 
 let inFlight = false;
 /** One play request at a time; a second call meanwhile gets the stale reply. */

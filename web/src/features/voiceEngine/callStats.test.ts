@@ -52,6 +52,13 @@ describe('StatsReader', () => {
     expect(second.receives[0]).toMatchObject({ frameMs: 20, tempo: { inserted: 0.01, removed: 0 } });
   });
 
+  it('a listen-only call names its two connections apart: the empty sending side carries data, the other receives', async () => {
+    const quiet = connection(() => path(0.03), []);
+    const receiving = connection(() => [...path(0.05), { id: 'I', type: 'inbound-rtp', kind: 'audio', ssrc: 9, trackIdentifier: 'их', packetsReceived: 10, totalSamplesReceived: 9600 }], []);
+    const pass = await new StatsReader().read([quiet, receiving], null);
+    expect(pass.connectionLines.map((line) => line.split(':')[0])).toEqual(['данные', 'приём']);
+  });
+
   it('gives no frame length under 30 packets', async () => {
     let packets = 0;
     const receiving = connection(() => [{ id: 'I', type: 'inbound-rtp', kind: 'audio', ssrc: 9, packetsReceived: packets, totalSamplesReceived: packets * 960 }], []);

@@ -86,7 +86,7 @@ export class StatsReader {
       const all = new Map<string, Report>();
       stats.forEach((report: Report) => all.set(report.id, report));
       pass.audioCodec ??= audioCodecOf(pc);
-      this.readPath(all, pass, sends(pc, all));
+      this.readPath(all, pass, roleOf(pc, all));
       this.readSend(all, pass, micSender, nextSent);
       for (const report of all.values()) {
         if (report.type !== 'inbound-rtp' || report.kind !== 'audio') continue;
@@ -127,7 +127,7 @@ export class StatsReader {
     return pass;
   }
 
-  private readPath(all: Map<string, Report>, pass: StatsPass, sending: boolean): void {
+  private readPath(all: Map<string, Report>, pass: StatsPass, role: ConnectionRole): void {
     const transport = [...all.values()].find((report) => report.type === 'transport');
     const selected = transport?.selectedCandidatePairId ? all.get(String(transport.selectedCandidatePairId)) : [...all.values()].find((report) => report.type === 'candidate-pair' && report.nominated === true && report.state === 'succeeded');
     if (!selected) return;
@@ -135,7 +135,7 @@ export class StatsReader {
     if (rtt !== null) {
       const ms = Math.max(1, Math.round(rtt * 1000));
       pass.rttMs = pass.rttMs === null ? ms : Math.min(pass.rttMs, ms);
-      pass.connectionLines.push(connectionLine(all, selected, ms, sending));
+      pass.connectionLines.push(connectionLine(all, selected, ms, role));
     }
     const local = all.get(String(selected.localCandidateId));
     if (!local) return;
@@ -185,9 +185,12 @@ export class StatsReader {
   }
 }
 
-/** A connection that sends: one with a sender track or outbound media. */
-function sends(pc: RTCPeerConnection, all: Map<string, Report>): boolean {
-  return pc.getSenders().some((sender) => sender.track !== null) || [...all.values()].some((report) => report.type === 'outbound-rtp');
+type ConnectionRole = 'отправка' | 'приём' | 'данные';
+
+/** What a connection carries: media it sends, media it receives, or (a sending side with nothing on it yet) only data. */
+function roleOf(pc: RTCPeerConnection, all: Map<string, Report>): ConnectionRole {
+  if (pc.getSenders().some((sender) => sender.track !== null) || [...all.values()].some((report) => report.type === 'outbound-rtp')) return 'отправка';
+  return [...all.values()].some((report) => report.type === 'inbound-rtp') ? 'приём' : 'данные';
 }
 
 function audioCodecOf(pc: RTCPeerConnection): string | null {
@@ -199,8 +202,8 @@ function audioCodecOf(pc: RTCPeerConnection): string | null {
   return null;
 }
 
-/** "{отправка|приём}: {N} мс", a faster succeeded pair when there is one, and the gathered local candidates. */
-function connectionLine(all: Map<string, Report>, selected: Report, rttMs: number, sending: boolean): string {
+/** "{отправка|приём|данные}: {N} мс", a faster succeeded pair when there is one, and the gathered local candidates. */
+function connectionLine(all: Map<string, Report>, selected: Report, rttMs: number, role: ConnectionRole): string {
   const faster = [...all.values()]
     .filter((report) => report.type === 'candidate-pair' && report.state === 'succeeded' && report.id !== selected.id)
     .map((report) => num(report.currentRoundTripTime))
@@ -208,5 +211,5 @@ function connectionLine(all: Map<string, Report>, selected: Report, rttMs: numbe
     .map((rtt) => Math.max(1, Math.round(rtt * 1000)))
     .filter((ms) => ms < rttMs);
   const gathered = [...new Set([...all.values()].filter((report) => report.type === 'local-candidate').map((report) => `${String(report.candidateType ?? '?')}/${String(report.protocol ?? '?').toLowerCase()}`))].sort();
-  return [`${sending ? 'отправка' : 'приём'}: ${rttMs} мс`, ...(faster.length > 0 ? [`есть путь ${Math.min(...faster)} мс`] : []), ...(gathered.length > 0 ? [`собрано: ${gathered.join(', ')}`] : [])].join(' · ');
+  return [`${role}: ${rttMs} мс`, ...(faster.length > 0 ? [`есть путь ${Math.min(...faster)} мс`] : []), ...(gathered.length > 0 ? [`собрано: ${gathered.join(', ')}`] : [])].join(' · ');
 }

@@ -12,7 +12,7 @@ import { measureEchoPath } from './echo/echoMeasurement';
 import { echoMode } from './echo/echoMode';
 import { echoCancellationWanted, verdictFor } from './echo/echoPaths';
 import { micTestChain } from './micTestChain';
-import { естьВКэшеDeepFilter, загрузитьDeepFilter, кэшDeepFilterИзвестен, отменитьDeepFilter, повторитьDeepFilter, подписатьсяDeepFilter, состояниеDeepFilter } from './processing';
+import { deepFilterInBuild, естьВКэшеDeepFilter, загрузитьDeepFilter, кэшDeepFilterИзвестен, отменитьDeepFilter, повторитьDeepFilter, подписатьсяDeepFilter, состояниеDeepFilter } from './processing';
 import { nativeVoiceAtPageStart, nativeVoiceSeam } from './native';
 import { nativeVoiceCapabilities } from './native/capabilities';
 import { switchOffTimeSync } from './sdkHooks';
@@ -24,7 +24,7 @@ switchOffTimeSync(() => (globalThis as { __quovalСверкаВремени?: un
 
 provideVoiceRoom((handlers) => new VoiceConnection(handlers));
 provideEngineTools({
-  deepFilter: { состояние: состояниеDeepFilter, subscribe: подписатьсяDeepFilter, загрузить: загрузитьDeepFilter, отменить: отменитьDeepFilter, повторить: повторитьDeepFilter, isCached: естьВКэшеDeepFilter, cachedKnown: кэшDeepFilterИзвестен },
+  deepFilter: { состояние: состояниеDeepFilter, subscribe: подписатьсяDeepFilter, загрузить: загрузитьDeepFilter, отменить: отменитьDeepFilter, повторить: повторитьDeepFilter, isCached: естьВКэшеDeepFilter, cachedKnown: кэшDeepFilterИзвестен, inBuild: deepFilterInBuild },
   micTestChain,
   nativeDeepFilter: () => nativeVoiceCapabilities().then((caps) => caps?.deepfilter ?? null, () => null),
 });

@@ -81,9 +81,17 @@ export function hidLabel(binding: string): string | null {
   return `${device} · ${control}`;
 }
 
+// The accelerator's parts as people call the keys; the stored binding keeps the system's names.
+const SHOWN_PARTS: Record<string, string> = { Control: 'Ctrl', Super: 'Win', Space: 'Пробел', Escape: 'Esc', PageUp: 'PgUp', PageDown: 'PgDn', Up: '↑', Down: '↓', Left: '←', Right: '→' };
+
 export function bindingLabel(binding: string): string {
   if (binding === '') return 'Не задано';
-  if (binding.startsWith('A:')) return binding.slice(2).split('+').join(' + ');
+  if (binding.startsWith('A:'))
+    return binding
+      .slice(2)
+      .split('+')
+      .map((part) => SHOWN_PARTS[part] ?? part)
+      .join(' + ');
   if (binding.startsWith('H:')) return hidLabel(binding) ?? 'Кнопка контроллера';
   if (binding.startsWith('B:')) {
     const name = binding.slice(2);

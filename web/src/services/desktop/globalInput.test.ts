@@ -85,7 +85,9 @@ describe('binding texts', () => {
 
   it.each([
     ['', 'Не задано'],
-    ['A:Control+Shift+F5', 'Control + Shift + F5'],
+    ['A:Control+Shift+F5', 'Ctrl + Shift + F5'],
+    ['A:Super+Alt+Space', 'Win + Alt + Пробел'],
+    ['A:Control+Up', 'Ctrl + ↑'],
     ['H:1:045e:028e:0a1b2c3d:0.1:b3:Пульт', 'Пульт · кнопка 3'],
     ['H:1:045e:028e:0a1b2c3d:0.2:h1l', 'Контроллер · крестовина 1 влево'],
     ['H:1:045e:028e:0a1b2c3d:0.1:h2d', 'Контроллер · крестовина вниз'],

@@ -19,6 +19,8 @@ export interface DeepFilterModel {
   повторить(): Promise<unknown>;
   isCached(): Promise<boolean>;
   cachedKnown(): boolean | null;
+  /** False when this build ships without the engine and model, so choosing it cannot help. */
+  inBuild(): boolean;
 }
 
 export interface MicTestChainInput {

@@ -48,7 +48,7 @@ export { cameraEngine, loadCameraEngine, provideCameraEngine, type CameraEngine,
 export { provideScreenEngine, screenShareAvailable, nativeScreenShare, type NativeShareSource, type ScreenEngine, type ScreenRoom, type ShareSound, type ShareStartGuard } from './screenSeam';
 export { sourceDescription, type NativeSourceEntry, type ScreenSourceDescription } from './screenSource';
 export { wholeScreenShared } from './screenShare';
-export { processSound, shareSoundTexts, type ScreenAudioTexts, type ScreenAudioWhy } from './screenAudioTexts';
+export { failureCodeOf, processSound, shareSoundTexts, type ScreenAudioTexts, type ScreenAudioWhy } from './screenAudioTexts';
 
 registerSignOutCleanup('voice', (current) => teardownVoiceSession(current));
 export { provideEchoProbe, type EchoProbe, type EchoVerdict } from './echoPath';

@@ -53,7 +53,7 @@ const ROWS: Record<ScreenAudioWhy, (failure: string) => Row> = {
   'native-failed': (x) => ({
     номер: 'screen-no-audio-native',
     заголовок: SILENT,
-    всплывашка: `Картинку видят все. Нативный звук показа остановился (${x}). Не удалось запустить захват или передать его в звонок. Попробуйте показать заново.`,
+    всплывашка: `Картинку видят все, а звук компьютера в показ не попал: ${x}. Попробуйте показать заново.`,
     плашка: `Показ БЕЗ звука (${x}): не удалось передать звук в звонок. Попробовать снова`,
     меню: `Звук компьютера в прошлый раз не удалось передать в звонок (${x})`,
     retry: true,
@@ -76,6 +76,17 @@ const ROWS: Record<ScreenAudioWhy, (failure: string) => Row> = {
   }),
 };
 
+// The share's sound cannot start while the system runs no sound server: only the sound is missing, and
+// a retry cannot help until one runs.
+const NO_SOUND_SERVER: Row = {
+  номер: 'screen-no-audio-server',
+  заголовок: 'Показ идёт без звука',
+  всплывашка: 'Картинку видят все. Звука в показе нет: в системе не запущен звуковой сервер.',
+  плашка: 'Показ без звука: в системе не запущен звуковой сервер',
+  меню: 'Звук компьютера недоступен: в системе не запущен звуковой сервер',
+  retry: false,
+};
+
 const FAILURE_NAMES: Record<string, string> = {
   'epoch-revoked': 'запрос захвата уже отменён',
   'output-owner-changed': 'маршрут звука сменился во время запуска',
@@ -89,7 +100,18 @@ const FAILURE_NAMES: Record<string, string> = {
 
 /** The name of a native sound failure's code. */
 export const soundFailureName = (code: string | null): string =>
-  code !== null && Object.hasOwn(FAILURE_NAMES, code) ? FAILURE_NAMES[code] : 'не удалось запустить или передать нативный звук';
+  code !== null && Object.hasOwn(FAILURE_NAMES, code) ? FAILURE_NAMES[code] : 'не удалось захватить звук или передать его в звонок';
+
+// The shell names a missing sound server in the message of a plain capture failure.
+const SOUND_SERVER_MISSING = /^(?:sound server|сервер звука): /;
+
+/** The code of a native sound failure record, a missing sound server told apart; null when it is not one. */
+export function failureCodeOf(failure: unknown): string | null {
+  if (failure === null || typeof failure !== 'object') return null;
+  const { code, message } = failure as { code?: unknown; message?: unknown };
+  if (typeof code !== 'string') return null;
+  return code === 'capture-failed' && typeof message === 'string' && SOUND_SERVER_MISSING.test(message) ? 'no-sound-server' : code;
+}
 
 /** A process's sound, as the picker and the texts name it. */
 export const processSound = (process: string): string => `звук приложения «${process}»: ${APP_SOUND}`;
@@ -98,7 +120,7 @@ const isWhy = (value: string | null): value is ScreenAudioWhy => value !== null 
 
 /** The texts of a reason (any unknown one reads as "unchecked"), adjusted for a known captured process. */
 export function shareSoundTexts(why: string | null, failureCode: string | null, process: string | null): ScreenAudioTexts {
-  const row = ROWS[isWhy(why) ? why : 'unchecked'](soundFailureName(failureCode));
+  const row = why === 'native-failed' && failureCode === 'no-sound-server' ? NO_SOUND_SERVER : ROWS[isWhy(why) ? why : 'unchecked'](soundFailureName(failureCode));
   const texts: ScreenAudioTexts = { номер: row.номер, заголовок: row.заголовок, всплывашка: row.всплывашка, плашка: row.плашка, меню: row.меню, можноПовторитьСоЗвуком: row.retry };
   if (process === null) return texts;
   const description = `звук приложения «${process}»`;

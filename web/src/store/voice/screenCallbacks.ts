@@ -3,7 +3,7 @@
 // toasts. Every call of an older connection is ignored.
 import { serviceToast } from '../view';
 import { fetchScreenLegToken } from './legTokens';
-import { shareSoundTexts } from './screenAudioTexts';
+import { failureCodeOf, shareSoundTexts } from './screenAudioTexts';
 import type { ScreenSourceDescription } from './screenSource';
 import { setVoice, voice } from './voiceCell';
 
@@ -19,9 +19,6 @@ export interface ScreenCallbacks {
   onScreenAudioFailure(failure: unknown): void;
   onScreenFellBack(previous: string, current: string): void;
 }
-
-const codeOf = (failure: unknown): string | null =>
-  failure !== null && typeof failure === 'object' && typeof (failure as { code?: unknown }).code === 'string' ? (failure as { code: string }).code : null;
 
 export function screenCallbacksFor(current: () => boolean): ScreenCallbacks {
   return {
@@ -39,7 +36,7 @@ export function screenCallbacksFor(current: () => boolean): ScreenCallbacks {
       if (!current() || !voice().screenSharing) return;
       setVoice({ screenAudioWhy: 'native-failed', screenAudioFailure: failure });
       const source = voice().screenSource as ScreenSourceDescription | null;
-      const texts = shareSoundTexts('native-failed', codeOf(failure), source?.kind === 'window' ? (source.process ?? null) : null);
+      const texts = shareSoundTexts('native-failed', failureCodeOf(failure), source?.kind === 'window' ? (source.process ?? null) : null);
       serviceToast(texts.номер, texts.заголовок, texts.всплывашка);
     },
     onScreenFellBack() {

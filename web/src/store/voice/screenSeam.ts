@@ -26,6 +26,8 @@ export interface ScreenRoom {
   screenSurface(): string | null;
   /** The native sound of the own share failed during the start. */
   screenAudioNativeFailed(): boolean;
+  /** The last status record of the own share's native sound, or null. */
+  screenAudioFailure(): unknown;
   /** How long the browser's picker took before refusing, when it refused. */
   отказВыбораЗаМс(): number | null;
   /** The browser refused the share's sound during the start. */

@@ -36,6 +36,7 @@ beforeEach(() => {
     stopScreenShare: vi.fn(async () => undefined),
     screenSurface: vi.fn(() => 'monitor'),
     screenAudioNativeFailed: vi.fn(() => false),
+    screenAudioFailure: vi.fn(() => null),
     отказВыбораЗаМс: vi.fn(() => null),
     screenAudioDenied: vi.fn(() => null),
     setScreenActive: vi.fn(),
@@ -94,6 +95,18 @@ describe('starting a share', () => {
     expect(localStorage.getItem('quoval_screen_quality')).toBe('1440p60');
     // A shell window share is no whole screen, whatever the browser path last saw.
     expect(wholeScreenShared()).toBe(false);
+  });
+
+  it('a native share whose sound found no sound server says only that, in plain words', async () => {
+    native = true;
+    (screen.startScreenShareNative as ReturnType<typeof vi.fn>).mockResolvedValue('none');
+    (screen.screenAudioFailure as ReturnType<typeof vi.fn>).mockReturnValue({ code: 'capture-failed', stage: 'before-start', requestId: null, epoch: 1, message: 'sound server: Connection refused' });
+    voice().startScreenShare('1080p30');
+    voice().startNativeScreenShare(WINDOW, voice().screenPickerOwner ?? '', '1080p30', false);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(voice()).toMatchObject({ screenSharing: true, screenAudioWhy: 'native-failed' });
+    expect(lastToast()).toMatchObject({ id: 'screen-no-audio-server', preview: expect.stringContaining('в системе не запущен звуковой сервер') });
+    expect(lastToast()?.preview).not.toMatch(/Нативный|Не удалось запустить захват/);
   });
 
   it('tells of a native start that takes over 8 s and refuses a second one meanwhile', async () => {

@@ -14,7 +14,7 @@ import { sendClientReport } from './clientReport';
 import { currentRoom, voiceSeq } from './currentRoom';
 import { screenEngine, type NativeShareSource, type ScreenRoom, type ShareSound } from './screenSeam';
 import { sourceDescription, type NativeSourceEntry, type ScreenSourceDescription } from './screenSource';
-import { shareSoundTexts, type ScreenAudioWhy } from './screenAudioTexts';
+import { failureCodeOf, shareSoundTexts, type ScreenAudioWhy } from './screenAudioTexts';
 import { saveSetting } from './settings';
 import { screenQualityOf, type ScreenQuality } from './storedSettings';
 import { setVoice, voice } from './voiceCell';
@@ -155,7 +155,7 @@ export function startNativeScreenShare(entry: NativeSourceEntry, owner: string, 
       if (!isCurrent(mine)) return;
       token = null;
       const why: ScreenAudioWhy | null = !wantSound ? 'not-asked' : sound === 'live' ? null : 'native-failed';
-      started(quality, why, null, sourceDescription(entry), why !== 'not-asked');
+      started(quality, why, why === 'native-failed' ? screen.screenAudioFailure() : null, sourceDescription(entry), why !== 'not-asked');
     },
     (error: unknown) => {
       clearTimeout(slow);
@@ -170,7 +170,7 @@ export function startNativeScreenShare(entry: NativeSourceEntry, owner: string, 
 function started(quality: ScreenQuality, why: ScreenAudioWhy | null, failure: unknown, source: ScreenSourceDescription | null, toast: boolean): void {
   const process = source?.kind === 'window' ? (source.process ?? null) : null;
   if (why !== null && toast) {
-    const texts = shareSoundTexts(why, null, process);
+    const texts = shareSoundTexts(why, failureCodeOf(failure), process);
     tell(texts.номер, texts.всплывашка, texts.заголовок);
   }
   saveSetting(STORAGE_KEYS.screenQuality, quality);

@@ -7,7 +7,7 @@ import { useShallow } from 'zustand/react/shallow';
 import { ArrowSquareOut, ArrowsIn, ArrowsOut, EyeSlash, SpeakerHigh, SpeakerSlash, StopCircle } from '@phosphor-icons/react';
 import { isDesktopShell } from '../../../services/bridge/nativeBridge';
 import * as store from '../../../store';
-import { useVoice, shareSoundTexts, type Participant, type ScreenSourceDescription } from '../../../store/voice';
+import { failureCodeOf, useVoice, shareSoundTexts, type Participant, type ScreenSourceDescription } from '../../../store/voice';
 import { pushLayer } from '../../../kit/layers';
 import { useNarrow } from '../../../kit/narrow';
 import { useDocumentVisible } from '../../../kit/visibility';
@@ -295,7 +295,7 @@ function OwnSoundNote() {
   const { why, failure, source, retrying } = useVoice(
     useShallow((state) => ({
       why: state.screenAudioWhy,
-      failure: (state.screenAudioFailure as { code?: string | null } | null)?.code ?? null,
+      failure: failureCodeOf(state.screenAudioFailure),
       source: state.screenSource as ScreenSourceDescription | null,
       retrying: state.screenAudioRetrying,
     })),

@@ -1,7 +1,7 @@
 // "Что показать": the shell's windows and screens with live thumbnails, the cameras, the stream
 // mode and picture size, and sound. A pick is checked against a fresh list before it is handed on.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { Gear } from '@phosphor-icons/react';
+import { AppWindow, Gear, Monitor } from '@phosphor-icons/react';
 import { Modal } from '../../../kit/Modal';
 import { pushLayer } from '../../../kit/layers';
 import { usePageForeground } from '../../../kit/visibility';
@@ -227,7 +227,7 @@ export function ScreenSourcePicker(props: ScreenSourcePickerProps) {
               >
                 <SourceThumbnail shot={shots.get(source.id) ?? null} />
                 <span className="ssp-name">
-                  {source.значок ? <img className="ssp-icon" src={source.значок} alt="" /> : <span className="ssp-icon ssp-icon-empty" aria-hidden="true" />}
+                  {source.значок ? <img className="ssp-icon" src={source.значок} alt="" /> : source.вид === 'screen' ? <Monitor className="ssp-icon" size={16} aria-hidden="true" /> : <AppWindow className="ssp-icon" size={16} aria-hidden="true" />}
                   <span className="ssp-title">{source.имя}</span>
                 </span>
                 {source.id === lastId ? <span className="ssp-badge">в прошлый раз</span> : null}

@@ -58,6 +58,14 @@ describe('listing', () => {
     expect(tiles().map((tile) => tile.getAttribute('aria-label'))).toEqual(['Окно screen:2, 1280 на 720, показывали в прошлый раз', 'Окно screen:1, 1280 на 720']);
   });
 
+  it('a source without its own icon gets the icon of its kind, never an empty square', async () => {
+    list.mockResolvedValue([source('window:1'), source('screen:1', { основной: true })]);
+    await open();
+    expect(tiles().every((tile) => tile.querySelector('svg.ssp-icon') !== null)).toBe(true);
+    fireEvent.click(screen.getByRole('tab', { name: 'Приложения' }));
+    expect(tiles().every((tile) => tile.querySelector('svg.ssp-icon') !== null)).toBe(true);
+  });
+
   it('asks thumbnails for the first 24 listed sources only', async () => {
     list.mockResolvedValue(windows(25));
     await open();

@@ -37,6 +37,7 @@ import { completionAt, counterOf, maySend, mentionsToSend, placeholderOf, sendTi
 import { useAutoGrow } from './useAutoGrow';
 import { useMediaQuery } from './useMediaQuery';
 import { useTicker } from './useTicker';
+import { nameIn } from '../../../shared/nameCase';
 
 const TYPING_GAP_MS = 2000;
 const NO_EMOJI: PickerCustomEmoji[] = [];
@@ -323,7 +324,7 @@ function ComposerBody({ channelId, composerBlocked = false, thread = false, writ
     staged: staged.length > 0,
     narrow,
     thread,
-    directName,
+    directName: dm && !dm.name && directName !== null ? nameIn(directName, 'dative') : directName,
     channelName: channel?.name ?? '',
   });
 

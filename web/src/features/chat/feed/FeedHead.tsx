@@ -2,6 +2,7 @@
 // a history that did not come, the caller's intro, or the start of the conversation.
 import { EyeSlash, Hash, WarningCircle } from '@phosphor-icons/react';
 import type { ReactNode, Ref } from 'react';
+import { nameIn } from '../../../shared/nameCase';
 
 const LINE_WIDTHS = [[72], [54, 88], [40], [90, 63, 30]];
 
@@ -81,7 +82,7 @@ function ConversationStart({ place, name, onSetup }: Extract<HeadState, { kind: 
       <div className="feed-head feed-start">
         <h3>{name}</h3>
         <p>
-          Это начало вашей переписки с <strong>{name}</strong>. Пишите, звоните, делитесь картинками — всё доставляется мгновенно.
+          Это начало вашей переписки с <strong>{nameIn(name, 'instrumental')}</strong>. Пишите, звоните, делитесь картинками — всё доставляется мгновенно.
         </p>
       </div>
     );

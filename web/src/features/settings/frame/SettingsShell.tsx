@@ -7,7 +7,7 @@ import { Modal } from '../../../kit/Modal';
 import { useNarrow } from '../../../kit/narrow';
 import { attachEdgeSwipe } from '../../../kit/sheetGestures';
 import { tabListProps, tabProps } from '../../../kit/rovingFocus';
-import type { SearchRecord } from '../search/records';
+import { ELSEWHERE, type SearchRecord } from '../search/records';
 import { SearchHitContext } from '../search/hitContext';
 import { flash, focusHit, scrollToHit, waitForHit } from '../search/jump';
 import { railCountText, missingText } from '../search/resultTexts';
@@ -260,6 +260,11 @@ export function SettingsShell(props: SettingsShellProps) {
     if (!line) return;
     if (line.вид === 'ещё') return search.expand(line.группа.раздел);
     const record = line.hit.запись;
+    if (record.раздел === ELSEWHERE) {
+      search.открыть(false);
+      setMissing(record.описание ?? record.подпись);
+      return;
+    }
     if (record.раздел !== active && !(можноПерейти ? можноПерейти(record.раздел) : guardClose())) return;
     search.открыть(false);
     setMissing(null);

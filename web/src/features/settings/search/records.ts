@@ -22,6 +22,10 @@ export const searchRecordSchema = z
 
 export type SearchRecord = z.infer<typeof searchRecordSchema>;
 
+/** The section of records about places outside the window (the title bar, the text menu): a hit tells where. */
+export const ELSEWHERE = 'elsewhere';
+export const ELSEWHERE_TITLE = 'Вне настроек';
+
 export const indexFileSchema = z.object({
   версия: z.literal(1),
   покрытие: z.object({ снимковСтраниц: z.number().int(), органов: z.number().int(), вМестах: z.number().int(), исключено: z.number().int() }),

@@ -3,6 +3,7 @@ import { useEffect, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { SettingsNavGroup } from '../frame/navigation';
 import { SettingsShell } from '../frame/SettingsShell';
+import { ELSEWHERE_RECORDS } from '../userIndex';
 import type { SearchRecord } from './records';
 
 beforeEach(() => {
@@ -86,6 +87,19 @@ describe('the settings search in the frame', () => {
     expect(screen.queryByText(/сейчас на странице нет/)).toBeNull();
     await act(async () => vi.advanceTimersByTime(1));
     expect(screen.getByText('Места «Клавиша рации» сейчас на странице нет — оно появляется, когда выбран режим рации.')).toBeTruthy();
+  });
+
+  it.each([
+    ['обновл', 'Обновление QUORIN', /в заголовке окна/],
+    ['орфограф', 'Проверка орфографии', /в меню поля ввода/],
+  ])('«%s» finds a place outside the window, and choosing it says where it is without leaving the page', async (query, label, where) => {
+    render(<Window load={() => Promise.resolve([...INDEX, ...ELSEWHERE_RECORDS])} />);
+    await type(query);
+    expect(screen.getByRole('group', { name: 'Вне настроек' })).toBeTruthy();
+    fireEvent.click(screen.getByRole('option', { name: new RegExp(label) }));
+    await act(async () => undefined);
+    expect(screen.getByRole('heading', { level: 2 }).textContent).toBe('Учётная запись');
+    expect(document.querySelector('.settings-missing')!.textContent).toMatch(where);
   });
 
   it('a guard that refuses keeps the page and the results', async () => {

@@ -3,7 +3,7 @@
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import type { SettingsNavGroup } from '../frame/navigation';
 import { buildIndex, searchSettings, type Hit, type SearchResult } from './engine';
-import type { SearchRecord } from './records';
+import { ELSEWHERE, ELSEWHERE_TITLE, type SearchRecord } from './records';
 import { groupHits, HITS_BEFORE_MORE, resultTexts, type HitGroup, type IndexState, type ResultTexts } from './resultTexts';
 
 export const DEFAULT_EXAMPLES = ['микрофон', 'тема', 'пароль'] as const;
@@ -37,7 +37,7 @@ export interface SettingsSearch {
   поиск: boolean;
 }
 
-/** The records searched: each rail page, then that page's own index records. */
+/** The records searched: each rail page, then that page's own index records; the places outside the window last. */
 export function searchedRecords(groups: readonly SettingsNavGroup[], index: readonly SearchRecord[]): SearchRecord[] {
   const out: SearchRecord[] = [];
   for (const item of groups.flatMap((group) => group.items)) {
@@ -45,7 +45,7 @@ export function searchedRecords(groups: readonly SettingsNavGroup[], index: read
     out.push({ раздел: item.id, подпись: item.label, вид: 'раздел', номер: 0, ...(page?.описание ? { описание: page.описание } : {}), ...(item.hints?.length ? { искать: [...item.hints] } : {}) });
     for (const record of index) if (record.раздел === item.id && record.вид !== 'раздел') out.push(record);
   }
-  return out;
+  return [...out, ...index.filter((record) => record.раздел === ELSEWHERE)];
 }
 
 export function useSettingsSearch(setup: SearchSetup): SettingsSearch {
@@ -100,7 +100,7 @@ export function useSettingsSearch(setup: SearchSetup): SettingsSearch {
     [указатель, load],
   );
 
-  const titles = useMemo(() => Object.fromEntries(setup.groups.flatMap((group) => group.items).map((item) => [item.id, item.label])), [setup.groups]);
+  const titles = useMemo(() => ({ ...Object.fromEntries(setup.groups.flatMap((group) => group.items).map((item) => [item.id, item.label])), [ELSEWHERE]: ELSEWHERE_TITLE }), [setup.groups]);
   const index = useMemo(() => buildIndex(searchedRecords(setup.groups, records), titles), [setup.groups, records, titles]);
   const result = useMemo(() => searchSettings(index, deferred), [index, deferred]);
   const группы = useMemo(() => groupHits(result.найдено, titles), [result, titles]);

@@ -197,6 +197,8 @@ export function createDeepFilterLoader(deps: LoaderDeps) {
       return cacheKnown;
     },
     cachedKnown: () => (assets ? true : cacheKnown),
+    /** Whether this build carries the engine and model files at all. */
+    inBuild: () => deps.files !== null,
     cancel(): boolean {
       if (!controller) return false;
       controller.abort(new DOMException('загрузку отменили', 'AbortError'));
@@ -242,6 +244,7 @@ export const подписатьсяDeepFilter = pageLoader.subscribe;
 export const готовыйDeepFilter = pageLoader.ready;
 export const естьВКэшеDeepFilter = pageLoader.isCached;
 export const кэшDeepFilterИзвестен = pageLoader.cachedKnown;
+export const deepFilterInBuild = pageLoader.inBuild;
 export const отменитьDeepFilter = pageLoader.cancel;
 export const повторитьDeepFilter = pageLoader.повторить;
 export const отметитьОтказDeepFilter = pageLoader.markRefusal;

@@ -31,6 +31,7 @@ export {
   естьВКэшеDeepFilter,
   загрузитьDeepFilter,
   кэшDeepFilterИзвестен,
+  deepFilterInBuild,
   отменитьDeepFilter,
   отметитьОтказDeepFilter,
   повторитьDeepFilter,

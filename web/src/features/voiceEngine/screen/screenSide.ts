@@ -116,6 +116,10 @@ export class ScreenSide implements ScreenRoom {
     return this.share.screenAudioNativeFailed;
   }
 
+  screenAudioFailure(): unknown {
+    return this.share.screenAudioFailure;
+  }
+
   отказВыбораЗаМс(): number | null {
     return this.share.отказВыбораЗаМс;
   }

@@ -31,7 +31,7 @@ export function AdvancedBlock({ id, namesKnown }: { id: string; namesKnown: bool
   const pinned = voice.ecPin !== 'auto';
   const latency = useLatency();
   const deepFilter = useDeepFilterModel();
-  const hints = denoiserHints(latency, deepFilter.state.вид !== 'готово' && deepFilter.cached !== true);
+  const hints = denoiserHints(latency, deepFilter.state.вид !== 'готово' && deepFilter.cached !== true, deepFilter.inBuild !== false);
   return (
     <div id={id} className="set-advanced">
       <Section title="Расширенные">

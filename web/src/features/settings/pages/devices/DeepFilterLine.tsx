@@ -19,8 +19,8 @@ function runAction(model: DeepFilterModel, action: DeepFilterAction, ready: bool
 
 export function DeepFilterLine() {
   const voice = useVoice();
-  const { model, state, cached } = useDeepFilterModel();
-  const view = deepFilterLine({ model: state, cached, inCall: voice.connected || voice.connecting, running: voice.шумодавСейчас, micRefusal: voice.dfОтказМикрофона });
+  const { model, state, cached, inBuild } = useDeepFilterModel();
+  const view = deepFilterLine({ model: state, cached, inCall: voice.connected || voice.connecting, running: voice.шумодавСейчас, micRefusal: voice.dfОтказМикрофона, inBuild });
   const [spoken, setSpoken] = useState('');
   const said = useRef('');
   const text = view?.text ?? null;

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { deepFilterLine, type DeepFilterFacts } from './deepFilterLine';
 
 const NBSP = '\u00a0';
-const facts = (change: Partial<DeepFilterFacts>): DeepFilterFacts => ({ model: { вид: 'нет' }, cached: false, inCall: false, running: null, micRefusal: null, ...change });
+const facts = (change: Partial<DeepFilterFacts>): DeepFilterFacts => ({ model: { вид: 'нет' }, cached: false, inCall: false, running: null, micRefusal: null, inBuild: true, ...change });
 const plain = (text: string | undefined) => text?.replaceAll(NBSP, ' ');
 
 describe('the DeepFilterNet line', () => {
@@ -21,6 +21,8 @@ describe('the DeepFilterNet line', () => {
     ['refused by the microphone', { model: { вид: 'готово' }, inCall: true, running: 'rnnoise', micRefusal: 'нет памяти' }, 'DeepFilterNet не запустился на этом микрофоне: нет памяти. Пока работает RNNoise.', 'Повторить'],
     ['failed to download', { model: { вид: 'отказ', где: 'загрузка', причина: 'нет сети' } }, 'DeepFilterNet не скачался: нет сети. В звонке будет работать RNNoise.', 'Повторить'],
     ['failed to start in a call', { model: { вид: 'отказ', где: 'запуск', причина: 'старый браузер' }, inCall: true }, 'DeepFilterNet не запустился: старый браузер. Пока работает RNNoise.', 'Повторить'],
+    ['not in this build, before a call', { inBuild: false }, 'DeepFilterNet не входит в эту сборку. В звонке будет работать RNNoise.', null],
+    ['not in this build, after the fetch failed', { inBuild: false, model: { вид: 'отказ', где: 'загрузка', причина: 'модель не входит в эту сборку' }, inCall: true }, 'DeepFilterNet не входит в эту сборку. Работает RNNoise.', null],
   ])('%s', (_name, change, text, action) => {
     const view = deepFilterLine(facts(change));
     expect(plain(view?.text) ?? null).toBe(text);

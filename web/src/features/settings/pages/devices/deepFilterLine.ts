@@ -12,6 +12,8 @@ export interface DeepFilterFacts {
   running: string | null;
   /** Why the live microphone refused the ready model, or null. */
   micRefusal: string | null;
+  /** False when this build ships without the model; null until the engine answers. */
+  inBuild: boolean | null;
 }
 
 export type DeepFilterAction = 'Повторить' | 'Скачать сейчас' | 'Отменить';
@@ -27,8 +29,10 @@ export interface DeepFilterLineView {
 const line = (text: string, action: DeepFilterAction | null = null, warn = false, progress: number | null = null): DeepFilterLineView => ({ text: bindShortWords(text), action, warn, progress });
 
 export function deepFilterLine(facts: DeepFilterFacts): DeepFilterLineView | null {
-  const { model, cached, inCall, running, micRefusal } = facts;
+  const { model, cached, inCall, running, micRefusal, inBuild } = facts;
   const rnnoiseRuns = inCall && running === 'rnnoise';
+  // Nothing to download or retry: say so plainly instead of offering a fetch that must fail.
+  if (inBuild === false) return line(`DeepFilterNet не входит в эту сборку. ${inCall ? 'Работает RNNoise.' : 'В звонке будет работать RNNoise.'}`);
   if (model.вид === 'готово' && micRefusal) {
     return line(`DeepFilterNet не запустился на этом микрофоне: ${micRefusal}.${rnnoiseRuns ? ' Пока работает RNNoise.' : ''}`, 'Повторить', true);
   }

@@ -16,9 +16,10 @@ describe('the latency panel', () => {
   });
 
   it.each([
-    [{ rnnoiseMs: 21, deepFilterMs: 7 }, true, { off: '0 мс', browser: '0 мс', rnnoise: '+21 мс', deepfilter: '+7 мс · 40 МБ' }],
-    [{ rnnoiseMs: 10, deepFilterMs: 0 }, false, { rnnoise: '+10 мс', deepfilter: 'почти даром' }],
-  ])('prices the suppressors %#', (model, toFetch, expected) => {
-    expect(denoiserHints(model, toFetch)).toMatchObject(expected);
+    [{ rnnoiseMs: 21, deepFilterMs: 7 }, true, true, { off: '0 мс', browser: '0 мс', rnnoise: '+21 мс', deepfilter: '+7 мс · 40 МБ' }],
+    [{ rnnoiseMs: 10, deepFilterMs: 0 }, false, true, { rnnoise: '+10 мс', deepfilter: 'почти даром' }],
+    [{ rnnoiseMs: 10, deepFilterMs: 0 }, true, false, { rnnoise: '+10 мс', deepfilter: 'нет в этой сборке' }],
+  ])('prices the suppressors %#', (model, toFetch, inBuild, expected) => {
+    expect(denoiserHints(model, toFetch, inBuild)).toMatchObject(expected);
   });
 });

@@ -34,7 +34,10 @@ export const SHELL_NO_DEEPFILTER = ' Шумодав в этой сборке п�
 
 export const costHint = (ms: number): string => (ms === 0 ? 'почти даром' : `+${ms} мс`);
 
-/** The cost hint of each suppressor choice; DeepFilterNet's names its download while it has to come. */
-export function denoiserHints(model: Pick<LatencyModel, 'rnnoiseMs' | 'deepFilterMs'>, modelToFetch: boolean): Record<'off' | 'browser' | 'rnnoise' | 'deepfilter', string> {
-  return { off: '0 мс', browser: '0 мс', rnnoise: costHint(model.rnnoiseMs), deepfilter: `${costHint(model.deepFilterMs)}${modelToFetch ? ' · 40 МБ' : ''}` };
+export const NOT_IN_BUILD_HINT = 'нет в этой сборке';
+
+/** The cost hint of each suppressor choice; DeepFilterNet's names its download while it has to come, or that this build has none. */
+export function denoiserHints(model: Pick<LatencyModel, 'rnnoiseMs' | 'deepFilterMs'>, modelToFetch: boolean, inBuild: boolean): Record<'off' | 'browser' | 'rnnoise' | 'deepfilter', string> {
+  const deepfilter = inBuild ? `${costHint(model.deepFilterMs)}${modelToFetch ? ' · 40 МБ' : ''}` : NOT_IN_BUILD_HINT;
+  return { off: '0 мс', browser: '0 мс', rnnoise: costHint(model.rnnoiseMs), deepfilter };
 }

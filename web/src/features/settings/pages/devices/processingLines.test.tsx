@@ -20,6 +20,7 @@ function fakeModel(cached: boolean) {
     повторить: vi.fn(async () => undefined),
     isCached: vi.fn(async () => cached),
     cachedKnown: () => null,
+    inBuild: () => true,
   };
   return { model, publish };
 }

@@ -3,10 +3,11 @@ import { useEffect, useState } from 'react';
 import { engineTools, type DeepFilterModel, type DeepFilterModelState } from '../../../../store/voice';
 
 /** The engine's model loader and its state, followed while a line or hint shows. */
-export function useDeepFilterModel(): { model: DeepFilterModel | null; state: DeepFilterModelState; cached: boolean | null } {
+export function useDeepFilterModel(): { model: DeepFilterModel | null; state: DeepFilterModelState; cached: boolean | null; inBuild: boolean | null } {
   const [model, setModel] = useState<DeepFilterModel | null>(null);
   const [state, setState] = useState<DeepFilterModelState>({ вид: 'нет' });
   const [cached, setCached] = useState<boolean | null>(null);
+  const [inBuild, setInBuild] = useState<boolean | null>(null);
   useEffect(() => {
     let live = true;
     let unsubscribe = () => {};
@@ -16,6 +17,7 @@ export function useDeepFilterModel(): { model: DeepFilterModel | null; state: De
       setModel(loader);
       setState(loader.состояние());
       setCached(loader.cachedKnown());
+      setInBuild(loader.inBuild());
       unsubscribe = loader.subscribe((next) => {
         setState(next);
         if (next.вид === 'готово') setCached(true);
@@ -27,5 +29,5 @@ export function useDeepFilterModel(): { model: DeepFilterModel | null; state: De
       unsubscribe();
     };
   }, []);
-  return { model, state, cached };
+  return { model, state, cached, inBuild };
 }

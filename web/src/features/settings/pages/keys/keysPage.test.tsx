@@ -42,21 +42,21 @@ describe('in-window voice keys', () => {
     expect(cap('Выключить микрофон').textContent).toBe('Нажмите сочетание…');
     await press('ShiftLeft', 'Shift', { shiftKey: true });
     await press('KeyD', 'D', { ctrlKey: true, shiftKey: true });
-    screen.getByText('Control + Shift + D уже у «Выключить звук». Нажмите другое сочетание или Esc.');
+    screen.getByText('Ctrl + Shift + D уже у «Выключить звук». Нажмите другое сочетание или Esc.');
     expect(localStorage.getItem('quoval_mute_key')).toBeNull();
     // A Russian layout still records the Latin letter of the physical key's code only when the key types it.
     await press('KeyL', 'l', { ctrlKey: true, altKey: true });
     expect(JSON.parse(localStorage.getItem('quoval_mute_key')!)).toEqual({ ctrl: true, shift: false, alt: true, code: 'KeyL' });
-    expect(cap('Выключить микрофон').textContent).toBe('Control + Alt + L');
+    expect(cap('Выключить микрофон').textContent).toBe('Ctrl + Alt + L');
   });
 
   it('a combination of a built-in shortcut is refused by its label; Escape keeps the old key; reset leaves none', async () => {
     await show();
     fireEvent.click(cap('Выключить звук (наушники)'));
     await press('KeyK', 'k', { ctrlKey: true });
-    screen.getByText('Control + K уже у «Найти сервер, канал или человека». Нажмите другое сочетание или Esc.');
+    screen.getByText('Ctrl + K уже у «Найти сервер, канал или человека». Нажмите другое сочетание или Esc.');
     await press('Escape', 'Escape');
-    expect(cap('Выключить звук (наушники)').textContent).toBe('Control + Shift + D');
+    expect(cap('Выключить звук (наушники)').textContent).toBe('Ctrl + Shift + D');
     fireEvent.click(screen.getByRole('button', { name: 'Сбросить: Выключить звук (наушники)' }));
     expect(localStorage.getItem('quoval_deafen_key')).toBe('');
     expect(cap('Выключить звук (наушники)').textContent).toBe('—');

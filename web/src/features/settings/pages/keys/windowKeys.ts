@@ -1,6 +1,6 @@
 // The in-window mute and deafen keys: a key press read as a combination, its text, and whether
 // another shortcut or the other voice key already has it.
-import { entryUsing, sameCombo } from '../../../../window/shortcuts/combos';
+import { comboText, entryUsing, sameCombo } from '../../../../window/shortcuts/combos';
 import type { KeyBinding } from '../../../../store/voice';
 
 export type VoiceKey = 'mute' | 'deafen';
@@ -8,7 +8,6 @@ export type VoiceKey = 'mute' | 'deafen';
 export const VOICE_KEY_LABELS: Record<VoiceKey, string> = { mute: 'Выключить микрофон', deafen: 'Выключить звук' };
 
 const MODIFIER = /^(Control|Shift|Alt|Meta|OS)(Left|Right)?$/;
-const CODE_TEXT: Record<string, string> = { Slash: '/', Quote: "'", Equal: '=', Minus: '-' };
 
 /** The combination of a key press; null for a modifier pressed alone. A Latin letter comes from the typed character. */
 export function comboOfPress(event: Pick<KeyboardEvent, 'key' | 'code' | 'ctrlKey' | 'metaKey' | 'shiftKey' | 'altKey'>): KeyBinding | null {
@@ -18,11 +17,8 @@ export function comboOfPress(event: Pick<KeyboardEvent, 'key' | 'code' | 'ctrlKe
   return { ctrl: event.ctrlKey || event.metaKey, shift: event.shiftKey, alt: event.altKey, code };
 }
 
-export function windowKeyText(combo: KeyBinding | null): string {
-  if (!combo) return '—';
-  const key = CODE_TEXT[combo.code] ?? combo.code.replace(/^(Key|Digit)/, '');
-  return [combo.ctrl && 'Control', combo.shift && 'Shift', combo.alt && 'Alt', key].filter(Boolean).join(' + ');
-}
+/** The combination as the window's shortcut list names keys: "Ctrl + Shift + M", "Alt + Пробел". */
+export const windowKeyText = (combo: KeyBinding | null): string => comboText(combo);
 
 /** The refusal shown while capturing, or null when the combination is free for `which`. */
 export function takenBy(which: VoiceKey, combo: KeyBinding, other: KeyBinding | null): string | null {

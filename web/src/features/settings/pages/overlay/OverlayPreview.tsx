@@ -25,21 +25,22 @@ export function OverlayPreview(props: { display: OverlayDisplay | null; spots: r
   const { display, spots, current, onSpot } = props;
   const { ref, scale } = useScale();
   return (
-    <div className="ovp-frame" ref={ref}>
-      <div className="ovp-game" style={{ ['--ovp-scale' as string]: scale }} aria-hidden="true">
-        <span className="ovp-radar" />
-        <span className="ovp-feed">
-          <i>Nova » Kestrel</i>
-          <i>Rook » Vega</i>
-        </span>
-        <span className="ovp-health">100</span>
-        <span className="ovp-ammo">30 / 90</span>
-        <span className="ovp-cross" />
-        {display ? (
-          <OverlayLayer display={display} />
-        ) : null}
+    <div className="ovp-wrap">
+      <div className="ovp-frame" ref={ref}>
+        <div className="ovp-game" style={{ ['--ovp-scale' as string]: scale }} aria-hidden="true">
+          <span className="ovp-radar" />
+          <span className="ovp-feed">
+            <i>Сокол » Ворон</i>
+            <i>Ладья » Вега</i>
+          </span>
+          <span className="ovp-health">100</span>
+          <span className="ovp-ammo">30 / 90</span>
+          <span className="ovp-cross" />
+          {display ? <OverlayLayer display={display} /> : null}
+        </div>
+        {display ? null : <p className="ovp-off">Оверлей выключен — в игре ничего не появится</p>}
       </div>
-      {display ? null : <p className="ovp-off">Оверлей выключен — в игре ничего не появится</p>}
+      {/* The spots sit on a band around the picture, so they never cover what the overlay draws. */}
       <div className="ovp-spots">
         {spots.map((spot) => (
           <button key={spot} type="button" className="ovp-spot" data-at={spot} aria-pressed={spot === current} aria-label={POSITION_NAMES[spot]} onClick={() => onSpot(spot)} />

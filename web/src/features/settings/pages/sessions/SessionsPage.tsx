@@ -10,6 +10,7 @@ import { accountRefusalText } from '../account/accountRefusalText';
 import { revokeOtherSessions, revokeSession } from '../account/accountRequests';
 import { clockNow } from '../account/clock';
 import { useSessionBound } from '../account/sessionBound';
+import { deviceName } from './deviceName';
 import { clientWord, deviceKind, othersText, relativeTime } from './sessionTexts';
 import { useSessionList } from './useSessionList';
 import '../account/accountPages.css';
@@ -18,7 +19,7 @@ const ICONS = { phone: DeviceMobile, computer: Desktop, browser: Globe } as cons
 
 function Row({ row, now, onRevoke, disabled }: { row: SessionRow; now: number; onRevoke?: () => void; disabled: boolean }) {
   const Icon = ICONS[deviceKind(row)];
-  const title = row.agent ?? 'Неизвестное устройство';
+  const title = deviceName(row);
   const seen = relativeTime(row.lastSeenAt, now);
   return (
     <div className="sess-row">
@@ -36,7 +37,7 @@ function Row({ row, now, onRevoke, disabled }: { row: SessionRow; now: number; o
           type="button"
           className="sess-revoke"
           title="Выйти на этом устройстве"
-          aria-label={`Выйти на устройстве: ${row.agent ?? 'неизвестное устройство'}, ${clientWord(row)}, последняя активность ${seen}`}
+          aria-label={`Выйти на устройстве: ${title}, ${clientWord(row)}, последняя активность ${seen}`}
           disabled={disabled}
           onClick={onRevoke}
         >

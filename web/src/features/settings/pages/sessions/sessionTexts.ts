@@ -1,13 +1,14 @@
 // How a session row reads: its kind of device, its times relative to now.
 import { склонение } from '../../../../shared/text';
 import type { SessionRow } from '../../../../shared/wire/account';
+import { systemOf } from './deviceName';
 
 export type DeviceKind = 'phone' | 'computer' | 'browser';
 
 export function deviceKind(row: Pick<SessionRow, 'agent' | 'client'>): DeviceKind {
-  const agent = row.agent ?? '';
-  if (/Android|iOS/.test(agent)) return 'phone';
-  if (/Windows|macOS|Linux/.test(agent) || row.client === 'app') return 'computer';
+  const system = systemOf(row.agent ?? '');
+  if (system === 'Android' || system === 'iPhone' || system === 'iPad') return 'phone';
+  if (system || row.client === 'app') return 'computer';
   return 'browser';
 }
 
