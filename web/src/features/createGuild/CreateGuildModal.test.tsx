@@ -37,7 +37,7 @@ beforeEach(() => {
 
 it('creation from a template previews its channels and sends only the name and the template id, once', async () => {
   const onClose = vi.fn();
-  serve((path) => (path === '/api/guilds' ? { status: 201, body: { id: 'g9', name: 'Сервер Аня', icon: null } } : undefined));
+  serve((path) => (path === '/api/guilds' ? { status: 201, body: { id: 'g9', name: 'Сервер Ани', icon: null } } : undefined));
   render(<CreateGuildModal onClose={onClose} />);
   expect(screen.getByRole('button', { name: /^Свой шаблон/ }).textContent).toContain('1 текстовый · 1 голосовой');
   fireEvent.click(screen.getByRole('button', { name: /^Школьный клуб/ }));
@@ -46,12 +46,12 @@ it('creation from a template previews its channels and sends only the name and t
   expect(preview.textContent).toContain('добро-пожаловать');
   expect(preview.textContent).toContain('Кружок');
   const name = screen.getByRole('textbox', { name: 'Название сервера' }) as HTMLInputElement;
-  expect(name.value).toBe('Сервер Аня');
+  expect(name.value).toBe('Сервер Ани');
   const create = screen.getByRole('button', { name: 'Создать' });
   fireEvent.click(create);
   fireEvent.click(create);
   await settle();
-  expect(sent).toEqual([{ path: '/api/guilds', body: { name: 'Сервер Аня', template: 'club' } }]);
+  expect(sent).toEqual([{ path: '/api/guilds', body: { name: 'Сервер Ани', template: 'club' } }]);
   expect(onClose).toHaveBeenCalledTimes(1);
 });
 
@@ -105,5 +105,5 @@ it('an upload answered without an upload path is not taken; a confirmed icon goe
   fireEvent.click(screen.getByRole('button', { name: 'Создать' }));
   await settle();
   expect(sent.map((item) => item.path)).toEqual(['/api/upload?для=лицо', '/api/upload?для=лицо', '/api/guilds']);
-  expect(sent.at(-1)?.body).toEqual({ name: 'Сервер Аня', template: 'friends', icon: ICON });
+  expect(sent.at(-1)?.body).toEqual({ name: 'Сервер Ани', template: 'friends', icon: ICON });
 });
