@@ -96,6 +96,8 @@ class Windows {
   // The process that plays the page's sound: the engine's browser process (renderers and the audio
   // service are its children).
   virtual std::expected<std::uint32_t, std::string> engine_process_id(std::string_view label) const = 0;
+  // Forgets every cookie the windows' web profile (not the overlays') sends to the origin's host.
+  virtual Status clear_site_cookies(const std::string& origin) = 0;
 };
 
 }  // namespace quorin::shell

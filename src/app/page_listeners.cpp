@@ -83,7 +83,14 @@ std::vector<Listener> session_listeners(const Context& context) {
   auto boot = context.boot;
   return {
       {"app-token-get", session_events::token_get},
-      {"app-token-store", session_events::token_store},
+      {"app-token-store",
+       [](shell::App& app, const shell::PageEvent& event) {
+         session_events::token_store(app, event);
+         // The token's removal is the page's sign-out.
+         if (records::read_text_payload(event.payload).value_or("").empty()) {
+           app.post([&app] { login::forget_login_cookies(app); });
+         }
+       }},
       {"app-vault-get", session_events::vault_get},
       {"app-auth-store", session_events::auth_store},
       // Window work runs on the main thread, after this dispatch.

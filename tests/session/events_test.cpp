@@ -8,6 +8,7 @@
 #include "src/lib/session/download_entry.h"
 #include "src/lib/windows/state.h"
 #include "src/app/page_listeners.h"
+#include "src/lib/login/window.h"
 #include "src/lib/session/events.h"
 #include "src/lib/session/store.h"
 #include "tests/support/scratch_home.h"
@@ -82,6 +83,24 @@ TEST_F(SessionEvents, ReadsWaitForTheLoginWindowButStoresDoNot) {
   auto answers = emit("app-token-get", nullptr);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].payload, "\"stored-while-login-in-front\"");
+}
+
+TEST_F(SessionEvents, SignOutForgetsTheLoginCookiesButNotASignInUnderWay) {
+  emit("app-token-store", "signed-in-token");
+  EXPECT_TRUE(host->cleared_cookie_origins.empty());
+  emit("app-token-store", "");
+  EXPECT_EQ(host->cleared_cookie_origins, login::login_origins());
+
+  host->cleared_cookie_origins.clear();
+  emit("app-login", "");
+  ASSERT_TRUE(host->window_exists("login"));
+  for (shell::Json removal : {shell::Json(""), shell::Json(nullptr)}) emit("app-token-store", removal);
+  EXPECT_TRUE(host->cleared_cookie_origins.empty());
+
+  host->request_close("login");
+  host->run_pending();
+  emit("app-token-store", nullptr);
+  EXPECT_EQ(host->cleared_cookie_origins, login::login_origins());
 }
 
 TEST_F(SessionEvents, AuthStoreAnswersWithItsNumber) {

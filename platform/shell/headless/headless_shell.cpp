@@ -607,6 +607,11 @@ std::expected<std::uint32_t, std::string> HeadlessShell::engine_process_id(std::
   return static_cast<std::uint32_t>(::getpid());
 }
 
+Status HeadlessShell::clear_site_cookies(const std::string& origin) {
+  cleared_cookie_origins.push_back(origin);
+  return {};
+}
+
 Status HeadlessShell::set_page_muted(std::string_view label, bool muted) {
   auto* record = find(label);
   if (!record) return std::unexpected(no_window(label));

@@ -138,6 +138,8 @@ class HeadlessShell final : public Shell, public App {
   int exit_code() const { return exit_code_; }
   bool notification_service = true;  // whether the simulated system offers notifications
   bool tray_host = true;             // whether the simulated desktop shows tray icons
+  // The origins whose cookies clear_site_cookies was asked to forget, in order.
+  std::vector<std::string> cleared_cookie_origins;
   // How the pages of a window, by label, answer scripts run in them; a label without one answers "null".
   std::map<std::string, ScriptAnswer, std::less<>> script_answers;
 
@@ -201,6 +203,7 @@ class HeadlessShell final : public Shell, public App {
   std::expected<bool, std::string> page_muted(std::string_view label) const override;
   Status set_page_muted(std::string_view label, bool muted) override;
   std::expected<std::uint32_t, std::string> engine_process_id(std::string_view label) const override;
+  Status clear_site_cookies(const std::string& origin) override;
 
   // Tray
   Status create_tray(const TrayOptions& options, TrayHandler handler) override;

@@ -129,6 +129,7 @@ Status Host::build() {
   profile_ = std::make_unique<QWebEngineProfile>(
       QString::fromStdString(spec_.identifier.empty() ? std::string("default") : spec_.identifier));
   follow_desktop_languages(*profile_);
+  track_cookies();
   stamp_secret_ = random_secret();
   asset_scheme_ = std::make_unique<AssetScheme>(spec_, *this, stamp_secret_);
   profile_->installUrlSchemeHandler(QByteArray(own_scheme.data(), static_cast<qsizetype>(own_scheme.size())),

@@ -4,6 +4,7 @@
 // desktop notifications.
 #include <QByteArray>
 #include <QDBusMessage>
+#include <QNetworkCookie>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -278,6 +279,7 @@ class Host final : public App {
   std::expected<bool, std::string> page_muted(std::string_view label) const override;
   Status set_page_muted(std::string_view label, bool muted) override;
   std::expected<std::uint32_t, std::string> engine_process_id(std::string_view label) const override;
+  Status clear_site_cookies(const std::string& origin) override;
 
   // Tray
   Status create_tray(const TrayOptions& options, TrayHandler handler) override;
@@ -302,6 +304,8 @@ class Host final : public App {
  private:
   WindowEntry* find(std::string_view label) const;
   void fire_run_event(RunEvent event);
+  // Follows the profile's cookies from its start on.
+  void track_cookies();
   void deliver(const PageEvent& event, std::optional<std::string> target);
   void page_loading(const std::string& label, const QUrl& url, bool finished);
   void page_committed(const std::string& label, const QUrl& url);
@@ -325,6 +329,7 @@ class Host final : public App {
   std::unique_ptr<QWebEngineProfile> profile_;
   // Overlay windows' pages: off the record, without the own origin.
   std::unique_ptr<QWebEngineProfile> overlay_profile_;
+  std::vector<QNetworkCookie> cookies_;  // the profile's, as its store reported them
   std::map<TimerId, QPointer<QTimer>> timers_;
   TimerId next_timer_ = 1;
   std::unique_ptr<AssetScheme> asset_scheme_;

@@ -152,6 +152,19 @@ void open_login_window(shell::App& app, std::shared_ptr<Boot> boot, std::string_
   app.post([&app, trip = *trip, boot] { set_up_window(app, trip, boot); });
 }
 
+void forget_login_cookies(shell::App& app) {
+  auto state = app.state().get<LoginState>();
+  {
+    std::lock_guard lock(state->mutex);
+    if (!state->fields.trip.empty()) return;
+  }
+  for (const auto& origin : login_origins()) {
+    if (auto cleared = app.clear_site_cookies(origin); !cleared) {
+      log::to("app_lib")->warn("[вход] не удалось забыть куки входа {}: {}", origin, cleared.error());
+    }
+  }
+}
+
 void on_page_load(shell::App& app, const shell::PageLoadEvent& event) {
   if (event.label != login_label) return;
   auto state = app.state().get<LoginState>();

@@ -27,6 +27,11 @@ std::optional<std::string> draw_trip();
 // main thread.
 void open_login_window(shell::App& app, std::shared_ptr<Boot> boot, std::string_view requested_origin);
 
+// After a sign-out: forgets the cookies of the login origins, so that the next login window starts
+// with no service session. Not while a login is in progress, whose cookies are its own sign-in's.
+// Runs on the main thread.
+void forget_login_cookies(shell::App& app);
+
 // The login window's page loads (the shell's page-load hook hands them over).
 void on_page_load(shell::App& app, const shell::PageLoadEvent& event);
 
