@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/shell/app.h"
-#include "platform/shell/event_hub.h"
+#include "platform/shell/host_window.h"
 #include "platform/shell/spec.h"
+#include "platform/shell/window_registry.h"
 
 namespace quorin::shell::headless {
 
@@ -27,16 +27,16 @@ struct ChannelDelivery {
   std::optional<ChannelMessage> message;
 };
 
-struct WindowRecord {
+class HeadlessShell;
+
+// A window of the simulated desktop: its state as fields the test reads, changed as a window
+// manager and an engine would change them.
+struct WindowRecord final : HostWindow, WindowState {
+  WindowRecord(HeadlessShell& shell, const WindowOptions& options);
+
   WindowOptions options;
   std::string url;  // the current page's address
   std::string title;
-  bool visible = false;
-  bool focused = false;
-  bool minimized = false;
-  bool maximized = false;
-  bool fullscreen = false;
-  bool decorated = true;
   double width = 0;
   double height = 0;
   int drags = 0;                     // start_dragging calls
@@ -46,25 +46,86 @@ struct WindowRecord {
   std::vector<PageEvent> received;   // events delivered to the page
   // Channel messages delivered to the page, on the main thread's queue like the real shell's.
   std::vector<ChannelDelivery> channel_messages;
-  std::shared_ptr<PageLife> life = std::make_shared<PageLife>();  // the current page's
   // How many of the next pushes on this window's channels are refused with kChannelFull, as a
   // page that fetches nothing would have them.
   std::shared_ptr<std::atomic<int>> refused_pushes = std::make_shared<std::atomic<int>>(0);
-  std::vector<WindowEventHandler> handlers;
-  NewWindowHandler new_window;
-  TitleHandler title_changed;
-  PermissionHandler permissions;
   EngineSettings engine_settings;
   std::vector<SavedPermission> saved_permissions;  // the simulated profile; tests seed it
   bool muted = false;
   bool mute_fails = false;  // the simulated engine refuses to read or set the mute state
-  PageLoadHandler page_load;
-  NavigationHandler navigation;
-  ProcessFailureHandler process_failure;
   // Where place_window put it, and whether it stays on top.
   int x = 0;
   int y = 0;
   bool on_top = false;
+
+  WindowState state() const override { return *this; }
+  void show() override { visible = true; }
+  void hide() override { visible = focused = false; }
+  // The window manager takes the focus from every other window.
+  void focus() override;
+  void set_minimized(bool value) override {
+    minimized = value;
+    if (value) focused = false;
+  }
+  void set_maximized(bool value) override { maximized = value; }
+  void leave_fullscreen() override { fullscreen = false; }
+  void set_decorated(bool value) override { decorated = value; }
+  // As a window manager would, the new size is told to the window's handlers.
+  void resize(double new_width, double new_height) override;
+  Status request_attention() override {
+    ++attention_requests;
+    return {};
+  }
+  // The simulated image reader knows PNG and ICO by their first bytes.
+  Status set_badge(const Bytes& image) override;
+  Status start_dragging() override {
+    ++drags;
+    return {};
+  }
+  void set_window_title(const std::string& text) override { title = text; }
+  void place(int left, int top, int new_width, int new_height, bool show) override {
+    x = left;
+    y = top;
+    width = new_width;
+    height = new_height;
+    on_top = true;
+    if (show) visible = true;
+  }
+  // A navigation the guards decide on, as the page's own would be.
+  void navigate(const std::string& address) override;
+  void reload() override;
+  std::string address() const override { return url; }
+  void eval(const std::string& script) override { scripts.push_back(script); }
+  // The page answers as the test's script answers say, later in the loop.
+  void run_script(const std::string& script, ScriptResult done) override;
+  void receive(const PageEvent& event) override { received.push_back(event); }
+  std::expected<std::vector<SavedPermission>, std::string> read_saved_permissions() const override {
+    return saved_permissions;
+  }
+  Status forget_saved_permission(PermissionKind kind, const std::string& origin) override {
+    for (auto& saved : saved_permissions) {
+      if (saved.kind == kind && saved.origin == origin) saved.state = PermissionState::engine_default;
+    }
+    std::erase_if(saved_permissions,
+                  [](const SavedPermission& saved) { return saved.state == PermissionState::engine_default; });
+    return {};
+  }
+  Status apply_engine_settings(const EngineSettings& settings) override {
+    engine_settings = settings;
+    return {};
+  }
+  std::expected<bool, std::string> audio_muted() const override {
+    if (mute_fails) return std::unexpected("the engine does not answer");
+    return muted;
+  }
+  Status set_audio_muted(bool value) override {
+    if (mute_fails) return std::unexpected("the engine does not answer");
+    muted = value;
+    return {};
+  }
+
+ private:
+  HeadlessShell& shell_;
 };
 
 // A simulated page's value for a script run in it (JSON text or a failure); none: it never answers.
@@ -75,9 +136,9 @@ struct TrayRecord {
   TrayHandler handler;
 };
 
-class HeadlessShell final : public Shell, public App {
+class HeadlessShell final : public Shell, public WindowRegistry {
  public:
-  explicit HeadlessShell(ShellSpec spec);
+  explicit HeadlessShell(ShellSpec spec) : WindowRegistry(record_), record_(std::move(spec)) {}
   ~HeadlessShell() override { cut_link(); }
 
   // Registers the managed state, runs the setup hook and fires "ready"; run() calls it itself.
@@ -144,66 +205,25 @@ class HeadlessShell final : public Shell, public App {
   std::map<std::string, ScriptAnswer, std::less<>> script_answers;
 
   // App
-  StateRegistry& state() override { return state_; }
-  Status emit(const std::string& event, const Json& payload) override;
-  Status emit_to(std::string_view label, const std::string& event, const Json& payload) override;
-  ListenerId listen(const std::string& event, EventListener listener) override;
-  void unlisten(ListenerId id) override;
   void post(std::function<void()> task) override;
   std::expected<TimerId, std::string> start_timer(std::chrono::milliseconds delay, bool repeating,
                                                   std::function<void()> callback) override;
   bool kill_timer(TimerId id) override;
   void exit(int code) override;
-  void restart() override;
-  Status open_external(const std::string& url) override;
-  std::optional<Bytes> asset(const std::string& path) const override;
+  void restart() override { ++restarts_; }
+  Status open_external(const std::string& url) override {
+    opened_.push_back(url);
+    return {};
+  }
 
   // Windows
   Status create_window(const WindowOptions& options) override;
-  bool window_exists(std::string_view label) const override;
-  std::expected<bool, std::string> window_visible(std::string_view label) const override;
-  Status show_window(std::string_view label) override;
-  Status hide_window(std::string_view label) override;
-  Status focus_window(std::string_view label) override;
-  Status unminimize_window(std::string_view label) override;
-  Status minimize_window(std::string_view label) override;
-  std::expected<bool, std::string> window_minimized(std::string_view label) const override;
-  std::expected<bool, std::string> window_focused(std::string_view label) const override;
-  Status toggle_maximize_window(std::string_view label) override;
-  std::expected<bool, std::string> window_maximized(std::string_view label) const override;
-  Status set_window_maximized(std::string_view label, bool maximized) override;
-  std::expected<bool, std::string> window_fullscreen(std::string_view label) const override;
-  Status leave_fullscreen(std::string_view label) override;
-  std::expected<bool, std::string> window_decorated(std::string_view label) const override;
-  Status set_window_decorations(std::string_view label, bool decorated) override;
-  Status set_window_size(std::string_view label, double width, double height) override;
-  Status request_attention(std::string_view label) override;
-  Status set_window_badge(std::string_view label, const Bytes& image) override;
-  Status start_dragging(std::string_view label) override;
-  Status close_window(std::string_view label) override;
   Status destroy_window(std::string_view label) override;
-  Status navigate(std::string_view label, const std::string& url) override;
-  Status reload(std::string_view label) override;
-  std::expected<std::string, std::string> page_url(std::string_view label) const override;
-  Status set_title(std::string_view label, const std::string& title) override;
-  Status eval(std::string_view label, const std::string& script) override;
-  void on_window_event(std::string_view label, WindowEventHandler handler) override;
-  void on_new_window(std::string_view label, NewWindowHandler handler) override;
-  void on_title_changed(std::string_view label, TitleHandler handler) override;
-  void on_page_load(std::string_view label, PageLoadHandler handler) override;
-  void on_navigation(std::string_view label, NavigationHandler handler) override;
-  void on_process_failure(std::string_view label, ProcessFailureHandler handler) override;
-  Status run_script(std::string_view label, const std::string& script, ScriptResult done) override;
-  Status place_window(std::string_view label, int x, int y, int width, int height, bool show) override;
   std::string presented_url(const std::string& url) const override;
-  Status on_permission_request(std::string_view label, PermissionHandler handler) override;
-  std::expected<std::vector<SavedPermission>, std::string> saved_permissions(std::string_view label) const override;
-  Status reset_saved_permission(std::string_view label, PermissionKind kind, const std::string& origin) override;
-  Status apply_engine_settings(std::string_view label, const EngineSettings& settings) override;
-  std::expected<bool, std::string> page_muted(std::string_view label) const override;
-  Status set_page_muted(std::string_view label, bool muted) override;
-  std::expected<std::uint32_t, std::string> engine_process_id(std::string_view label) const override;
-  Status clear_site_cookies(const std::string& origin) override;
+  Status clear_site_cookies(const std::string& origin) override {
+    cleared_cookie_origins.push_back(origin);
+    return {};
+  }
 
   // Tray
   Status create_tray(const TrayOptions& options, TrayHandler handler) override;
@@ -228,22 +248,19 @@ class HeadlessShell final : public Shell, public App {
  private:
   static constexpr const char* no_bus = "no session bus in the headless shell";
 
-  WindowRecord* find(std::string_view label);
-  const WindowRecord* find(std::string_view label) const;
-  void fire_window_event(const std::string& label, WindowEvent& event);
+  friend struct WindowRecord;
+
+  WindowRecord* find(std::string_view label) const { return find_as<WindowRecord>(label); }
   Status add_window(const WindowOptions& options);
   void fire_run_event(RunEvent event);
   void load_page(const std::string& label, const std::string& url);
   void finish_exit(int code);
   ChannelRoad channel_road(const std::string& label, const WindowRecord& window);
 
-  ShellSpec spec_;
-  StateRegistry state_;
-  EventHub events_;
+  RegistryRecord record_;
   RunEventHook on_run_event_;
   bool started_ = false;
 
-  std::map<std::string, WindowRecord, std::less<>> windows_;
   std::map<std::string, TrayRecord, std::less<>> trays_;
   std::vector<std::string> opened_;
   std::vector<Notification> notifications_;

@@ -69,9 +69,12 @@ void MainThread::close() {
   context_ = nullptr;
 }
 
-Host::Host(ShellSpec spec, int argc, char** argv) : spec_(std::move(spec)), argc_(argc), argv_(argv, argv + argc) {
-  argv_.push_back(nullptr);
-}
+QtWorld::QtWorld(int argc, char** argv) : argc_(argc), argv_(argv, argv + argc) { argv_.push_back(nullptr); }
+
+QtWorld::~QtWorld() = default;
+
+Host::Host(ShellSpec spec, int argc, char** argv)
+    : QtWorld(argc, argv), WindowRegistry(record_), record_(std::move(spec)) {}
 
 Host::~Host() {
   cut_link();
@@ -82,8 +85,10 @@ Host::~Host() {
     delete tray.menu;
   }
   trays_.clear();
-  for (auto& [label, entry] : windows_) delete entry->view;
-  windows_.clear();
+  while (!windows().empty()) {
+    const std::string label = windows().begin()->first;
+    delete static_cast<WindowEntry&>(*unregister_window(label)).view;
+  }
   // Pages of destroyed windows wait for deferred deletion; they must go before their profile.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   overlay_profile_.reset();
@@ -235,47 +240,11 @@ void Host::restart() {
   exit(0);
 }
 
-Status Host::emit(const std::string& event, const Json& payload) {
-  post([this, page_event = PageEvent{event, payload.dump(-1, ' ', false, Json::error_handler_t::replace), {}}] {
-    deliver(page_event, std::nullopt);
-  });
-  return {};
-}
-
-Status Host::emit_to(std::string_view label, const std::string& event, const Json& payload) {
-  post([this, target = std::string(label),
-        page_event = PageEvent{event, payload.dump(-1, ' ', false, Json::error_handler_t::replace), {}}] {
-    deliver(page_event, target);
-  });
-  return {};
-}
-
-void Host::deliver(const PageEvent& event, std::optional<std::string> target) {
-  events_.dispatch(event, target, [this](const std::string& label, const PageEvent& page_event) {
-    if (auto* entry = find(label)) {
-      Q_EMIT entry->bridge->event(QString::fromStdString(page_event.name), QString::fromStdString(page_event.payload));
-    }
-  });
-}
-
-ListenerId Host::listen(const std::string& event, EventListener listener) {
-  return events_.listen(event, std::move(listener));
-}
-
-void Host::unlisten(ListenerId id) { events_.unlisten(id); }
-
 Status Host::open_external(const std::string& url) {
   QUrl address(QString::fromStdString(url), QUrl::StrictMode);
   if (!address.isValid() || address.scheme().isEmpty()) return std::unexpected("not an address: " + url);
   if (!QDesktopServices::openUrl(address)) return std::unexpected("no program opens " + url);
   return {};
-}
-
-std::optional<Bytes> Host::asset(const std::string& path) const {
-  if (!spec_.assets) return std::nullopt;
-  auto found = spec_.assets(path);
-  if (!found) return std::nullopt;
-  return std::move(found->body);
 }
 
 }  // namespace quorin::shell::qt

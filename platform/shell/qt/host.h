@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell/app.h"
-#include "platform/shell/event_hub.h"
+#include "platform/shell/host_window.h"
 #include "platform/shell/page_channel.h"
 #include "platform/shell/qt/held_messages.h"
 #include "platform/shell/qt/last_frame_hide.h"
 #include "platform/shell/qt/notification_bus.h"
 #include "platform/shell/spec.h"
+#include "platform/shell/window_registry.h"
 
 class QApplication;
 class QLocalServer;
@@ -163,24 +163,45 @@ class CustomScheme final : public QWebEngineUrlSchemeHandler {
   QByteArray secret_;
 };
 
-struct WindowEntry {
-  std::string label;
+// A window: its widget, page and web channel, driven as Qt drives them.
+class WindowEntry final : public HostWindow {
+ public:
+  using HostWindow::HostWindow;
+
   View* view = nullptr;  // owns the page, its channel and bridge
   Page* page = nullptr;
   QWebChannel* channel = nullptr;
-  Bridge* bridge = nullptr;
+  Bridge* bridge = nullptr;         // none on an overlay's page
   LastFrameHide* hiding = nullptr;  // a child of the view
-  std::vector<WindowEventHandler> handlers;
-  NewWindowHandler new_window;
-  TitleHandler title_changed;
-  PermissionHandler permissions;
-  PageLoadHandler page_load;
-  NavigationHandler navigation;
-  ProcessFailureHandler process_failure;
-  QUrl shown;                   // the main frame's last address that the hook let stay
-  std::optional<QUrl> refused;  // the main frame's last refused address, until its load reports its end
-  std::shared_ptr<PageLife> life = std::make_shared<PageLife>();          // the current page's
+  QUrl shown;                       // the main frame's last address that the hook let stay
+  std::optional<QUrl> refused;      // the main frame's last refused address, until its load reports its end
   std::shared_ptr<HeldMessages> held = std::make_shared<HeldMessages>();  // the current page's
+
+  WindowState state() const override;
+  void show() override;
+  void hide() override;
+  void focus() override;
+  void set_minimized(bool minimized) override;
+  void set_maximized(bool maximized) override;
+  void leave_fullscreen() override;
+  void set_decorated(bool decorated) override;
+  void resize(double width, double height) override;
+  Status request_attention() override;
+  Status set_badge(const Bytes& image) override;
+  Status start_dragging() override;
+  void set_window_title(const std::string& title) override;
+  void place(int x, int y, int width, int height, bool show) override;
+  void navigate(const std::string& address) override;
+  void reload() override;
+  std::string address() const override;
+  void eval(const std::string& script) override;
+  void run_script(const std::string& script, ScriptResult done) override;
+  void receive(const PageEvent& event) override;
+  std::expected<std::vector<SavedPermission>, std::string> read_saved_permissions() const override;
+  Status forget_saved_permission(PermissionKind kind, const std::string& origin) override;
+  Status apply_engine_settings(const EngineSettings& settings) override;
+  std::expected<bool, std::string> audio_muted() const override;
+  Status set_audio_muted(bool muted) override;
 };
 
 struct TrayEntry {
@@ -190,7 +211,32 @@ struct TrayEntry {
   QMenu* menu = nullptr;
 };
 
-class Host final : public App {
+// The Qt objects behind the host, which go after the registry's record: the managed state's toast
+// worker calls the notification bus, and the application holds argc.
+struct QtWorld {
+  QtWorld(int argc, char** argv);
+  ~QtWorld();
+
+  int argc_;
+  std::vector<char*> argv_;
+  std::unique_ptr<QApplication> application_;
+  std::unique_ptr<QObject> context_;
+  std::shared_ptr<MainThread> main_;
+  std::unique_ptr<QWebEngineProfile> profile_;
+  // Overlay windows' pages: off the record, without the own origin.
+  std::unique_ptr<QWebEngineProfile> overlay_profile_;
+  std::vector<QNetworkCookie> cookies_;  // the profile's, as its store reported them
+  std::map<TimerId, QPointer<QTimer>> timers_;
+  TimerId next_timer_ = 1;
+  std::unique_ptr<AssetScheme> asset_scheme_;
+  std::vector<std::unique_ptr<CustomScheme>> custom_schemes_;
+  QByteArray stamp_secret_;
+  std::set<QString> custom_scheme_names_;
+  QString channel_script_;
+  std::unique_ptr<NotificationBus> toast_bus_;
+};
+
+class Host final : private QtWorld, public WindowRegistry {
  public:
   Host(ShellSpec spec, int argc, char** argv);
   ~Host() override;
@@ -209,7 +255,7 @@ class Host final : public App {
   ChannelRoad channel_road(WindowEntry& entry);
   void answer_call(WindowEntry& entry, Responder responder, const QString& command, Body body,
                    std::map<std::string, std::string> headers);
-  bool navigation_allowed(const std::string& label, const QUrl& url);
+  bool allows_navigation(const std::string& label, const QUrl& url);
   bool engine_loads(const QUrl& url) const;
   void navigation_refused(const std::string& label, const QUrl& url);
   void navigation_blocked(const std::string& label, const QString& console_message);
@@ -220,11 +266,6 @@ class Host final : public App {
   std::size_t held_bytes(std::string_view label) const;
 
   // App
-  StateRegistry& state() override { return state_; }
-  Status emit(const std::string& event, const Json& payload) override;
-  Status emit_to(std::string_view label, const std::string& event, const Json& payload) override;
-  ListenerId listen(const std::string& event, EventListener listener) override;
-  void unlisten(ListenerId id) override;
   void post(std::function<void()> task) override;
   std::expected<TimerId, std::string> start_timer(std::chrono::milliseconds delay, bool repeating,
                                                   std::function<void()> callback) override;
@@ -232,53 +273,11 @@ class Host final : public App {
   void exit(int code) override;
   void restart() override;
   Status open_external(const std::string& url) override;
-  std::optional<Bytes> asset(const std::string& path) const override;
 
   // Windows
   Status create_window(const WindowOptions& options) override;
-  bool window_exists(std::string_view label) const override;
-  std::expected<bool, std::string> window_visible(std::string_view label) const override;
-  Status show_window(std::string_view label) override;
-  Status hide_window(std::string_view label) override;
-  Status focus_window(std::string_view label) override;
-  Status unminimize_window(std::string_view label) override;
-  Status minimize_window(std::string_view label) override;
-  std::expected<bool, std::string> window_minimized(std::string_view label) const override;
-  std::expected<bool, std::string> window_focused(std::string_view label) const override;
-  Status toggle_maximize_window(std::string_view label) override;
-  std::expected<bool, std::string> window_maximized(std::string_view label) const override;
-  Status set_window_maximized(std::string_view label, bool maximized) override;
-  std::expected<bool, std::string> window_fullscreen(std::string_view label) const override;
-  Status leave_fullscreen(std::string_view label) override;
-  std::expected<bool, std::string> window_decorated(std::string_view label) const override;
-  Status set_window_decorations(std::string_view label, bool decorated) override;
-  Status set_window_size(std::string_view label, double width, double height) override;
-  Status request_attention(std::string_view label) override;
-  Status set_window_badge(std::string_view label, const Bytes& image) override;
-  Status start_dragging(std::string_view label) override;
-  Status close_window(std::string_view label) override;
   Status destroy_window(std::string_view label) override;
-  Status navigate(std::string_view label, const std::string& url) override;
-  Status reload(std::string_view label) override;
-  std::expected<std::string, std::string> page_url(std::string_view label) const override;
-  Status set_title(std::string_view label, const std::string& title) override;
-  Status eval(std::string_view label, const std::string& script) override;
-  void on_window_event(std::string_view label, WindowEventHandler handler) override;
-  void on_new_window(std::string_view label, NewWindowHandler handler) override;
-  void on_title_changed(std::string_view label, TitleHandler handler) override;
-  void on_page_load(std::string_view label, PageLoadHandler handler) override;
-  void on_navigation(std::string_view label, NavigationHandler handler) override;
-  void on_process_failure(std::string_view label, ProcessFailureHandler handler) override;
-  Status run_script(std::string_view label, const std::string& script, ScriptResult done) override;
-  Status place_window(std::string_view label, int x, int y, int width, int height, bool show) override;
   std::string presented_url(const std::string& url) const override;
-  Status on_permission_request(std::string_view label, PermissionHandler handler) override;
-  std::expected<std::vector<SavedPermission>, std::string> saved_permissions(std::string_view label) const override;
-  Status reset_saved_permission(std::string_view label, PermissionKind kind, const std::string& origin) override;
-  Status apply_engine_settings(std::string_view label, const EngineSettings& settings) override;
-  std::expected<bool, std::string> page_muted(std::string_view label) const override;
-  Status set_page_muted(std::string_view label, bool muted) override;
-  std::expected<std::uint32_t, std::string> engine_process_id(std::string_view label) const override;
   Status clear_site_cookies(const std::string& origin) override;
 
   // Tray
@@ -302,11 +301,10 @@ class Host final : public App {
   void notification_closed(unsigned service_id);
 
  private:
-  WindowEntry* find(std::string_view label) const;
+  WindowEntry* find(std::string_view label) const { return find_as<WindowEntry>(label); }
   void fire_run_event(RunEvent event);
   // Follows the profile's cookies from its start on.
   void track_cookies();
-  void deliver(const PageEvent& event, std::optional<std::string> target);
   void page_loading(const std::string& label, const QUrl& url, bool finished);
   void page_committed(const std::string& label, const QUrl& url);
   void new_window_requested(const std::string& label, QWebEngineNewWindowRequest& request);
@@ -320,28 +318,7 @@ class Host final : public App {
   Status watch_termination();
   void unwatch_termination();
 
-  ShellSpec spec_;
-  int argc_;
-  std::vector<char*> argv_;
-  std::unique_ptr<QApplication> application_;
-  std::unique_ptr<QObject> context_;
-  std::shared_ptr<MainThread> main_;
-  std::unique_ptr<QWebEngineProfile> profile_;
-  // Overlay windows' pages: off the record, without the own origin.
-  std::unique_ptr<QWebEngineProfile> overlay_profile_;
-  std::vector<QNetworkCookie> cookies_;  // the profile's, as its store reported them
-  std::map<TimerId, QPointer<QTimer>> timers_;
-  TimerId next_timer_ = 1;
-  std::unique_ptr<AssetScheme> asset_scheme_;
-  std::vector<std::unique_ptr<CustomScheme>> custom_schemes_;
-  QByteArray stamp_secret_;
-  std::set<QString> custom_scheme_names_;
-  QString channel_script_;
-  // Made with the application; outlives the managed state, whose toast worker calls it.
-  std::unique_ptr<NotificationBus> toast_bus_;
-  StateRegistry state_;
-  EventHub events_;
-  std::map<std::string, std::unique_ptr<WindowEntry>, std::less<>> windows_;
+  RegistryRecord record_;
   std::map<std::string, TrayEntry, std::less<>> trays_;
   std::map<std::int64_t, unsigned> notifications_;         // page id → notification service id
   std::map<unsigned, std::function<void()>> activations_;  // by notification service id

@@ -1,14 +1,6 @@
-#include <QApplication>
 #include <QCloseEvent>
 #include <QResizeEvent>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonValue>
-#include <QPainter>
-#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QWebChannel>
@@ -21,9 +13,6 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineHistory>
-#include <QWindow>
-
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -38,8 +27,6 @@
 namespace quorin::shell::qt {
 
 namespace {
-
-std::string no_window(std::string_view label) { return "window " + std::string(label) + " not found"; }
 
 QWebEngineScript document_script(const QString& name, const QString& source) {
   QWebEngineScript script;
@@ -77,7 +64,7 @@ Page::Page(Host& host, std::string label, QWebEngineProfile* profile, QObject* p
 
 bool Page::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {
   if (!is_main_frame) return true;
-  const bool allowed = host_.navigation_allowed(label_, url);
+  const bool allowed = host_.allows_navigation(label_, url);
   // An address the engine cannot load itself it would hand to a program of the system's choice;
   // the program's hook has opened what it opens, so the engine opens nothing.
   if (allowed && host_.engine_loads(url)) return true;
@@ -221,14 +208,9 @@ void Host::page_call(const std::string& label, const QString& id, const QString&
   answer_call(*entry, responder_for(*entry, id), command, std::move(body), std::move(headers));
 }
 
-bool Host::navigation_allowed(const std::string& label, const QUrl& url) {
-  const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
+bool Host::allows_navigation(const std::string& label, const QUrl& url) {
   try {
-    if (spec_.navigation_guard && !spec_.navigation_guard(*this, label, address)) return false;
-    auto* entry = find(label);
-    if (!entry || !entry->navigation) return true;
-    auto handler = entry->navigation;
-    return handler(address);
+    return navigation_allowed(label, url.toString(QUrl::FullyEncoded).toStdString());
   } catch (...) {
     return false;
   }
@@ -249,7 +231,7 @@ void Host::navigation_blocked(const std::string& label, const QString& console_m
                                                "Not allowed to navigate top frame to data URL: "};
   for (const auto& refusal : refusals) {
     if (console_message.startsWith(refusal)) {
-      (void)navigation_allowed(label, QUrl(console_message.mid(refusal.size()).trimmed()));
+      (void)allows_navigation(label, QUrl(console_message.mid(refusal.size()).trimmed()));
       return;
     }
   }
@@ -260,7 +242,7 @@ void Host::navigation_blocked(const std::string& label, const QString& console_m
 void Host::page_committed(const std::string& label, const QUrl& url) {
   auto* entry = find(label);
   if (!entry) return;
-  if (url.scheme() != QLatin1String("about") || navigation_allowed(label, url)) {
+  if (url.scheme() != QLatin1String("about") || allows_navigation(label, url)) {
     entry->shown = url;
     return;
   }
@@ -280,8 +262,7 @@ bool Host::open_links() const {
 }
 
 void Host::new_window_requested(const std::string& label, QWebEngineNewWindowRequest& request) {
-  auto* entry = find(label);
-  if (!entry) return;
+  if (!find(label)) return;
   const QUrl url = request.requestedUrl();
   NewWindowRequest asked;
   asked.url = url.toString(QUrl::FullyEncoded).toStdString();
@@ -292,11 +273,7 @@ void Host::new_window_requested(const std::string& label, QWebEngineNewWindowReq
     asked.width = geometry.width();
     asked.height = geometry.height();
   }
-  NewWindowAnswer answer;
-  if (entry->new_window) {
-    auto handler = entry->new_window;
-    answer = handler(asked);
-  }
+  const NewWindowAnswer answer = ask_new_window(label, asked);
   // The new window's page takes the opened document, which its opener goes on to fill.
   if (answer.kind == NewWindowAnswer::Kind::create) {
     if (auto built = build_window(answer.window, &request); !built) {
@@ -311,11 +288,8 @@ void Host::new_window_requested(const std::string& label, QWebEngineNewWindowReq
 }
 
 void Host::resized(const std::string& label, int width, int height) {
-  auto* entry = find(label);
-  if (!entry) return;
   WindowEvent event{WindowEventKind::resized, label, width, height, false};
-  auto handlers = entry->handlers;
-  for (auto& handler : handlers) handler(event);
+  fire_window_event(label, event);
 }
 
 // The engine here has no prompt of its own: what the program leaves to it is refused. Camera and
@@ -338,8 +312,8 @@ void Host::permission_requested(const std::string& label, const QUrl& origin, QW
       kinds = {PermissionKind::other};
       break;
   }
-  bool granted = static_cast<bool>(entry->permissions);
-  auto handler = entry->permissions;
+  auto handler = permission_handler(label);
+  bool granted = static_cast<bool>(handler);
   for (auto kind : kinds) {
     if (!granted) break;
     PermissionRequest request{kind, origin.toString(QUrl::FullyEncoded).toStdString(), false};
@@ -368,19 +342,10 @@ void Host::page_loading(const std::string& label, const QUrl& url, bool finished
   }
   const PageLoadEvent event{label, url.toString(QUrl::FullyEncoded).toStdString(),
                             finished ? PageLoadPhase::finished : PageLoadPhase::started};
-  if (spec_.page_load) spec_.page_load(*this, event);
-  if (auto* entry = find(label); entry && entry->page_load) {
-    auto handler = entry->page_load;
-    handler(event);
-  }
+  page_load(event);
 }
 
 void Host::close_requested(const std::string& label) { (void)close_window(label); }
-
-WindowEntry* Host::find(std::string_view label) const {
-  auto found = windows_.find(label);
-  return found == windows_.end() ? nullptr : found->second.get();
-}
 
 Status Host::create_window(const WindowOptions& options) { return build_window(options, nullptr); }
 
@@ -389,8 +354,7 @@ Status Host::build_window(const WindowOptions& options, QWebEngineNewWindowReque
   if (find(options.label)) return std::unexpected("a window labelled " + options.label + " exists already");
   if (!profile_) return std::unexpected("the shell has no browser engine");
 
-  auto entry = std::make_unique<WindowEntry>();
-  entry->label = options.label;
+  auto entry = std::make_unique<WindowEntry>(options.label);
   entry->view = new View(*this, options.label);
   entry->page = new Page(*this, options.label, options.overlay ? overlay_profile_.get() : profile_.get(), entry->view);
   entry->hiding = new LastFrameHide(*entry->view);
@@ -461,20 +425,11 @@ Status Host::build_window(const WindowOptions& options, QWebEngineNewWindowReque
                      admitted.acceptCertificate();
                    });
   QObject::connect(entry->page, &QWebEnginePage::renderProcessTerminated, entry->view,
-                   [this, label](QWebEnginePage::RenderProcessTerminationStatus, int) {
-                     auto* window = find(label);
-                     if (!window || !window->process_failure) return;
-                     auto handler = window->process_failure;
-                     handler();
-                   });
+                   [this, label](QWebEnginePage::RenderProcessTerminationStatus, int) { process_failed(label); });
   QObject::connect(entry->page, &QWebEnginePage::newWindowRequested, entry->view,
                    [this, label](QWebEngineNewWindowRequest& request) { new_window_requested(label, request); });
-  QObject::connect(entry->page, &QWebEnginePage::titleChanged, entry->view, [this, label](const QString& title) {
-    auto* window = find(label);
-    if (!window || !window->title_changed) return;
-    auto handler = window->title_changed;
-    handler(title.toStdString());
-  });
+  QObject::connect(entry->page, &QWebEnginePage::titleChanged, entry->view,
+                   [this, label](const QString& title) { title_changed(label, title.toStdString()); });
   entry->view->setPage(entry->page);
 
   QWidget* view = entry->view;
@@ -511,7 +466,7 @@ Status Host::build_window(const WindowOptions& options, QWebEngineNewWindowReque
   }
   // Known by its label before its first page starts, so that the page's first navigation finds it.
   Page* page = entry->page;
-  windows_.emplace(label, std::move(entry));
+  register_window(std::move(entry));
   if (adopted) {
     adopted->openIn(page);
   } else {
@@ -527,332 +482,24 @@ Status Host::build_window(const WindowOptions& options, QWebEngineNewWindowReque
   return {};
 }
 
-void Host::on_page_load(std::string_view label, PageLoadHandler handler) {
-  if (auto* entry = find(label)) entry->page_load = std::move(handler);
-}
-
-void Host::on_navigation(std::string_view label, NavigationHandler handler) {
-  if (auto* entry = find(label)) entry->navigation = std::move(handler);
-}
-
-void Host::on_process_failure(std::string_view label, ProcessFailureHandler handler) {
-  if (auto* entry = find(label)) entry->process_failure = std::move(handler);
-}
-
-Status Host::run_script(std::string_view label, const std::string& script, ScriptResult done) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  entry->page->runJavaScript(QString::fromStdString(script), QWebEngineScript::MainWorld,
-                             [done = std::move(done)](const QVariant& value) {
-                               // A script that threw, or a value the engine cannot hand over, is null.
-                               const QJsonValue json = QJsonValue::fromVariant(value);
-                               if (json.isBool()) return done(json.toBool() ? "true" : "false");
-                               if (json.isNull() || json.isUndefined()) return done("null");
-                               QJsonArray wrapped{json};
-                               auto text = QJsonDocument(wrapped).toJson(QJsonDocument::Compact);
-                               done(text.mid(1, text.size() - 2).toStdString());
-                             });
-  return {};
-}
-
-Status Host::place_window(std::string_view label, int x, int y, int width, int height, bool show) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  entry->view->setGeometry(x, y, width, height);
-  if (show) {
-    entry->hiding->cancel();
-    entry->view->show();
-  }
-  entry->view->raise();
-  return {};
-}
-
 std::string Host::presented_url(const std::string& url) const {
   return QUrl(QString::fromStdString(own_address(url))).toString(QUrl::FullyEncoded).toStdString();
 }
 
-bool Host::window_exists(std::string_view label) const { return find(label) != nullptr; }
-
-std::expected<bool, std::string> Host::window_visible(std::string_view label) const {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  return entry->view->isVisible() && !entry->hiding->pending();
-}
-
-Status Host::show_window(std::string_view label) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  entry->hiding->cancel();
-  entry->view->show();
-  return {};
-}
-
-Status Host::hide_window(std::string_view label) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  entry->hiding->start();
-  return {};
-}
-
-Status Host::focus_window(std::string_view label) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  entry->view->raise();
-  entry->view->activateWindow();
-  return {};
-}
-
-Status Host::unminimize_window(std::string_view label) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  entry->view->setWindowState(entry->view->windowState() & ~Qt::WindowMinimized);
-  return {};
-}
-
-Status Host::minimize_window(std::string_view label) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  entry->view->showMinimized();
-  return {};
-}
-
-std::expected<bool, std::string> Host::window_minimized(std::string_view label) const {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  return entry->view->isMinimized();
-}
-
-std::expected<bool, std::string> Host::window_focused(std::string_view label) const {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  return entry->view->isActiveWindow();
-}
-
-Status Host::toggle_maximize_window(std::string_view label) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  if (entry->view->isMaximized()) {
-    entry->view->showNormal();
-  } else {
-    entry->view->showMaximized();
-  }
-  return {};
-}
-
-std::expected<bool, std::string> Host::window_maximized(std::string_view label) const {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  return entry->view->isMaximized();
-}
-
-Status Host::set_window_maximized(std::string_view label, bool maximized) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  if (maximized) {
-    entry->view->showMaximized();
-  } else if (entry->view->isMaximized()) {
-    entry->view->showNormal();
-  }
-  return {};
-}
-
-std::expected<bool, std::string> Host::window_fullscreen(std::string_view label) const {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  return entry->view->isFullScreen();
-}
-
-Status Host::leave_fullscreen(std::string_view label) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  entry->view->setWindowState(entry->view->windowState() & ~Qt::WindowFullScreen);
-  return {};
-}
-
-std::expected<bool, std::string> Host::window_decorated(std::string_view label) const {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  return !entry->view->windowFlags().testFlag(Qt::FramelessWindowHint);
-}
-
-Status Host::set_window_decorations(std::string_view label, bool decorated) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  const bool shown = entry->view->isVisible();
-  entry->view->setWindowFlag(Qt::FramelessWindowHint, !decorated);
-  // Changing the flags takes the window off the screen.
-  if (shown) entry->view->show();
-  return {};
-}
-
-Status Host::set_window_size(std::string_view label, double width, double height) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  entry->view->resize(static_cast<int>(width), static_cast<int>(height));
-  return {};
-}
-
-// The window manager shows the window's icon in its taskbar, so the badge is drawn onto it, in the
-// lower right quarter.
-Status Host::set_window_badge(std::string_view label, const Bytes& image) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  if (image.empty()) {
-    entry->view->setWindowIcon(QIcon());
-    return {};
-  }
-  const QImage badge = QImage::fromData(image.data(), static_cast<int>(image.size()));
-  if (badge.isNull()) {
-    entry->view->setWindowIcon(QIcon());
-    return std::unexpected("the badge is not an image");
-  }
-  constexpr int side = 64;
-  QPixmap icon = QApplication::windowIcon().pixmap(side, side);
-  if (icon.isNull()) {
-    icon = QPixmap(side, side);
-    icon.fill(Qt::transparent);
-  }
-  QPainter painter(&icon);
-  painter.drawImage(QRect(side / 2, side / 2, side / 2, side / 2), badge);
-  painter.end();
-  entry->view->setWindowIcon(QIcon(icon));
-  return {};
-}
-
-Status Host::request_attention(std::string_view label) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  // Zero: until the window is activated; an active window is left as it is.
-  QApplication::alert(entry->view, 0);
-  return {};
-}
-
-Status Host::start_dragging(std::string_view label) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  QWindow* handle = entry->view->windowHandle();
-  if (!handle || !handle->startSystemMove()) return std::unexpected("the window manager does not move this window");
-  return {};
-}
-
-Status Host::close_window(std::string_view label) {
-  if (!find(label)) return std::unexpected(no_window(label));
-  std::string name(label);
-  WindowEvent event{WindowEventKind::close_requested, name, 0, 0, false};
-  auto handlers = find(name)->handlers;
-  for (auto& handler : handlers) handler(event);
-  if (event.prevent_close) return {};
-  return destroy_window(name);
-}
-
 Status Host::destroy_window(std::string_view label) {
-  auto found = windows_.find(label);
-  if (found == windows_.end()) return std::unexpected(no_window(label));
+  auto window = unregister_window(label);
+  if (!window) return std::unexpected(no_window(label));
+  auto& entry = static_cast<WindowEntry&>(*window);
   std::string name(label);
-  auto entry = std::move(found->second);
-  windows_.erase(found);
-  entry->life->end();
-  entry->held->close();
+  entry.life->end();
+  entry.held->close();
   events_.forget_page(name);
   WindowEvent event{WindowEventKind::destroyed, name, 0, 0, false};
-  for (auto& handler : entry->handlers) handler(event);
-  entry->view->hide();
-  entry->view->deleteLater();
+  for (auto& handler : entry.hooks.events) handler(event);
+  entry.view->hide();
+  entry.view->deleteLater();
   fire_run_event(RunEvent{RunEventKind::window_destroyed, name, 0});
   return {};
-}
-
-Status Host::navigate(std::string_view label, const std::string& url) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  entry->page->setUrl(QUrl(QString::fromStdString(own_address(url))));
-  return {};
-}
-
-Status Host::reload(std::string_view label) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  entry->page->triggerAction(QWebEnginePage::Reload);
-  return {};
-}
-
-std::expected<std::string, std::string> Host::page_url(std::string_view label) const {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  return entry->page->url().toString(QUrl::FullyEncoded).toStdString();
-}
-
-Status Host::set_title(std::string_view label, const std::string& title) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  entry->view->setWindowTitle(QString::fromStdString(title));
-  return {};
-}
-
-Status Host::eval(std::string_view label, const std::string& script) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  entry->page->runJavaScript(QString::fromStdString(script), QWebEngineScript::MainWorld);
-  return {};
-}
-
-void Host::on_window_event(std::string_view label, WindowEventHandler handler) {
-  if (auto* entry = find(label)) entry->handlers.push_back(std::move(handler));
-}
-
-void Host::on_new_window(std::string_view label, NewWindowHandler handler) {
-  if (auto* entry = find(label)) entry->new_window = std::move(handler);
-}
-
-void Host::on_title_changed(std::string_view label, TitleHandler handler) {
-  if (auto* entry = find(label)) entry->title_changed = std::move(handler);
-}
-
-Status Host::on_permission_request(std::string_view label, PermissionHandler handler) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  entry->permissions = std::move(handler);
-  return {};
-}
-
-// This engine keeps permission decisions for the life of a page only; its profile saves none.
-std::expected<std::vector<SavedPermission>, std::string> Host::saved_permissions(std::string_view label) const {
-  if (!find(label)) return std::unexpected(no_window(label));
-  return std::vector<SavedPermission>{};
-}
-
-Status Host::reset_saved_permission(std::string_view label, PermissionKind, const std::string&) {
-  if (!find(label)) return std::unexpected(no_window(label));
-  return std::unexpected("the engine saves no permissions");
-}
-
-// The engine has no form autofill and no password saving; it can only be asked to stay without.
-Status Host::apply_engine_settings(std::string_view label, const EngineSettings& settings) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  if (settings.autofill || settings.password_saving)
-    return std::unexpected("the engine has no autofill or password saving");
-  entry->view->setContextMenuPolicy(settings.context_menu ? Qt::DefaultContextMenu : Qt::NoContextMenu);
-  return {};
-}
-
-std::expected<bool, std::string> Host::page_muted(std::string_view label) const {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  return entry->page->isAudioMuted();
-}
-
-Status Host::set_page_muted(std::string_view label, bool muted) {
-  auto* entry = find(label);
-  if (!entry) return std::unexpected(no_window(label));
-  entry->page->setAudioMuted(muted);
-  return {};
-}
-
-// Qt's engine runs its browser process inside the program itself.
-std::expected<std::uint32_t, std::string> Host::engine_process_id(std::string_view label) const {
-  if (!find(label)) return std::unexpected(no_window(label));
-  return static_cast<std::uint32_t>(::getpid());
 }
 
 }  // namespace quorin::shell::qt
