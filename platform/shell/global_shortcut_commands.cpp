@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shell/call_args.h"
 #include "platform/shell/global_shortcut.h"
 #include "platform/shell/page_channel.h"
 
@@ -27,43 +28,33 @@ PageShortcuts& page_shortcuts() {
   return shortcuts;
 }
 
-std::string invalid(const Invocation& invocation, std::string_view key, std::string_view reason) {
-  return "invalid args `" + std::string(key) + "` for command `" + invocation.command + "`: " + std::string(reason);
-}
-
-const Json* member(const Invocation& invocation, std::string_view key) {
-  const Json* body = std::get_if<Json>(&invocation.body);
-  if (!body || !body->is_object()) return nullptr;
-  auto found = body->find(key);
-  return found == body->end() ? nullptr : &*found;
-}
-
 std::expected<std::vector<std::string>, std::string> shortcut_list(const Invocation& invocation) {
-  const Json* value = member(invocation, "shortcuts");
-  if (!value) return std::unexpected(invalid(invocation, "shortcuts", "missing required key shortcuts"));
+  const Json* value = argument(invocation, "shortcuts");
+  if (!value) return std::unexpected(invalid_args(invocation, "shortcuts", "missing required key shortcuts"));
   if (value->is_string()) return std::vector<std::string>{value->get<std::string>()};
-  if (!value->is_array()) return std::unexpected(invalid(invocation, "shortcuts", "expected an array of strings"));
+  if (!value->is_array()) return std::unexpected(invalid_args(invocation, "shortcuts", "expected an array of strings"));
   std::vector<std::string> texts;
   for (const auto& item : *value) {
-    if (!item.is_string()) return std::unexpected(invalid(invocation, "shortcuts", "expected an array of strings"));
+    if (!item.is_string())
+      return std::unexpected(invalid_args(invocation, "shortcuts", "expected an array of strings"));
     texts.push_back(item.get<std::string>());
   }
   return texts;
 }
 
 std::expected<PageChannel, std::string> handler_channel(const Invocation& invocation) {
-  const Json* value = member(invocation, "handler");
+  const Json* value = argument(invocation, "handler");
   if (!value || !value->is_string() || !value->get<std::string>().starts_with(channel_prefix)) {
-    return std::unexpected(invalid(invocation, "handler", "expected a channel"));
+    return std::unexpected(invalid_args(invocation, "handler", "expected a channel"));
   }
   auto digits = value->get<std::string>().substr(channel_prefix.size());
   std::uint64_t number = 0;
   for (char c : digits) {
     if (c < '0' || c > '9' || (number = number * 10 + static_cast<std::uint64_t>(c - '0')) > UINT32_MAX) {
-      return std::unexpected(invalid(invocation, "handler", "expected a channel"));
+      return std::unexpected(invalid_args(invocation, "handler", "expected a channel"));
     }
   }
-  if (digits.empty()) return std::unexpected(invalid(invocation, "handler", "expected a channel"));
+  if (digits.empty()) return std::unexpected(invalid_args(invocation, "handler", "expected a channel"));
   return PageChannel(static_cast<std::uint32_t>(number), invocation.channels);
 }
 
@@ -126,8 +117,8 @@ ShortcutOutcome shortcut_unregister_all(const Invocation&) {
 }
 
 ShortcutOutcome shortcut_is_registered(const Invocation& invocation) {
-  const Json* value = member(invocation, "shortcut");
-  if (!value || !value->is_string()) return std::unexpected(invalid(invocation, "shortcut", "expected a string"));
+  const Json* value = argument(invocation, "shortcut");
+  if (!value || !value->is_string()) return std::unexpected(invalid_args(invocation, "shortcut", "expected a string"));
   return Json(global_shortcuts()->is_registered(value->get<std::string>()));
 }
 

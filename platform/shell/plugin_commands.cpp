@@ -1,7 +1,5 @@
 #include "platform/shell/plugin_commands.h"
 
-#include "platform/shell/global_shortcut_commands.h"
-
 #include <atomic>
 #include <cstdio>
 #include <expected>
@@ -10,23 +8,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/shell/call_args.h"
+#include "platform/shell/global_shortcut_commands.h"
+
 namespace quorin::shell {
 
 namespace {
 
 using Outcome = std::expected<Json, std::string>;
 using Command = Outcome (*)(const PluginContext&, const Invocation&);
-
-std::string invalid_args(const Invocation& invocation, std::string_view key, std::string_view reason) {
-  return "invalid args `" + std::string(key) + "` for command `" + invocation.command + "`: " + std::string(reason);
-}
-
-const Json* argument(const Invocation& invocation, std::string_view key) {
-  const Json* body = std::get_if<Json>(&invocation.body);
-  if (!body || !body->is_object()) return nullptr;
-  auto found = body->find(key);
-  return found == body->end() ? nullptr : &*found;
-}
 
 std::expected<std::string, std::string> text_argument(const Invocation& invocation, std::string_view key) {
   const Json* value = argument(invocation, key);
