@@ -1,8 +1,8 @@
 // Per 1080p frame, side by side in one run: the whole capture path (an XShm read of the X screen,
-// our BT.709 NV12 conversion into the page's message, reused once the page has read it, its send), with each stage's median, beside a
-// floor (a bare XShm read of the root and libyuv's ARGBToNV12 straight from the shared image), and
-// our conversion alone beside libyuv's bare ARGBToNV12 (BT.601) of the same frames. Goals: the whole
-// path at most 1.1 times its floor, the conversion at most 1.2 times libyuv's. Needs an X display of at least 1920 × 1080.
+// our BT.709 NV12 conversion into the page's message, reused once the page has read it, its send), with each stage's
+// median, beside a floor (a bare XShm read of the root and libyuv's ARGBToNV12 straight from the shared image), and our
+// conversion alone beside libyuv's bare ARGBToNV12 (BT.601) of the same frames. Goals: the whole path at most 1.1 times
+// its floor, the conversion at most 1.2 times libyuv's. Needs an X display of at least 1920 × 1080.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -73,6 +73,9 @@ int main() {
   auto root =
       std::make_unique<bench_shm::ShmRead>(display, DefaultRootWindow(display), 0, 0, k1080.width, k1080.height);
   std::vector<std::uint8_t> nv12(capture::payload_size(k1080, capture::PixelFormat::nv12));
+  // The floor's own output, last written a round before as the path's reused message is: written
+  // just before by the conversions below, it would sit in the caches and flatter the floor.
+  std::vector<std::uint8_t> floor_nv12(nv12.size());
   for (int round = 0; round < kRounds; ++round) {
     std::optional<capture::Frame> frame;
     double read_us = 0;
@@ -100,8 +103,8 @@ int main() {
     const double shm_us = time_us([&] { root->read(); });
     floor.push_back(shm_us + time_us([&] {
                       libyuv::ARGBToNV12(reinterpret_cast<const std::uint8_t*>(root->image->data),
-                                         root->image->bytes_per_line, nv12.data(), 1920, nv12.data() + 1920 * 1080,
-                                         1920, 1920, 1080);
+                                         root->image->bytes_per_line, floor_nv12.data(), 1920,
+                                         floor_nv12.data() + 1920 * 1080, 1920, 1920, 1080);
                     }));
     stages[4].push_back(shm_us);
     bare.push_back(time_us([&] {
