@@ -57,8 +57,8 @@ bool bare_listing(Display* display, std::size_t windows) {
   Window* children = nullptr;
   unsigned int count = 0;
   if (XQueryTree(display, root, &root_back, &parent, &children, &count) == 0) return false;
-  const char* names[] = {"WM_STATE", "_NET_WM_STATE", "_NET_WM_DESKTOP", "_NET_WM_WINDOW_TYPE",
-                         "_NET_WM_NAME", "_NET_WM_PID", "_NET_WM_ICON"};
+  const char* names[] = {"WM_STATE",     "_NET_WM_STATE", "_NET_WM_DESKTOP", "_NET_WM_WINDOW_TYPE",
+                         "_NET_WM_NAME", "_NET_WM_PID",   "_NET_WM_ICON"};
   std::size_t listed = 0;
   for (unsigned int i = 0; i < count; ++i) {
     XWindowAttributes attributes;
@@ -69,8 +69,8 @@ bool bare_listing(Display* display, std::size_t windows) {
       int format = 0;
       unsigned long items = 0, after = 0;
       unsigned char* data = nullptr;
-      XGetWindowProperty(display, children[i], XInternAtom(display, name, False), 0, 1L << 20, False,
-                         AnyPropertyType, &type, &format, &items, &after, &data);
+      XGetWindowProperty(display, children[i], XInternAtom(display, name, False), 0, 1L << 20, False, AnyPropertyType,
+                         &type, &format, &items, &after, &data);
       if (data && format == 32 && items > 0 && std::string_view(name) == "_NET_WM_PID")
         pid = *reinterpret_cast<unsigned long*>(data);
       if (data) XFree(data);
@@ -152,17 +152,18 @@ int main() {
     double list_us = 0;
     picker.push_back(time_us([&] {
       std::expected<std::vector<records::ScreenSource>, std::string> sources;
-      list_us = time_us([&] { sources = screen_capture::list_sources(*desktop, static_cast<std::uint32_t>(getpid())); });
+      list_us =
+          time_us([&] { sources = screen_capture::list_sources(*desktop, static_cast<std::uint32_t>(getpid())); });
       auto shots = screen_capture::request_shots(**shop, ids, kSide);
-      if (!sources || shots.size() != ids.size())
-        std::fprintf(stderr, "round %d came short\n", round);
+      if (!sources || shots.size() != ids.size()) std::fprintf(stderr, "round %d came short\n", round);
       screen_capture::return_shots(**shop, std::move(shots));  // as the command does once it has sent them
     }));
     listing.push_back(list_us);
     double bare_list_us = 0;
     bare.push_back(time_us([&] {
       bare_list_us = time_us([&] {
-        if (!bare_listing(display, windows.size())) std::fprintf(stderr, "round %d: the bare listing came short\n", round);
+        if (!bare_listing(display, windows.size()))
+          std::fprintf(stderr, "round %d: the bare listing came short\n", round);
       });
       for (auto& read : reads) {
         read->read();
