@@ -27,7 +27,8 @@ Bytes reused_bytes(std::size_t size) {
     Spent& pool = spent();
     std::lock_guard lock(pool.mutex);
     // The newest first: its pages are the likeliest still in the caches.
-    const auto found = std::find_if(pool.kept.rbegin(), pool.kept.rend(), [&](const Bytes& b) { return b.size() == size; });
+    const auto found =
+        std::find_if(pool.kept.rbegin(), pool.kept.rend(), [&](const Bytes& b) { return b.size() == size; });
     if (found != pool.kept.rend()) {
       Bytes reused = std::move(*found);
       pool.kept.erase(std::next(found).base());
