@@ -2,7 +2,7 @@
 # Runs every benchmark binary of a benchmark build, each to its verdict, and ends with a table of
 # them all: each bench's verdict and the lines where it set its figures beside their baselines (its
 # goal or ratio lines). A bench exits 0 when it meets its goal, 1 when it misses it and anything else
-# when it could not run; one that exits 0 without printing a goal judged none, and the table says so.
+# when it could not run; one that exits 0 without printing a goal judges none, and the table says so.
 # The run fails only for a bench that could not run. The start-up bench runs a few times, as it
 # measures one start per process.
 set -uo pipefail
@@ -34,9 +34,9 @@ for bench in "$build"/bench/bench_*; do
     bench_share_glass) bench/on-display.sh "$bench" 2>&1 | tee "$output"; status=${PIPESTATUS[0]} ;;  # a true-colour screen of its own size
     *) run "$bench" 2>&1 | tee "$output"; status=${PIPESTATUS[0]} ;;
   esac
-  figures=$(grep -aiE 'goal|ratio' "$output" | grep -avE '^ *//' | cut -c1-240)
+  figures=$(grep -aiwE 'goal|ratio' "$output" | cut -c1-240)
   case $status in
-    0) if [ -n "$figures" ]; then verdict='goal met'; else verdict='figures only: judges no goal'; fi ;;
+    0) if grep -aqiw goal <<<"$figures"; then verdict='goal met'; else verdict='figures only: judges no goal'; fi ;;
     1) verdict='goal missed' ;;
     *) verdict="could not run (exit $status)"; could_not_run=$((could_not_run + 1)) ;;
   esac
