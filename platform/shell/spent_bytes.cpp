@@ -9,9 +9,12 @@ namespace quorin::shell {
 
 namespace {
 
+constexpr std::size_t kSizesTaken = 4;
+
 struct Spent {
   std::mutex mutex;
-  std::deque<Bytes> kept;  // oldest first
+  std::deque<Bytes> kept;          // oldest first
+  std::deque<std::size_t> wanted;  // the last large sizes asked for, newest first
   std::size_t bytes = 0;
 };
 
@@ -26,6 +29,9 @@ Bytes reused_bytes(std::size_t size) {
   if (size >= kSmallestSpent) {
     Spent& pool = spent();
     std::lock_guard lock(pool.mutex);
+    if (const auto asked = std::ranges::find(pool.wanted, size); asked != pool.wanted.end()) pool.wanted.erase(asked);
+    pool.wanted.push_front(size);
+    if (pool.wanted.size() > kSizesTaken) pool.wanted.pop_back();
     // The newest first: its pages are the likeliest still in the caches.
     const auto found =
         std::find_if(pool.kept.rbegin(), pool.kept.rend(), [&](const Bytes& b) { return b.size() == size; });
@@ -45,6 +51,8 @@ void give_back(Bytes spent_message) {
   Spent& pool = spent();
   std::deque<Bytes> evicted;  // freed outside the lock
   std::lock_guard lock(pool.mutex);
+  // A size nobody takes would only hold memory.
+  if (std::ranges::find(pool.wanted, size) == pool.wanted.end()) return;
   while (!pool.kept.empty() && (pool.kept.size() >= kSpentKept || pool.bytes + size > kSpentBytesLimit)) {
     pool.bytes -= pool.kept.front().size();
     evicted.push_back(std::move(pool.kept.front()));

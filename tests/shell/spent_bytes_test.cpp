@@ -11,6 +11,7 @@ namespace {
 
 // The pool holding only `count` messages of `size` bytes, whatever it held before.
 std::vector<const std::uint8_t*> fill(std::size_t count, std::size_t size) {
+  (void)reused_bytes(size);  // a taker of this size
   std::vector<const std::uint8_t*> given;
   for (std::size_t i = 0; i < count; ++i) {
     Bytes message(size, static_cast<std::uint8_t>(i + 1));
@@ -22,6 +23,7 @@ std::vector<const std::uint8_t*> fill(std::size_t count, std::size_t size) {
 
 TEST(SpentBytes, AMessageHandedBackIsTakenOnceForItsOwnSizeOnly) {
   const std::size_t size = kSmallestSpent + 28;
+  (void)reused_bytes(size);
   Bytes message(size, 7);
   const auto* storage = message.data();
   give_back(std::move(message));
@@ -31,6 +33,14 @@ TEST(SpentBytes, AMessageHandedBackIsTakenOnceForItsOwnSizeOnly) {
   EXPECT_EQ(again.data(), storage);
   EXPECT_EQ(again, Bytes(size, 7));  // left as it was, for the caller to write over
   EXPECT_NE(reused_bytes(size).data(), storage);
+}
+
+TEST(SpentBytes, ASizeNobodyAsksForIsNotKept) {
+  const std::size_t size = kSmallestSpent + 3;
+  const std::size_t before = spent_bytes_kept();
+  give_back(Bytes(size, 1));
+  EXPECT_EQ(spent_bytes_kept(), before);
+  EXPECT_EQ(reused_bytes(size), Bytes(size));
 }
 
 TEST(SpentBytes, TheNewestOfASizeIsTakenFirst) {

@@ -436,6 +436,7 @@ TEST(QtShell, AChannelArgumentCarriesNativeMessagesToThePageInOrder) {
 
 TEST(QtShell, BinaryMessagesOfSeveralMegabytesArriveWholeBetweenTheirRecordsAndAreFreed) {
   ASSERT_TRUE(wait_for("ran"));
+  (void)reused_bytes(frame_sizes[1]);  // a taker of that size, as a capture is of its frames'
   in_page(R"js({
     const seen = [];
     const fingerprint = (buffer) => {
