@@ -182,8 +182,8 @@ int main() {
       "picker refresh (list + 8 pictures at %u), median of %d: the same work bare %.0f µs · ours %.0f µs "
       "(%.2f×, goal ≤ 1.5×: %s)\n",
       kSide, kRounds, base, median_us(picker), ratio, ratio <= 1.5 ? "met" : "missed");
-  std::printf("the listing alone: its bare requests %.0f µs · ours %.0f µs (%.2f×)\n", median_us(bare_list),
-              median_us(listing), median_us(listing) / median_us(bare_list));
+  std::printf("the listing alone: its bare requests %.0f µs · ours %.0f µs (ratio %.2f×, no goal of its own)\n",
+              median_us(bare_list), median_us(listing), median_us(listing) / median_us(bare_list));
   shop->reset();
   reads.clear();
   kill(other, SIGKILL);
