@@ -4,7 +4,7 @@ BUILD ?= build
 RELEASE ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test lint release run smoke fuzz bench bench-idle bench-startup bench-call bench-voice-engines bench-mouth-ear bench-video bench-capture bench-screen-encoder shots settings-index clean
+.PHONY: setup build test lint release run smoke fuzz bench bench-build bench-idle bench-startup bench-call bench-voice-engines bench-mouth-ear bench-video bench-capture bench-screen-encoder shots settings-index clean
 
 setup:
 	tools/setup.sh
@@ -42,6 +42,12 @@ bench: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target benches
 	tools/run-bench.sh build-bench
+
+# Every bench compiled in the release tree, reusing the program's objects, and none run: CI builds
+# them once so that none rots unseen.
+bench-build: release
+	cmake -S . -B $(RELEASE) -DQUORIN_BENCH=ON
+	cmake --build $(RELEASE) -j $(JOBS) --target benches
 
 # Idle CPU of the program with each window showing, beside a plain engine page before and after it
 # signs in, each at rest; three alternating runs (about 25 minutes).

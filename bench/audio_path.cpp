@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "api/audio/audio_frame.h"
+#include "bench/ratio_goals.h"
 #include "modules/audio_mixer/audio_mixer_impl.h"
 #include "rtc_glue/src/audio_processing.h"
 #include "rtc_glue/src/gain_mixer.h"
@@ -157,4 +158,4 @@ BENCHMARK(PlayoutOfEightTracks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_goals::run(argc, argv, {{"CapturePathBesideBare", 1.3}}); }

@@ -1,8 +1,8 @@
 // Per 1080p frame, side by side in one run: the whole capture path (an XShm read of the X screen,
-// our BT.709 NV12 conversion into the page's message, its send), with each stage's median, beside a
-// floor (a bare XShm read of the root and libyuv's ARGBToNV12 straight from the shared image), and
-// our conversion alone beside libyuv's bare ARGBToNV12 (BT.601) of the same frames. Goals: each at
-// most 1.2 times its baseline. Needs an X display of at least 1920 × 1080.
+// our BT.709 NV12 conversion into the page's message, reused once the page has read it, its send), with each stage's
+// median, beside a floor (a bare XShm read of the root and libyuv's ARGBToNV12 straight from the shared image), and our
+// conversion alone beside libyuv's bare ARGBToNV12 (BT.601) of the same frames. Goals: the whole path at most 1.1 times
+// its floor, the conversion at most 1.2 times libyuv's. Needs an X display of at least 1920 × 1080.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +13,7 @@
 
 #include "bench/frame_timing.h"
 #include "platform/capture/x11.h"
+#include "platform/shell/spent_bytes.h"
 #include "src/screen_capture/delivery.h"
 
 // X's headers last: their macros (Status, None) would break ours.
@@ -59,8 +60,11 @@ int main() {
   screen_capture::CaptureStats stats(false);
   screen_capture::FrameBridge bridge{capture::clock::now(), queue, std::make_shared<std::atomic<bool>>(false),
                                      [&](shell::Bytes message) {
+                                       // The page takes each frame at once, and its read hands the bytes back.
                                        queue->parsed.store(queue->sent.load());
-                                       return !message.empty();
+                                       const bool taken = !message.empty();
+                                       shell::give_back(std::move(message));
+                                       return taken;
                                      }};
 
   std::vector<double> whole, floor, ours, bare;
@@ -69,6 +73,9 @@ int main() {
   auto root =
       std::make_unique<bench_shm::ShmRead>(display, DefaultRootWindow(display), 0, 0, k1080.width, k1080.height);
   std::vector<std::uint8_t> nv12(capture::payload_size(k1080, capture::PixelFormat::nv12));
+  // The floor's own output, last written a round before as the path's reused message is: written
+  // just before by the conversions below, it would sit in the caches and flatter the floor.
+  std::vector<std::uint8_t> floor_nv12(nv12.size());
   for (int round = 0; round < kRounds; ++round) {
     std::optional<capture::Frame> frame;
     double read_us = 0;
@@ -96,8 +103,8 @@ int main() {
     const double shm_us = time_us([&] { root->read(); });
     floor.push_back(shm_us + time_us([&] {
                       libyuv::ARGBToNV12(reinterpret_cast<const std::uint8_t*>(root->image->data),
-                                         root->image->bytes_per_line, nv12.data(), 1920, nv12.data() + 1920 * 1080,
-                                         1920, 1920, 1080);
+                                         root->image->bytes_per_line, floor_nv12.data(), 1920,
+                                         floor_nv12.data() + 1920 * 1080, 1920, 1920, 1080);
                     }));
     stages[4].push_back(shm_us);
     bare.push_back(time_us([&] {
@@ -110,8 +117,9 @@ int main() {
   const double convert_ratio = median_us(ours) / base;
   std::printf(
       "1080p frame, median of %d: libyuv ARGBToNV12 %.0f µs · our BT.709 conversion %.0f µs (%.2f×, goal "
-      "≤ 1.2×) · floor (bare XShm read and ARGBToNV12) %.0f µs · whole path %.0f µs (%.2f×, goal ≤ 1.2×)\n",
-      kRounds, base, median_us(ours), convert_ratio, median_us(floor), median_us(whole), path_ratio);
+      "≤ 1.2×: %s) · floor (bare XShm read and ARGBToNV12) %.0f µs · whole path %.0f µs (%.2f×, goal ≤ 1.1×: %s)\n",
+      kRounds, base, median_us(ours), convert_ratio, convert_ratio <= 1.2 ? "met" : "missed", median_us(floor),
+      median_us(whole), path_ratio, path_ratio <= 1.1 ? "met" : "missed");
   std::printf(
       "whole path's stages: read %.0f µs (the floor's bare XShm read %.0f µs), message %.0f µs, conversion %.0f µs, "
       "send %.0f µs\n",
@@ -119,5 +127,5 @@ int main() {
   root.reset();
   XRRDeleteMonitor(display, DefaultRootWindow(display), *monitor);
   XCloseDisplay(display);
-  return path_ratio <= 1.2 && convert_ratio <= 1.2 ? 0 : 1;
+  return path_ratio <= 1.1 && convert_ratio <= 1.2 ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 // The source picker's refresh, side by side in one run: the source list plus eight pictures at 320
-// pixels from the workshop (its grabbers open, as while the picker stays open), against bare reads
-// of the same eight sources (XShm of the monitor, XShm of each window's XComposite pixmap) and a bare
-// libyuv ARGBScale of each to its fitted size. Goal: the picker at most 1.5 times the baseline.
-// Needs an X display of at least 1920 × 1080.
+// pixels from the workshop (its grabbers open, as while the picker stays open), against the same work
+// done bare: the list's X requests (the monitors, the tree, each window's attributes and the
+// properties the list reads) with each owner's name from /proc, then XShm reads of the same eight
+// sources (the monitor, each window's XComposite pixmap) and a bare libyuv ARGBScale of each to its
+// fitted size. The listing alone is shown beside its bare requests too. Goal: the picker's refresh at
+// most 1.5 times the bare one. Needs an X display of at least 1920 × 1080.
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <csignal>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -41,6 +45,46 @@ using bench_timing::time_us;
 constexpr int kRounds = 60;
 constexpr int kWindows = 7;
 constexpr std::uint32_t kSide = 320;
+
+// What the list asks of X and of /proc, with nothing around it: the monitors, the top-level
+// windows, and each one's attributes, state, desktop, type, title, owner and icon; true when it found
+// all `windows`.
+bool bare_listing(Display* display, std::size_t windows) {
+  const Window root = DefaultRootWindow(display);
+  int monitors = 0;
+  if (XRRMonitorInfo* found = XRRGetMonitors(display, root, True, &monitors)) XRRFreeMonitors(found);
+  Window root_back = None, parent = None;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, root, &root_back, &parent, &children, &count) == 0) return false;
+  const char* names[] = {"WM_STATE",     "_NET_WM_STATE", "_NET_WM_DESKTOP", "_NET_WM_WINDOW_TYPE",
+                         "_NET_WM_NAME", "_NET_WM_PID",   "_NET_WM_ICON"};
+  std::size_t listed = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, children[i], &attributes) == 0) continue;
+    unsigned long pid = 0;
+    for (const char* name : names) {
+      Atom type = None;
+      int format = 0;
+      unsigned long items = 0, after = 0;
+      unsigned char* data = nullptr;
+      XGetWindowProperty(display, children[i], XInternAtom(display, name, False), 0, 1L << 20, False, AnyPropertyType,
+                         &type, &format, &items, &after, &data);
+      if (data && format == 32 && items > 0 && std::string_view(name) == "_NET_WM_PID")
+        pid = *reinterpret_cast<unsigned long*>(data);
+      if (data) XFree(data);
+    }
+    if (pid != 0) {
+      std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+      std::string owner;
+      std::getline(comm, owner);
+      ++listed;
+    }
+  }
+  if (children) XFree(children);
+  return listed == windows;
+}
 
 }  // namespace
 
@@ -101,17 +145,26 @@ int main() {
   }
   XSync(display, False);
 
-  std::vector<double> picker, bare;
+  std::vector<double> picker, bare, listing, bare_list;
   std::vector<std::uint8_t> scaled(kSide * kSide * 4);
   for (int round = 0; round < kRounds; ++round) {
     std::this_thread::sleep_for(std::chrono::milliseconds(40));  // a frame is ready in every grabber
+    double list_us = 0;
     picker.push_back(time_us([&] {
-      auto sources = screen_capture::list_sources(*desktop, static_cast<std::uint32_t>(getpid()));
+      std::expected<std::vector<records::ScreenSource>, std::string> sources;
+      list_us =
+          time_us([&] { sources = screen_capture::list_sources(*desktop, static_cast<std::uint32_t>(getpid())); });
       auto shots = screen_capture::request_shots(**shop, ids, kSide);
       if (!sources || shots.size() != ids.size()) std::fprintf(stderr, "round %d came short\n", round);
       screen_capture::return_shots(**shop, std::move(shots));  // as the command does once it has sent them
     }));
+    listing.push_back(list_us);
+    double bare_list_us = 0;
     bare.push_back(time_us([&] {
+      bare_list_us = time_us([&] {
+        if (!bare_listing(display, windows.size()))
+          std::fprintf(stderr, "round %d: the bare listing came short\n", round);
+      });
       for (auto& read : reads) {
         read->read();
         const auto fit = screen_capture::fit_size(static_cast<std::uint32_t>(read->image->width),
@@ -121,13 +174,16 @@ int main() {
                           static_cast<int>(fit.width), static_cast<int>(fit.height), libyuv::kFilterBox);
       }
     }));
+    bare_list.push_back(bare_list_us);
   }
   const double base = median_us(bare);
   const double ratio = median_us(picker) / base;
   std::printf(
-      "picker refresh (list + 8 pictures at %u), median of %d: bare reads and scaling %.0f µs · ours %.0f µs "
-      "(%.2f×, goal ≤ 1.5×)\n",
-      kSide, kRounds, base, median_us(picker), ratio);
+      "picker refresh (list + 8 pictures at %u), median of %d: the same work bare %.0f µs · ours %.0f µs "
+      "(%.2f×, goal ≤ 1.5×: %s)\n",
+      kSide, kRounds, base, median_us(picker), ratio, ratio <= 1.5 ? "met" : "missed");
+  std::printf("the listing alone: its bare requests %.0f µs · ours %.0f µs (ratio %.2f×, no goal of its own)\n",
+              median_us(bare_list), median_us(listing), median_us(listing) / median_us(bare_list));
   shop->reset();
   reads.clear();
   kill(other, SIGKILL);

@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "bench/ratio_goals.h"
 #include "platform/audio_devices/pulse_process_loopback.h"
 #include "src/screen_capture/gate.h"
 #include "src/screen_sound/start_wait.h"
@@ -78,4 +79,4 @@ BENCHMARK(ScreenSoundWholeOutputVsBareMonitor)->Unit(benchmark::kSecond)->Iterat
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_goals::run(argc, argv, {{"ScreenSoundWholeOutputVsBareMonitor", 1.2}}); }

@@ -262,7 +262,9 @@ Outcome run_capture(RunArgs& args, bool& made_progress) {
         if (output.mip > 1) {
           stats.downscaled.fetch_add(1);
           const auto level = capture::mip_level(frame, output.mip);
-          std::copy_n(level.begin(), std::min(level.size(), payload.size()), payload.begin());
+          const auto copied = std::min(level.size(), payload.size());
+          std::copy_n(level.begin(), copied, payload.begin());
+          std::fill(payload.begin() + static_cast<std::ptrdiff_t>(copied), payload.end(), std::uint8_t{0});
         } else {
           capture::pack_rows(frame.pixels.data(), frame.pitch, output.size, payload.data());
         }

@@ -1,6 +1,7 @@
 #include "src/screen_capture/delivery.h"
 
 #include "base/log.h"
+#include "platform/shell/spent_bytes.h"
 
 namespace quorin::screen_capture {
 
@@ -20,7 +21,7 @@ FrameSink to_page(shell::PageChannel channel) {
   return [channel = std::move(channel)](shell::Bytes message) { return channel.push(std::move(message)).has_value(); };
 }
 
-shell::Bytes frame_message(std::size_t payload_bytes) { return shell::Bytes(kHeaderBytes + payload_bytes); }
+shell::Bytes frame_message(std::size_t payload_bytes) { return shell::reused_bytes(kHeaderBytes + payload_bytes); }
 
 std::span<std::uint8_t> payload_of(shell::Bytes& message) { return std::span(message).subspan(kHeaderBytes); }
 

@@ -39,7 +39,8 @@ struct FrameBridge {
 };
 
 // A frame's message before its header: the header's room, then `payload_bytes` for the caller to
-// fill, so the payload is written once, in place.
+// fill, so the payload is written once, in place. Its bytes may be an earlier message's, handed
+// back after the page read it: the caller writes over all of them.
 shell::Bytes frame_message(std::size_t payload_bytes);
 std::span<std::uint8_t> payload_of(shell::Bytes& message);
 

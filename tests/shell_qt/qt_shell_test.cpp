@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/shell/qt/held_messages.h"
+#include "platform/shell/spent_bytes.h"
 #include "platform/shell/qt/qt_shell.h"
 #include "src/lib/commands/reply.h"
 
@@ -435,6 +436,7 @@ TEST(QtShell, AChannelArgumentCarriesNativeMessagesToThePageInOrder) {
 
 TEST(QtShell, BinaryMessagesOfSeveralMegabytesArriveWholeBetweenTheirRecordsAndAreFreed) {
   ASSERT_TRUE(wait_for("ran"));
+  (void)reused_bytes(frame_sizes[1]);  // a taker of that size, as a capture is of its frames'
   in_page(R"js({
     const seen = [];
     const fingerprint = (buffer) => {
@@ -472,6 +474,14 @@ TEST(QtShell, BinaryMessagesOfSeveralMegabytesArriveWholeBetweenTheirRecordsAndA
   expected.push_back(Json{{"n", frame_sizes.size()}});
   EXPECT_EQ(observed().get("frames")["seen"], expected);
   EXPECT_EQ(shared_shell().held_channel_bytes("main"), 0u);
+  // Once the page has read a message its bytes come back whole, for the next message of its size.
+  Bytes back;
+  EXPECT_TRUE(shared_shell().spin_until(
+      [&] {
+        back = reused_bytes(frame_sizes[1]);
+        return back == pattern(frame_sizes[1], 1);
+      },
+      page_limit));
   ASSERT_TRUE(wait_for("foreign-keys"));
   const auto probed = observed().get("foreign-keys");
   EXPECT_EQ(probed["statuses"], (Json{"failed", "failed", "failed", "failed"}));

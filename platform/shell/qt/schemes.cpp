@@ -10,6 +10,7 @@
 
 #include "platform/shell/policy_meta.h"
 #include "platform/shell/qt/host.h"
+#include "platform/shell/spent_bytes.h"
 
 namespace quorin::shell::qt {
 
@@ -30,6 +31,8 @@ bool reads(const QWebEngineUrlRequestJob* job) {
 class HeldBody final : public QIODevice {
  public:
   HeldBody(Bytes bytes, QObject* parent) : QIODevice(parent), bytes_(std::move(bytes)) { open(ReadOnly | Unbuffered); }
+  // The page has its copy: the next message of this size is written over these bytes.
+  ~HeldBody() override { give_back(std::move(bytes_)); }
   bool isSequential() const override { return false; }
   qint64 size() const override { return static_cast<qint64>(bytes_.size()); }
 
