@@ -1,11 +1,12 @@
 // A voice call on the page's own engine beside a bare livekit-client page in the same local media
 // room, measured side by side in one run, in alternating rounds:
 // - join: from the click on the voice row (the bare page: from its start) until the room reports
-//   the person's microphone arriving; goal: the page's median at most 1.3 x the bare one;
+//   the person's microphone arriving; goal: at most 1.3 x the bare page;
 // - CPU: the browser's processes over a call with one other person playing a tone; goal: at most
-//   1.15 x the bare page's over the same time. With a second web root (an earlier build, served by a
-//   stand-in of its own on the same room) its call is measured in the same rounds, beside both;
-//   CPU_ROUNDS rounds rotate which side goes first, and the medians are compared.
+//   1.15 x the bare page's over the same time.
+// With a second web root (an earlier build, served by a stand-in of its own on the same room) it is
+// measured in the same rounds, beside both. Rounds rotate which side goes first; each pair is judged
+// on the median of its round-by-round ratios, so a slow stretch of the machine counts on both sides.
 import { mkdtemp, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -48,20 +49,15 @@ try {
     await tab.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
     await tab.locator('.channel-row .channel-name', { hasText: 'Гостиная' }).waitFor();
   };
-  await openChannel(page, service.origin);
   // The click is the page's own, so the driver's waits for the element stay out of the figure.
   const clickLoungeOn = (tab) =>
     tab.evaluate(() => {
       const row = [...document.querySelectorAll('.channel-row')].find((item) => item.querySelector('.channel-name')?.textContent?.trim() === 'Гостиная');
       row?.querySelector('.channel')?.click();
     });
-  const clickLounge = () => clickLoungeOn(page);
   const leaveOn = (tab) => tab.evaluate(() => window.__quoval.voice.useVoice.getState().leave({ by: 'button' }));
-  const leave = () => leaveOn(page);
 
   const bare = await context.newPage();
-  await bare.goto(bareOrigin);
-  await bare.waitForFunction(() => typeof window.LivekitClient === 'object');
   let bareRound = 0;
   const bareJoin = async () => {
     bareRound += 1;
@@ -75,47 +71,29 @@ try {
     await gone(identity);
   };
 
-  // The first join loads the engine's chunk; it is measured too, but the rounds after it decide.
-  const ours = [];
-  const phases = [];
-  const connected = [];
-  const theirs = [];
-  for (let round = 0; round < ROUNDS; round += 1) {
-    const started = performance.now();
-    await clickLounge();
-    await page.waitForFunction(() => window.__quoval.voice.useVoice.getState().connected, null, { polling: 10 });
-    const connectedAt = performance.now() - started;
-    await micArrives(ALICE);
-    ours.push(performance.now() - started);
-    connected.push(connectedAt);
-    phases.push(await page.evaluate(() => window.__quoval.voice.useVoice.getState().joinPhases.map((phase) => `${phase.name} ${phase.ms}`).join(', ')));
-    await leave();
-    await gone(ALICE);
-    const { ms, identity } = await bareJoin();
-    theirs.push(ms);
-    await bareLeave(identity);
-    // Joins are rate limited per person; the pause keeps the rounds below the limit.
-    await sleep(2200);
-  }
-  const joinRatio = median(ours) / median(theirs);
-  console.log(`join (click to microphone published): page median ${median(ours).toFixed(0)} ms, bare livekit-client ${median(theirs).toFixed(0)} ms, ratio ${joinRatio.toFixed(2)} (goal <= 1.30)`);
-  console.log(`  page rounds ${ours.map((ms) => ms.toFixed(0)).join(' ')}; bare rounds ${theirs.map((ms) => ms.toFixed(0)).join(' ')}`);
-  console.log(`  page phases: ${phases.join(' | ')}; store connected after ${connected.map((ms) => ms.toFixed(0)).join(' ')} ms`);
-
-  // CPU of a call: each side alone in the room with the tone player, for the same time, as the CPU
-  // time of every process of this browser; the sides not in the call are blank pages meanwhile.
-  await page.goto('about:blank');
-  await bare.goto('about:blank');
   const pageSide = (name, tab, origin) => ({
     name,
     // The stand-ins share one host's cookies, so a turn signs in again when the other's sign-in
-    // replaced its session; before the window opens.
-    async start() {
+    // replaced its session; before anything is timed.
+    async open() {
       await tab.goto(`${origin}/channels/${GUILD}/${GENERAL}`);
       const form = tab.getByRole('button', { name: 'Войти по почте' });
       await tab.locator('main[data-app="quorin"][data-gateway="up"]').or(form).first().waitFor();
       if (await form.isVisible()) await signIn(context, origin, tab);
       await openChannel(tab, origin);
+    },
+    async join() {
+      const started = performance.now();
+      await clickLoungeOn(tab);
+      await tab.waitForFunction(() => window.__quoval.voice.useVoice.getState().connected, null, { polling: 10 });
+      const connectedAt = performance.now() - started;
+      await micArrives(ALICE);
+      const ms = performance.now() - started;
+      const phases = await tab.evaluate(() => window.__quoval.voice.useVoice.getState().joinPhases.map((phase) => `${phase.name} ${phase.ms}`).join(', '));
+      return { ms, note: `${phases}; connected after ${connectedAt.toFixed(0)} ms` };
+    },
+    async start() {
+      await this.open();
       await clickLoungeOn(tab);
       await micArrives(ALICE);
     },
@@ -131,9 +109,17 @@ try {
     pageSide('page', page, service.origin),
     {
       name: 'bare livekit-client',
-      async start() {
+      async open() {
         await bare.goto(bareOrigin);
         await bare.waitForFunction(() => typeof window.LivekitClient === 'object');
+      },
+      async join() {
+        const { ms, identity } = await bareJoin();
+        bareIdentity = identity;
+        return { ms, note: '' };
+      },
+      async start() {
+        await this.open();
         ({ identity: bareIdentity } = await bareJoin());
       },
       async stop() {
@@ -146,6 +132,39 @@ try {
     const earlier = await serveAlso(earlierRoot);
     sides.splice(1, 0, pageSide('earlier build', await context.newPage(), earlier.origin));
   }
+  const BARE = 'bare livekit-client';
+  const pairs = sides.filter((side) => side.name !== BARE).flatMap((side) => [[side.name, BARE], ...(side.name === 'page' && earlierRoot ? [['page', 'earlier build']] : [])]);
+  /** The medians, by side, of whole runs, and of each pair's ratio taken round by round. */
+  const judge = (label, runs, goal) => {
+    for (const { name } of sides) console.log(`  ${name}: median ${median(runs.get(name)).toFixed(2)}; rounds ${runs.get(name).map((v) => v.toFixed(2)).join(' ')}`);
+    const ratios = new Map();
+    for (const [a, b] of pairs) {
+      const each = runs.get(a).map((value, round) => value / runs.get(b)[round]);
+      const ratio = median(each);
+      ratios.set(`${a}/${b}`, ratio);
+      const spread = `${Math.min(...each).toFixed(2)}-${Math.max(...each).toFixed(2)}`;
+      console.log(`  ${label} ${a} to ${b}: median of round ratios ${ratio.toFixed(2)} (spread ${spread})${b === BARE ? ` (goal <= ${goal.toFixed(2)}, ${ratio <= goal ? 'met' : 'NOT met'})` : ''}`);
+    }
+    return ratios.get(`page/${BARE}`);
+  };
+
+  // Joins in rounds, each side once a round in rotating order; every turn opens its page afresh.
+  const joins = new Map(sides.map((side) => [side.name, []]));
+  for (let round = 0; round < ROUNDS; round += 1) {
+    for (let turn = 0; turn < sides.length; turn += 1) {
+      const side = sides[(turn + round) % sides.length];
+      await side.open();
+      const { ms, note } = await side.join();
+      joins.get(side.name).push(ms);
+      if (note) console.log(`  round ${round + 1}, ${side.name}: ${ms.toFixed(0)} ms (${note})`);
+      await side.stop();
+    }
+  }
+  console.log('join (click to microphone published), ms:');
+  const joinRatio = judge('join', joins, 1.3);
+
+  // CPU of a call: each side alone in the room with the tone player, for the same time, as the CPU
+  // time of every process of this browser; the sides not in the call are blank pages meanwhile.
   // The pages' warnings during a window, counted by line: a microphone path that fell back under
   // load or a heal that rebuilt a stream makes that window's figure one of another call.
   let warnings = null;
@@ -173,16 +192,12 @@ try {
     }
   }
   const medianOf = (name, pick) => median(cpu.get(name).map(pick));
-  const bareCpu = medianOf('bare livekit-client', (run) => run.total);
-  console.log(`call CPU over ${CALL_SECONDS} s (all browser processes), median of ${CPU_ROUNDS} rotating round(s):`);
+  console.log(`call CPU over ${CALL_SECONDS} s (all browser processes), ${CPU_ROUNDS} rotating round(s), CPU-s/s:`);
+  const cpuRatio = judge('call CPU', new Map([...cpu].map(([name, runs]) => [name, runs.map((run) => run.total / CALL_SECONDS)])), 1.15);
   for (const { name } of sides) {
-    const total = medianOf(name, (run) => run.total);
     const kinds = [...new Set(cpu.get(name).flatMap((run) => Object.keys(run.kinds)))].map((kind) => [kind, medianOf(name, (run) => run.kinds[kind] ?? 0)]).sort((a, b) => b[1] - a[1]);
-    console.log(`  ${name}: ${total.toFixed(2)} s (${(total / CALL_SECONDS).toFixed(3)} CPU-s/s), ratio to bare ${(total / bareCpu).toFixed(2)}; rounds ${cpu.get(name).map((run) => run.total.toFixed(2)).join(' ')}`);
-    console.log(`    by process: ${kinds.map(([kind, seconds]) => `${kind} ${(seconds / CALL_SECONDS).toFixed(3)}`).join(', ')}`);
+    console.log(`    ${name} by process: ${kinds.map(([kind, seconds]) => `${kind} ${(seconds / CALL_SECONDS).toFixed(3)}`).join(', ')}`);
   }
-  const cpuRatio = medianOf('page', (run) => run.total) / bareCpu;
-  console.log(`call CPU ratio, page to bare livekit-client: ${cpuRatio.toFixed(2)} (goal <= 1.15)`);
   process.exitCode = joinRatio <= 1.3 && cpuRatio <= 1.15 ? 0 : 1;
 } finally {
   await close();

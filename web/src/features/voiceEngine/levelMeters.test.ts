@@ -96,7 +96,7 @@ describe('the level meters', () => {
     expect(changes).toBe(2);
   });
 
-  it('reads at most every 32 ms however often frames come', () => {
+  it('reads every 32 ms, between reads keeping the last level', () => {
     meters.attachLocal('me', track());
     level.value = 0.1;
     frameAfter(TICK_MS);
@@ -108,33 +108,38 @@ describe('the level meters', () => {
     expect(meters.localLevel()).toBeCloseTo(0.5, 1);
   });
 
-  it('asks for no frame between reads, and for the next one once it is due', () => {
+  it('asks for a frame only to tell a speaking change, and tells it on that frame', () => {
     meters.attach('anna', track());
-    frameAfter(TICK_MS);
+    vi.advanceTimersByTime(TICK_MS * 10);
     expect(frames).toEqual([]);
-    vi.advanceTimersByTime(TICK_MS - 1);
-    expect(frames).toHaveLength(0);
-    vi.advanceTimersByTime(1);
-    expect(frames).toHaveLength(1);
     level.value = 0.1;
-    frameAfter(0);
+    vi.advanceTimersByTime(TICK_MS);
     expect(meters.isSpeaking('anna')).toBe(true);
+    expect(frames).toHaveLength(1);
+    expect(changes).toBe(0);
+    vi.advanceTimersByTime(TICK_MS * 5);
+    expect(frames).toHaveLength(1);
+    frameAfter(0);
+    expect(changes).toBe(1);
+    vi.advanceTimersByTime(TICK_MS * 5);
     expect(frames).toEqual([]);
   });
 
-  it('a frame that comes before the read is due waits for it without asking for more frames', () => {
+  it.each([
+    ['the page hides', (m: LevelMeters) => m.setHidden(true)],
+    ['the last meter goes', (m: LevelMeters) => m.detach('anna')],
+  ])('a change still untold when %s is told then', (_name, end) => {
     meters.attach('anna', track());
-    frameAfter(TICK_MS);
-    meters.setHidden(true);
-    meters.setHidden(false);
     level.value = 0.1;
-    frameAfter(5);
+    frameAfter(TICK_MS);
+    expect(changes).toBe(1);
+    level.value = 0;
+    vi.advanceTimersByTime(400);
     expect(meters.isSpeaking('anna')).toBe(false);
+    expect(frames).toHaveLength(1);
+    end(meters);
+    expect(changes).toBe(2);
     expect(frames).toEqual([]);
-    vi.advanceTimersByTime(TICK_MS - 6);
-    expect(frames).toHaveLength(0);
-    frameAfter(1);
-    expect(meters.isSpeaking('anna')).toBe(true);
   });
 
   it('a hidden page stops the loop, disconnects the analysers and clears speaking; showing it builds them again', () => {

@@ -1,9 +1,8 @@
-// The call's level meters: an analyser on every played microphone and on our own, read on
-// animation frames while the page is visible. Our own needs no analyser while a processing chain of
-// ours measures it. The levels mark who speaks; a change of any speaking flag is told once. A hidden
-// page keeps its analysers disconnected and nobody speaking by meter. Between reads no frame is
-// asked for: each asked-for frame makes the page draw one, and the meters draw nothing themselves,
-// so the next frame is asked for only once the next read is due.
+// The call's level meters: an analyser on every played microphone and on our own, read every 32 ms
+// while the page is visible. Our own needs no analyser while a processing chain of ours measures it.
+// The levels mark who speaks; a change of any speaking flag is told once, on the next animation
+// frame. Reads ask for no frame: a frame is asked for only when a flag changed and the page has
+// something to draw. A hidden page keeps its analysers disconnected and nobody speaking by meter.
 import type { MicLevelKind } from '../../store/voice';
 import type { MicMeters } from './micProcessor';
 import { rmsOfBytes, SpeakingFlags } from './speakingFlags';
@@ -38,6 +37,7 @@ export class LevelMeters {
   private readonly flags = new SpeakingFlags();
   private readonly levels = new Map<string, number>();
   private hidden = typeof document !== 'undefined' && document.hidden;
+  /** The frame asked for to tell a speaking change. */
   private raf: number | null = null;
   private wait: Timer | null = null;
   private lastTickAt = -Infinity;
@@ -68,8 +68,8 @@ export class LevelMeters {
     this.meters.delete(identity);
     this.levels.delete(identity);
     this.unhook(meter);
-    if (!this.meterWanted()) this.stopLoop();
-    if (this.flags.forget(identity)) this.deps.onSpeakingChange();
+    const untold = !this.meterWanted() && this.stopLoop();
+    if (this.flags.forget(identity) || untold) this.deps.onSpeakingChange();
   }
 
   /** Our own microphone: measured by the chain when one of ours runs, else by an analyser. */
@@ -90,7 +90,7 @@ export class LevelMeters {
   /** Our own level of `kind` while the meters run, from the chain or else the analyser's one level; else 0. */
   localLevel(kind: MicLevelKind = 'output'): number {
     const meter = this.localIdentity === null ? undefined : this.meters.get(this.localIdentity);
-    if ((this.raf === null && this.wait === null) || !meter) return 0;
+    if (this.wait === null || !meter) return 0;
     if (meter.chain) return meter.chain[kind]();
     return this.levels.get(this.localIdentity as string) ?? 0;
   }
@@ -103,10 +103,10 @@ export class LevelMeters {
     if (hidden === this.hidden) return;
     this.hidden = hidden;
     if (hidden) {
-      this.stopLoop();
+      const untold = this.stopLoop();
       for (const meter of this.meters.values()) this.unhook(meter);
       this.levels.clear();
-      if (this.flags.clear()) this.deps.onSpeakingChange();
+      if (this.flags.clear() || untold) this.deps.onSpeakingChange();
       return;
     }
     for (const meter of this.meters.values()) this.build(meter);
@@ -122,21 +122,20 @@ export class LevelMeters {
   }
 
   ensureLoop(): void {
-    if (this.raf !== null || this.wait !== null || !this.meterWanted()) return;
-    this.raf = this.frame(this.step);
+    if (this.wait !== null || !this.meterWanted()) return;
+    this.wait = setTimeout(this.step, Math.max(0, this.lastTickAt + TICK_MS - this.now()));
   }
 
   private readonly step = () => {
-    this.raf = null;
+    this.wait = null;
     if (!this.meterWanted()) return;
     this.tick();
-    this.wait = setTimeout(
-      () => {
-        this.wait = null;
-        this.ensureLoop();
-      },
-      Math.max(0, this.lastTickAt + TICK_MS - this.now()),
-    );
+    this.ensureLoop();
+  };
+
+  private readonly tell = () => {
+    this.raf = null;
+    this.deps.onSpeakingChange();
   };
 
   tick(): void {
@@ -150,7 +149,7 @@ export class LevelMeters {
       this.levels.set(identity, level);
       if (this.flags.observe(identity, level, now)) changed = true;
     }
-    if (changed) this.deps.onSpeakingChange();
+    if (changed && this.raf === null) this.raf = this.frame(this.tell);
   }
 
   close(): void {
@@ -167,11 +166,14 @@ export class LevelMeters {
     return meter.track.readyState === 'live' ? rmsOfBytes(meter.bytes) : 0;
   }
 
-  private stopLoop(): void {
+  /** Stops reading; answers whether a speaking change was still to be told. */
+  private stopLoop(): boolean {
+    const untold = this.raf !== null;
     if (this.raf !== null) this.cancelFrame(this.raf);
     if (this.wait !== null) clearTimeout(this.wait);
     this.raf = null;
     this.wait = null;
+    return untold;
   }
 
   private build(meter: Meter): void {

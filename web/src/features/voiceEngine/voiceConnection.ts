@@ -514,6 +514,10 @@ export class VoiceConnection implements VoiceRoom {
     // The native engine captures the microphone itself; the page leg takes none.
     this.joiningCapture = native ? Promise.resolve(null) : capture();
     if (!native) void this.processing.готовитьDeepFilterКВходу(this.joiningCapture);
+    // The chain is built on the capture while the room connects, not after it.
+    const prepared = this.joiningCapture.then((track) => (track && !this.closed ? this.processing.prepareInitial(track) : false));
+    // A join that fails stops the capture, and its processing with it, without waiting for it.
+    void prepared.catch(() => undefined);
     try {
       await this.room.connect(url, token, { peerConnectionTimeout: 30_000, websocketTimeout: 30_000 });
     } catch (error) {
@@ -529,7 +533,8 @@ export class VoiceConnection implements VoiceRoom {
       await this.finishConnect();
       return;
     }
-    let track = await this.joiningCapture;
+    const first = await this.joiningCapture;
+    let track = first;
     if (!track && !this.closed) {
       captureError = null;
       track = await capture();
@@ -541,7 +546,7 @@ export class VoiceConnection implements VoiceRoom {
     }
     if (track) {
       try {
-        await this.publishMic(track);
+        await this.publishMic(track, track === first ? prepared : undefined);
       } catch (error) {
         track.stop();
         if (this.preEstablishDrop?.reason === DisconnectReason.PARTICIPANT_REMOVED) throw new СнятСКомнатыПриВходе();
@@ -922,8 +927,9 @@ export class VoiceConnection implements VoiceRoom {
     return track;
   }
 
-  private async publishMic(track: LocalAudioTrack): Promise<void> {
-    if (!(await this.processing.prepareInitial(track))) throw new Error('микрофон без обработки не отправляется');
+  /** `prepared`: the joining capture's processing, already under way. */
+  private async publishMic(track: LocalAudioTrack, prepared?: Promise<boolean>): Promise<void> {
+    if (!(await (prepared ?? this.processing.prepareInitial(track)))) throw new Error('микрофон без обработки не отправляется');
     if (this.closed) throw new Error('voice-connection-closed');
     const dtx = dtxWanted(this.dtxAllowed, this.lastGate.gateOpen, captureEchoActive(rawCapture(track)));
     await within(this.room.localParticipant.publishTrack(track, { source: Track.Source.Microphone, dtx, red: true, audioPreset: SPEECH }), STAGE_LIMIT_MS, 'публикация микрофона');

@@ -4,7 +4,7 @@
 import { EchoDetector, type EchoHeard } from './echoDetector';
 import { echoMode } from './echoMode';
 import { rememberEchoHeard } from './echoPaths';
-import { disconnectNode, pulledNode, START_ATTEMPTS, StartAttempts } from './workletStarts';
+import { disconnectNode, START_ATTEMPTS, WorkletStarts } from './workletStarts';
 
 const RECHECK_EVERY = 8;
 
@@ -36,11 +36,12 @@ interface Running {
 
 export class EchoGuard {
   private running: Running | null = null;
-  private starting = false;
   private heardOn: MediaStreamTrack | null = null;
-  private readonly attempts = new StartAttempts();
+  private readonly starts: WorkletStarts;
 
-  constructor(private readonly deps: EchoGuardDeps) {}
+  constructor(private readonly deps: EchoGuardDeps) {
+    this.starts = new WorkletStarts(() => deps.now());
+  }
 
   /** One pass of the guard: stop, start or update it as the call stands now. */
   run(): void {
@@ -82,29 +83,21 @@ export class EchoGuard {
   }
 
   private async start(context: AudioContext): Promise<void> {
-    if (this.starting) return;
-    if (!this.attempts.mayStart(context, this.deps.now())) return;
-    this.starting = true;
-    try {
-      await this.deps.loadWorklet(context, this.deps.workletUrl);
-      const factor = Math.round(context.sampleRate / 4000);
-      const options = { numberOfInputs: 2, numberOfOutputs: 1, channelCount: 1, channelCountMode: 'explicit' as const, processorOptions: { factor } };
-      const { node, zero } = pulledNode(context, 'quoval-echo-watch', options);
-      const running: Running = { context, node, zero, sources: new Map(), detector: new EchoDetector(context.sampleRate / factor), undecided: 0 };
-      node.port.onmessage = (event: MessageEvent) => this.onBatch(running, event.data);
-      if (this.deps.context() !== context) {
-        disconnectNode(node);
-        return;
-      }
-      this.running = running;
-      this.attempts.succeeded();
-    } catch (error) {
-      const attempts = this.attempts.failed(context, this.deps.now());
-      console.warn(`[голос] сторож эха не встал (попытка ${attempts} из ${START_ATTEMPTS})`, error);
-      return;
-    } finally {
-      this.starting = false;
-    }
+    const factor = Math.round(context.sampleRate / 4000);
+    const running = await this.starts.start(context, {
+      load: () => this.deps.loadWorklet(context, this.deps.workletUrl),
+      name: 'quoval-echo-watch',
+      options: { numberOfInputs: 2, numberOfOutputs: 1, channelCount: 1, channelCountMode: 'explicit', processorOptions: { factor } },
+      build: ({ node, zero }) => {
+        const started: Running = { context, node, zero, sources: new Map(), detector: new EchoDetector(context.sampleRate / factor), undecided: 0 };
+        node.port.onmessage = (event: MessageEvent) => this.onBatch(started, event.data);
+        return started;
+      },
+      current: () => this.deps.context(),
+      failed: (attempts, error) => console.warn(`[голос] сторож эха не встал (попытка ${attempts} из ${START_ATTEMPTS})`, error),
+    });
+    if (!running) return;
+    this.running = running;
     this.run();
   }
 

@@ -2,7 +2,7 @@
 // then yield to double talk, the box's own echo step gets a reference of what is played, and the
 // own gain control does not chase the far end. The answers come from an audio worklet, so they keep
 // flowing in a hidden tab; a "talking" state with no word for 5 s is dropped.
-import { disconnectNode, pulledNode, START_ATTEMPTS, StartAttempts } from './workletStarts';
+import { disconnectNode, START_ATTEMPTS, WorkletStarts } from './workletStarts';
 
 export const FAR_SILENT_MS = 5000;
 
@@ -48,16 +48,17 @@ interface Listening {
 
 export class FarTalkListener {
   private listening: Listening | null = null;
-  private starting = false;
   private talking = false;
   private allowed = true;
   private toldYield: { target: FarTalkTarget; on: boolean; allowYield: boolean } | null = null;
   private toldGain: { target: FarTalkTarget; on: boolean } | null = null;
-  private readonly attempts = new StartAttempts();
+  private readonly starts: WorkletStarts;
   /** Messages from the worklet dropped for their shape. */
   malformed = 0;
 
-  constructor(private readonly deps: FarTalkDeps) {}
+  constructor(private readonly deps: FarTalkDeps) {
+    this.starts = new WorkletStarts(() => deps.now());
+  }
 
   get farTalking(): boolean {
     return this.talking;
@@ -130,27 +131,20 @@ export class FarTalkListener {
   }
 
   private async start(context: AudioContext): Promise<void> {
-    if (this.starting) return;
-    if (!this.attempts.mayStart(context, this.deps.now())) return;
-    this.starting = true;
-    try {
-      await this.deps.loadWorklet(context, this.deps.workletUrl);
-      const { node, zero } = pulledNode(context, 'quoval-far-talk', { numberOfInputs: 1, numberOfOutputs: 1, channelCount: 1, channelCountMode: 'explicit' });
-      const listening: Listening = { context, node, zero, sources: new Map(), lastWord: this.deps.now(), fedSession: null };
-      node.port.onmessage = (event: MessageEvent) => this.onWord(listening, event.data);
-      if (this.deps.context() !== context) {
-        disconnectNode(node);
-        return;
-      }
-      this.listening = listening;
-      this.attempts.succeeded();
-    } catch (error) {
-      const attempts = this.attempts.failed(context, this.deps.now());
-      console.warn(`[голос] слух собеседника не встал (попытка ${attempts} из ${START_ATTEMPTS}) — шумодав не уступает одновременной речи`, error);
-      return;
-    } finally {
-      this.starting = false;
-    }
+    const listening = await this.starts.start(context, {
+      load: () => this.deps.loadWorklet(context, this.deps.workletUrl),
+      name: 'quoval-far-talk',
+      options: { numberOfInputs: 1, numberOfOutputs: 1, channelCount: 1, channelCountMode: 'explicit' },
+      build: ({ node, zero }) => {
+        const started: Listening = { context, node, zero, sources: new Map(), lastWord: this.deps.now(), fedSession: null };
+        node.port.onmessage = (event: MessageEvent) => this.onWord(started, event.data);
+        return started;
+      },
+      current: () => this.deps.context(),
+      failed: (attempts, error) => console.warn(`[голос] слух собеседника не встал (попытка ${attempts} из ${START_ATTEMPTS}) — шумодав не уступает одновременной речи`, error),
+    });
+    if (!listening) return;
+    this.listening = listening;
     this.update(this.allowed);
   }
 

@@ -4,23 +4,63 @@
 export const START_ATTEMPTS = 3;
 export const START_RETRY_MS = 30_000;
 
-export class StartAttempts {
-  private failures: { context: AudioContext; attempts: number; notBefore: number } | null = null;
+interface Failures {
+  context: AudioContext;
+  attempts: number;
+  notBefore: number;
+}
 
-  mayStart(context: AudioContext, now: number): boolean {
+export interface PulledStart<T> {
+  load(): Promise<void>;
+  /** Builds the running state on `pulled`, the node and the zero gain pulledNode made. */
+  build(pulled: { node: AudioWorkletNode; zero: GainNode }): T;
+  name: string;
+  options: AudioWorkletNodeOptions;
+  /** The playback context now: a start that finishes on another one is dropped. */
+  current(): AudioContext | null;
+  /** A failed start, with the attempts made on this context. */
+  failed(attempts: number, error: unknown): void;
+}
+
+/** One worklet node's starts: one at a time, and failed ones retried as the header says. */
+export class WorkletStarts {
+  private starting = false;
+  private failures: Failures | null = null;
+
+  constructor(private readonly now: () => number) {}
+
+  /** Starts the node on `context`; answers its running state, or null when none was started. */
+  async start<T>(context: AudioContext, how: PulledStart<T>): Promise<T | null> {
+    if (this.starting || !this.mayStart(context)) return null;
+    this.starting = true;
+    try {
+      await how.load();
+      const pulled = pulledNode(context, how.name, how.options);
+      const running = how.build(pulled);
+      if (how.current() !== context) {
+        disconnectNode(pulled.node);
+        disconnectNode(pulled.zero);
+        return null;
+      }
+      this.failures = null;
+      return running;
+    } catch (error) {
+      how.failed(this.failed(context), error);
+      return null;
+    } finally {
+      this.starting = false;
+    }
+  }
+
+  private mayStart(context: AudioContext): boolean {
     const failures = this.failures?.context === context ? this.failures : null;
-    return !failures || (failures.attempts < START_ATTEMPTS && now >= failures.notBefore);
+    return !failures || (failures.attempts < START_ATTEMPTS && this.now() >= failures.notBefore);
   }
 
-  /** Records a failed start; the number of attempts made on this context. */
-  failed(context: AudioContext, now: number): number {
+  private failed(context: AudioContext): number {
     const attempts = (this.failures?.context === context ? this.failures.attempts : 0) + 1;
-    this.failures = { context, attempts, notBefore: now + START_RETRY_MS };
+    this.failures = { context, attempts, notBefore: this.now() + START_RETRY_MS };
     return attempts;
-  }
-
-  succeeded(): void {
-    this.failures = null;
   }
 }
 
