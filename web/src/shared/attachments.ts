@@ -40,10 +40,6 @@ export function isAttachmentSource(address: unknown): address is string {
   return typeof address === 'string' && typeof location !== 'undefined' && address.startsWith(`blob:${location.origin}/`);
 }
 
-export function этоПутьЗагрузки(address: unknown): boolean {
-  return typeof address === 'string' && ФОРМА_ПУТИ_ЗАГРУЗКИ.test(address);
-}
-
 export function адресБезПодписи(address: string): string {
   const at = address.indexOf('?');
   return at < 0 ? address : address.slice(0, at);

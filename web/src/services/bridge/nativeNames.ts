@@ -161,5 +161,3 @@ export const BRIDGE_WINDOW_EVENTS = {
 export type NativeCommand = keyof typeof NATIVE_COMMANDS;
 export type PageToNativeEvent = keyof typeof PAGE_TO_NATIVE_EVENTS;
 export type NativeToPageEvent = keyof typeof NATIVE_TO_PAGE_EVENTS;
-export type NativeDomEvent = keyof typeof NATIVE_DOM_EVENTS;
-export type BridgeWindowEvent = keyof typeof BRIDGE_WINDOW_EVENTS;

@@ -59,7 +59,6 @@ export const guildSoundSetSchema = (guildId: string) =>
     .strictObject({ sounds: z.array(guildSoundRecordSchema), max: z.number().int().min(0) })
     .refine((set) => set.sounds.length <= SOUNDS_PER_GUILD_MAX() && set.max <= SOUNDS_PER_GUILD_MAX())
     .refine((set) => uniqueIds(set.sounds) && set.sounds.every((sound) => sound.guildId === guildId));
-export type GuildSoundSet = z.infer<ReturnType<typeof guildSoundSetSchema>>;
 
 const cursor = z.string().max(512).regex(/^[A-Za-z0-9_-]+$/);
 export const mineSoundPageSchema = z.strictObject({ sounds: z.array(soundRecordSchema).max(MINE_PAGE_MAX), next: cursor.nullable() });
@@ -69,4 +68,3 @@ export const entranceChoiceSchema = z.strictObject({
   soundId: z.string().min(3).max(40),
   sourceGuildId: z.string().min(1).max(32).nullable(),
 });
-export const entrancePageSchema = z.strictObject({ choices: z.array(entranceChoiceSchema).max(ENTRANCE_PAGE_MAX), next: z.string().min(1).max(32).nullable() });

@@ -21,13 +21,6 @@ export interface ScreenSourceClient {
 // The desktop program's shell lists its sources; elsewhere there are none.
 let client: ScreenSourceClient | null = isDesktopShell() ? { list: listScreenSources, shots: sourceThumbnails, stop: stopSourceThumbnails } : null;
 
-export function provideScreenSources(next: ScreenSourceClient): () => void {
-  client = next;
-  return () => {
-    if (client === next) client = null;
-  };
-}
-
 export const listSources = (): Promise<NativeSourceEntry[] | null> => client?.list() ?? Promise.resolve(null);
 export const sourceShots = (ids: readonly string[], maxSide: number): Promise<SourceShot[]> => client?.shots(ids, maxSide) ?? Promise.resolve([]);
 export const stopSourceShots = (): void => client?.stop();
