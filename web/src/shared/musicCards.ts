@@ -7,7 +7,6 @@ export const VORLA_ID_SHAPE = /^[A-Za-z0-9_-]{2,128}$/;
 export const VORLA_SHARE_ORIGIN = 'https://vorla.ru';
 export const VORLA_API_ORIGIN = 'https://api.vorla.ru';
 export const VORLA_GLOW_SHAPE = /^data:image\/webp;base64,[A-Za-z0-9+/]{40,800}={0,2}$/;
-export const VORLA_GLOW_MAX = 840;
 export const VORLA_ART_MAX = 0.6;
 export const VORLA_ART_UNKNOWN = 0.3;
 export const VORLA_BACK_LUMINANCE = 0.061;

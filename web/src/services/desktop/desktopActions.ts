@@ -47,8 +47,3 @@ export function flashTaskbar(): void {
   emitQuietly('taskbar-flash');
 }
 
-export function onWindows(): boolean {
-  if (typeof navigator === 'undefined') return false;
-  return /Windows|Win32|Win64/.test(navigator.userAgent) || /^Win(?:32|64)$/.test(navigator.platform ?? '');
-}
-

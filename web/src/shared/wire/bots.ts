@@ -426,8 +426,6 @@ export const myStickersSchema = z.object({
 });
 export type MyStickers = z.infer<typeof myStickersSchema>;
 
-export const КОДЫ_ОТКАЗА_СТИКЕРА = ['sticker-gone', 'sticker-frozen', 'sticker-off', 'sticker-not-member', 'sticker-external', 'sticker-no-perm'] as const;
-
 // GIFs of the outside GIF service.
 const GIF_FILE_PATH = /^[A-Za-z0-9][A-Za-z0-9/_.-]{0,300}$/;
 const gifFile = (format: 'mp4' | 'webp' | 'jpg' | 'gif' | 'webm') =>

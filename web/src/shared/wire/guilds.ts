@@ -109,7 +109,6 @@ export const ПОДЛОЖКИ_ИМЕНИ = [
   { где: 'лента', rgb: [50, 51, 57] },
   { где: 'список участников', rgb: [50, 51, 57] },
 ] as const;
-export const СОВЕТ_КОНТРАСТА_РОЛИ = 4.5;
 
 export { разобратьЦвет, яркостьЦвета, отношениеЯркостей } from '../colours';
 import { разобратьЦвет, отношениеЯркостей } from '../colours';
@@ -220,10 +219,6 @@ export const GUILD_AUTOMOD_EXPECTED = /^[0-9a-f]{64}$/;
 export const guildAutomodExpectedSchema = z.string().regex(GUILD_AUTOMOD_EXPECTED).nullable();
 
 export const reportReasonSchema = z.enum(['spam', 'harassment', 'hate', 'sexual', 'violence', 'illegal', 'other']);
-const trimmedMax = (max: number) => z.string().transform((text) => text.trim()).pipe(z.string().max(max));
-export const messageReportBody = z.object({ reason: reportReasonSchema, details: trimmedMax(500).optional() });
-export const reportTargetTypeSchema = z.enum(['user', 'guild']);
-export const supportCategorySchema = z.enum(['bug', 'account', 'voice', 'other']);
 
 export function readRoleResponse(reply: unknown, guildId: string, roleId?: string): CustomRole | null {
   const parsed = customRoleSchema.safeParse((reply as { role?: unknown } | null)?.role);

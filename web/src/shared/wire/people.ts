@@ -8,7 +8,7 @@ export { BOT_USER_ID };
 import { dmLastMessageSchema } from './chat';
 import { CUSTOM_STATUS_MAX, ДЛИНА_ПАРОЛЯ } from '../limits';
 import { parseProfileWidgets } from '../profileWidgets';
-import { внешнееИмя, чистоеИмя, чистыйТекст } from '../text';
+import { чистоеИмя, чистыйТекст } from '../text';
 import { guildRailSchema } from './guildRail';
 import { publicGuildTagSchema } from './guildTag';
 import { fatMember } from './slim';
@@ -18,14 +18,6 @@ export const userId = z.string().regex(/^(?:\d{17}|u[a-z0-9]{16,40})$/, 'invalid
 export const botUserId = z.string().regex(BOT_USER_ID, 'invalid bot id');
 export const isBotUserId = (id: unknown): boolean => typeof id === 'string' && BOT_USER_ID.test(id);
 export const anyUserId = z.union([userId, botUserId]);
-
-export const sessionUserSchema = z.object({
-  steamId64: userId,
-  name: z.string().min(1).max(256).transform((name) => внешнееИмя(name)),
-  avatar: z.string().url().nullable(),
-  epoch: z.number().int().min(0).optional(),
-  sid: z.string().length(32).optional(),
-});
 
 const cleanedBounded = (received: number, max: number, lineBreaks = false) =>
   z
@@ -265,17 +257,6 @@ export const guildBadgeKeys = (text: string | null | undefined): string[] => з�
 interface Relation {
   isSelf: boolean;
   isFriend: boolean;
-}
-
-export function причинаЗакрытия(
-  r: Relation & { visibility?: string; shared: number; sharedSmall: number; служебныйОбщий?: boolean },
-): null | 'friends' | 'only-common-guild' | 'no-shared-guild' | 'small' {
-  if (r.isSelf || r.isFriend) return null;
-  const visibility = r.visibility ?? 'everyone';
-  if (visibility === 'friends') return 'friends';
-  if (r.shared === 0) return r.служебныйОбщий ? 'only-common-guild' : 'no-shared-guild';
-  if (visibility === 'small' && r.sharedSmall === 0) return 'small';
-  return null;
 }
 
 export function canStartDm(r: Relation & { setting?: string; закрытые: readonly string[]; общие: readonly string[] }): boolean {

@@ -176,28 +176,12 @@ export function sameVoiceDmCallExpectation(a: VoiceDmCallExpectation | null | un
   return x.callId === y.callId && x.invitationId === y.invitationId && x.deliveryId === y.deliveryId;
 }
 
-export const voicePresenceUser = z.object({
-  id: z.string(),
-  name: z.string(),
-  avatar: z.string().nullable().optional(),
-  muted: z.boolean().optional(),
-  deafened: z.boolean().optional(),
-  sharing: z.boolean().optional(),
-  shareGeneration: z.object({ serial: z.number().int().min(0), token: z.string().max(100) }).optional(),
-  cam: z.boolean().optional(),
-  srvMuted: z.boolean().optional(),
-  srvDeafened: z.boolean().optional(),
-  guildFace: z.boolean().optional(),
-  guildFrame: z.string().max(64).nullable().optional(),
-  joinSound: uuidSchema.optional(),
-});
 export const CALL_END_ACTORS = [
   'button', 'notice', 'shell', 'media', 'kick', 'lost', 'removed', 'declined', 'alone', 'guild', 'channel', 'blocked', 'full',
   'native', 'switch', 'device', 'failed', 'account',
 ] as const;
 
 export const audioIdentity = (base: string): string => `${base}~a`;
-export const videoIdentity = (base: string): string => `${base}~v`;
 export function legOf(identity: string): { base: string; leg: 'page' | 'audio' | 'video' } {
   if (identity.length > 2 && identity.endsWith('~a')) return { base: identity.slice(0, -2), leg: 'audio' };
   if (identity.length > 2 && identity.endsWith('~v')) return { base: identity.slice(0, -2), leg: 'video' };
@@ -205,7 +189,6 @@ export function legOf(identity: string): { base: string; leg: 'page' | 'audio' |
 }
 
 // Participant attributes on the media server.
-export const LEGS_AWARE_ATTR = 'legs';
 export const VIDEO_LEG_AWARE_ATTR = 'vleg';
 export const VIDEO_LEG_AUDIO_ATTR = 'vlega';
 export const VOICE_AUDIO_PARENT_ATTRIBUTE = 'quorin.parent_sid';
@@ -218,8 +201,6 @@ export const pageKnowsVideoLegAudio = (attributes: Attributes): boolean => pageK
 export const ПОКАЗОВ_ЭКРАНА_В_КОМНАТЕ = 3;
 export const ГОЛОС_ВХОДОВ_ЗА_ОКНО = 10;
 export const ГОЛОС_ОКНО_ВХОДОВ_МС = 10_000;
-export const ПОЛОСА_УЗЛА_МБИТ = 1000;
-export const ДОЛЯ_ПОЛОСЫ_НЕ_ВПУСКАТЬ = 0.8;
 
 export type ViewerMap = Readonly<Record<string, { gen: string; viewers: readonly string[] }>>;
 type ViewerChange = { sharer: string; gen: string | null; viewers?: string[]; add?: string[]; del?: string[] };

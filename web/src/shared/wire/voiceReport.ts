@@ -60,4 +60,3 @@ export const схемаОтчётаГолоса = z.strictObject({
 });
 export type VoiceReport = z.infer<typeof схемаОтчётаГолоса>;
 
-export const ВИДЫ_ОТКАЗА_КЛИЕНТА = ['screen-blocked', 'screen-system', 'screen-failed', 'mic-blocked', 'mic-none', 'output-failed'] as const;
