@@ -22,10 +22,10 @@ const FRAMES = 10_000;
 const { build, runnerImport } = await import(pathToFileURL(join(here, 'node_modules/vite/dist/node/index.js')).href);
 const out = mkdtempSync(join(tmpdir(), 'quorin-dispatch-turns-'));
 
-/** One plain module of `exports` (name → source file), bundled with the folder's own build names. */
+/** One plain module of `exports` (source file → names, '*' for all of them), bundled with the folder's own build names. */
 async function bundled(folder, name, exports) {
   const entry = join(out, `${name}.entry.js`);
-  writeFileSync(entry, Object.entries(exports).map(([file, names]) => (names ? `export { ${names} } from ${JSON.stringify(join(folder, file))};` : `import ${JSON.stringify(join(folder, file))};`)).join('\n'));
+  writeFileSync(entry, Object.entries(exports).map(([file, names]) => (names === '*' ? `export * from ${JSON.stringify(join(folder, file))};` : `export { ${names} } from ${JSON.stringify(join(folder, file))};`)).join('\n'));
   const { module: defines } = await runnerImport(join(folder, 'buildDefines.ts'));
   const dir = join(out, name);
   await build({
@@ -48,12 +48,14 @@ try {
     const tree = await bundled(folder, `tree${index}`, {
       'src/shared/wireValidation.ts': 'loadWireValidation, checkSafely',
       'src/services/session/useSession.ts': 'useSession',
-      'src/store/session/frames.ts': null,
+      'src/store/session/frames.ts': '*',
       'src/store/core/frameIntake.ts': 'applyFrames',
       'src/store/core/frames.ts': 'frameSchemaOf',
       'src/store/chat/messageFeed.ts': 'Feed',
       'src/store/core/useApp.ts': 'initialAppState, useApp',
     });
+    // A tree from before the handlers were installed by call registers them as its modules load.
+    tree.installFrameHandlers?.();
     await tree.loadWireValidation();
     tree.useSession.setState({ status: 'in', user: benchUser });
     const feeds = () => Object.fromEntries(Array.from({ length: CHANNELS }, (_, channel) => [`c${channel}`, tree.Feed.empty]));

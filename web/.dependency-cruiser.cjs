@@ -25,13 +25,13 @@ module.exports = {
     {
       name: 'no-value-cycle',
       comment:
-        'Modules must not import each other in a circle. Imports of types only are erased, and a lazy import() runs after every module has loaded, so a circle through either may.',
+        'Modules must not import each other in a circle, a lazy import() counted: it may run while a module of the circle is still loading. Imports of types only are erased, so a circle through one may.',
       severity: 'error',
       from: {},
       to: {
         circular: true,
-        dependencyTypesNot: ['type-only', 'dynamic-import'],
-        viaOnly: { dependencyTypesNot: ['type-only', 'dynamic-import'] },
+        dependencyTypesNot: ['type-only'],
+        viaOnly: { dependencyTypesNot: ['type-only'] },
       },
     },
     {

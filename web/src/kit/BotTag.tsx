@@ -1,5 +1,4 @@
 // The guild badge lookups that the select's option marks and guild names use.
-import { useCallback } from 'react';
 import { useApp, type AppState } from '../store';
 import { guildBadgeKeys } from '../shared/wire/people';
 import { BadgeRow } from './Badges';
@@ -10,13 +9,6 @@ type GuildRecords = Pick<AppState, 'guild' | 'guilds'>;
 export function guildBadgeKey(state: GuildRecords, guildId: string): string | null {
   if (state.guild?.id === guildId) return state.guild.badge ?? null;
   return state.guilds.find((guild) => guild.id === guildId)?.badge ?? null;
-}
-
-/** A lookup from guild id to badge key that follows the store. */
-export function useGuildBadgeLookup(): (guildId: string) => string | null {
-  const guild = useApp((state) => state.guild);
-  const guilds = useApp((state) => state.guilds);
-  return useCallback((guildId: string) => guildBadgeKey({ guild, guilds }, guildId), [guild, guilds]);
 }
 
 /** The guild badge beside a guild name: a space, then the marks a guild may carry. */

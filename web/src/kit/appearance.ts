@@ -149,8 +149,6 @@ export function lookSettings(settings: Record<string, unknown>) {
   };
 }
 
-export type LookSettings = ReturnType<typeof lookSettings>;
-
 /** How the user's own and other people's cosmetics show on this screen (name decorations go with the look). */
 export function applyCosmetics(settings: Record<string, unknown>, root: HTMLElement = document.documentElement): void {
   const look = lookSettings(settings);

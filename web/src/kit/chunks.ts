@@ -41,7 +41,6 @@ export function loadChunk(name: string): Promise<Module> {
 }
 
 export const chunkLoader = (name: string): (() => Promise<Module>) | null => (registry.has(name) ? () => loadChunk(name) : null);
-export const isFirstScreen = (name: string): boolean => registry.get(name)?.firstScreen === true;
 
 /** Starts a load by name; failures while preloading are nobody's business. */
 export function preloadChunk(name: string): void {

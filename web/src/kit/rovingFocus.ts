@@ -80,19 +80,3 @@ export function tabProps<V extends string>(item: ChoiceItem<V>) {
   } as const;
 }
 
-export const toolbarProps = (label: string) => ({ role: 'toolbar', 'aria-label': label }) as const;
-
-export function toolbarItemProps({ номер, всего }: { номер: number; всего: number }) {
-  return {
-    tabIndex: номер === 0 ? 0 : -1,
-    onKeyDown: (event: KeyboardEvent<HTMLElement>) => {
-      if (всего < 2) return;
-      const next = rovingTarget(event.key, номер, всего);
-      if (next === null) return;
-      event.preventDefault();
-      const bar = event.currentTarget.closest('[role="toolbar"]');
-      const buttons = [...(bar?.querySelectorAll<HTMLElement>('button,[role="button"]') ?? [])];
-      buttons[next]?.focus();
-    },
-  };
-}

@@ -18,7 +18,6 @@ export const МЕДИА: ReadonlyMap<string, { вид: 'video' | 'audio'; mimeTy
 export const IMAGE_ATTACHMENT_EXTENSIONS: ReadonlySet<string> = new Set([
   'apng', 'avif', 'bmp', 'gif', 'ico', 'jpeg', 'jpg', 'png', 'svg', 'webp',
 ]);
-export const ФОРМА_ПУТИ_ЗАГРУЗКИ = /^\/uploads\/[0-9a-f]{32}\.webp$/;
 export const ATTACHMENT_FILE_PATH = /^\/uploads\/[0-9a-f]{32}\.f\.([a-z0-9]{1,8})(?:\?.*)?$/;
 export const ATTACHMENT_PATH_EXTENSION = /\.([A-Za-z0-9]{1,8})$/;
 export const ПУТЬ_ПОКАЗА_МЕДИА = '/mf/';
@@ -38,10 +37,6 @@ export function isUploadAddress(address: unknown): address is string {
 export function isAttachmentSource(address: unknown): address is string {
   if (isUploadAddress(address)) return true;
   return typeof address === 'string' && typeof location !== 'undefined' && address.startsWith(`blob:${location.origin}/`);
-}
-
-export function этоПутьЗагрузки(address: unknown): boolean {
-  return typeof address === 'string' && ФОРМА_ПУТИ_ЗАГРУЗКИ.test(address);
 }
 
 export function адресБезПодписи(address: string): string {

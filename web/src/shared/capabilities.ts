@@ -44,12 +44,6 @@ export const ВОЗМОЖНОСТИ: readonly Capability[] = Object.freeze([
 /** Released free for good: their level never moves away from "все". */
 export const ОТДАНО_ДАРОМ: ReadonlySet<string> = new Set(['баннер и цвет профиля', 'своя картинка фоном видео']);
 
-/** Qualities no level may gate. */
-export const ЗАПРЕЩЕНО_ПРОДАВАТЬ: readonly string[] = Object.freeze([
-  'битрейт голоса', 'качество голоса', 'качество демонстрации', 'разрешение демонстрации', 'разрешение камеры', 'качество камеры',
-  'звонки', 'история сообщений', 'поиск по истории', 'число участников', 'скорость',
-]);
-
 const BY_KEY = new Map(ВОЗМОЖНОСТИ.map((entry) => [entry.ключ, entry]));
 
 // Only the keys whose live level differs from the code level.
@@ -57,9 +51,7 @@ let live = new Map<string, string>();
 let version = 0;
 const listeners = new Set<() => void>();
 
-export const возможностьСуществует = (key: string): boolean => BY_KEY.has(key);
 export const уровеньВозможности = (key: string): string | undefined => live.get(key) ?? BY_KEY.get(key)?.уровень;
-export const действующиеВозможности = (): Capability[] => ВОЗМОЖНОСТИ.map((entry) => ({ ...entry, уровень: уровеньВозможности(entry.ключ) as string }));
 export const freeCapabilityKeys = (): string[] =>
   ВОЗМОЖНОСТИ.filter((entry) => entry.состояние === 'есть' && уровеньВозможности(entry.ключ) === 'все').map((entry) => entry.ключ);
 

@@ -43,7 +43,6 @@ const CEILINGS: Record<string, CeilingRow> = {
   'вложений в сообщении': { владелец: 'человек', значения: [10, 10], hard: 20 },
 };
 
-export type CeilingKey = keyof typeof CEILINGS;
 export const CEILING_KEYS: readonly string[] = Object.keys(CEILINGS);
 
 export const НЕ_ПРОДАЁТСЯ: ReadonlySet<string> = new Set([
@@ -304,37 +303,3 @@ export function parseClientCapabilities(value: unknown): Set<string> {
   return out;
 }
 
-const THREAD_FIELDS = ['thread', 'searchThreads', 'defaultArchiveMinutes', 'defaultThreadSlowmode'];
-const FORUM_FIELDS = ['forumSort', 'forumLayout', 'requireTag', 'defaultReaction'];
-
-export function projectClientCapabilities<T>(record: T, caps: ReadonlySet<string>): T {
-  const drop = new Set([...(caps.has('threads') ? [] : THREAD_FIELDS), ...(caps.has('forum') ? [] : FORUM_FIELDS)]);
-  if (drop.size === 0) return record;
-  const walk = (value: unknown): unknown => {
-    if (Array.isArray(value)) {
-      let changed = false;
-      const next = value.map((item) => {
-        const out = walk(item);
-        if (out !== item) changed = true;
-        return out;
-      });
-      return changed ? next : value;
-    }
-    if (value === null || typeof value !== 'object') return value;
-    let copy: Record<string, unknown> | null = null;
-    for (const [key, item] of Object.entries(value)) {
-      if (drop.has(key)) {
-        copy ??= { ...(value as Record<string, unknown>) };
-        delete copy[key];
-        continue;
-      }
-      const out = walk(item);
-      if (out !== item) {
-        copy ??= { ...(value as Record<string, unknown>) };
-        copy[key] = out;
-      }
-    }
-    return copy ?? value;
-  };
-  return walk(record) as T;
-}

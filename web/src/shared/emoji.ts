@@ -23,12 +23,7 @@ export function этоОдинЭмодзи(text: string): boolean | null {
 
 const CUSTOM_SOURCE = '<:([a-z0-9_]{2,32}):([0-9a-z]{8,32})>';
 export const знакЧужогоЭмодзи = (): RegExp => new RegExp(CUSTOM_SOURCE, 'g');
-export const ANIMATED_EMOJI_FILENAME = /^[0-9a-f]{32}\.emoji\.webp$/;
 const ANIMATED_EMOJI_URL = /^\/uploads\/([0-9a-f]{32})\.emoji\.webp(\?.*)?$/;
-
-export function знакЭмодзи(name: string, id: string): string {
-  return `<:${name}:${id}>`;
-}
 
 export function чужиеЗнаки(text: string): { name: string; id: string }[] {
   const seen = new Set<string>();
@@ -41,15 +36,6 @@ export function чужиеЗнаки(text: string): { name: string; id: string }
     if (out.length >= ЧУЖИХ_ЭМОДЗИ_ПРЕДЕЛ) break;
   }
   return out;
-}
-
-export function знакиБезСнимкаВТекст(text: string, known: ReadonlySet<string> | Record<string, unknown>): string {
-  const has = (id: string) => (known instanceof Set ? known.has(id) : Object.prototype.hasOwnProperty.call(known, id));
-  return text.replace(знакЧужогоЭмодзи(), (whole, name: string, id: string) => (has(id) ? whole : `:${name}:`));
-}
-
-export function знакиВТекст(text: string): string {
-  return text.replace(знакЧужогоЭмодзи(), (_whole, name: string) => `:${name}:`);
 }
 
 export function isAnimatedEmojiUrl(address: string): boolean {

@@ -3,24 +3,7 @@
 import { z } from 'zod';
 import { ONE_BLOCK_MAX_BYTES, sha256Short } from './sha256Block';
 import { utf8Prefix } from './text';
-import { uploadPathSchema } from './wire/common';
-import { имяСхема } from './wire/people';
 
-export const localGameClaim = z.object({
-  exe: z
-    .string()
-    .transform((text) => text.trim())
-    .pipe(z.string().min(1).max(120)),
-  name: имяСхема(64),
-  appId: z.string().regex(/^\d{1,7}$/).optional(),
-  icon: uploadPathSchema.optional(),
-});
-export const recentGameSchema = z.object({
-  exe: z.string().max(120),
-  name: z.string().max(64),
-  icon: z.string().optional(),
-  at: z.number().int().min(0).optional(),
-});
 export const gameInfo = z.object({ appId: z.string(), name: z.string(), icon: z.string().optional(), since: z.number().int().min(0).optional() });
 export type GameInfo = z.infer<typeof gameInfo>;
 

@@ -40,14 +40,6 @@ export const SOUNDBOARD_LIMITS = {
   sourceMaxMs: 600_000,
 } as const;
 
-export const SOUNDBOARD_RATE = {
-  person: { plays: 1, windowMs: 3000 },
-  room: { plays: 5, windowMs: 10_000 },
-  guild: { plays: 30, windowMs: 10_000 },
-  entrancePerson: { plays: 1, windowMs: 60_000 },
-  entranceRoom: { plays: 3, windowMs: 10_000 },
-} as const;
-
 export const JOIN_LIMITS = {
   rules: 16,
   rule: 300,
@@ -71,21 +63,11 @@ export const SLOWMODE_MAX = 21_600;
 export const VOICE_LIMIT_MAX = 30;
 /** The most people one voice roster frame may list. */
 export const VOICE_ROSTER_MAX = 500;
-export const RECENT_GAMES_MAX = 6;
 export const ЧУЖИХ_ЭМОДЗИ_ПРЕДЕЛ = 50;
 export const ВОЛНА_ТОЧЕК_ПРЕДЕЛ = 256;
 export const ВОЛНА_ЗНАКОВ_ПРЕДЕЛ = 344;
 export const ГОЛОСОВОЕ_ПРЕДЕЛ_С = 1200;
-export const ГОЛОСОВОЕ_МИН_С = 1;
-export const ГОЛОСОВОЕ_ЗАПАС_С = 2;
 export const ГОЛОСОВОЕ_БАЙТ_ПРЕДЕЛ = 16 * MIB;
 export const ДЛИТЕЛЬНОСТЬ_ПРЕДЕЛ_С = 86_400;
-export const DELETION_DELAY_DAYS = 14;
-export const SMALL_GUILD_MAX = 100;
-export const SMALL_ACTIVITY_GUILD_MAX = 200;
 export const TEMPLATE_MAX_CHANNELS = 20;
 export const TEMPLATE_MAX_CATEGORIES = 6;
-export const INCOMING_HOOKS_PER_CHANNEL = 10;
-export const ЖАЛОБ_НА_СТРАНИЦЕ = 100;
-export const ЖАЛОБ_ДЛЯ_СУЖДЕНИЯ = 5;
-export const МИНИМУМ_ЗНАКОВ_ПОИСКА_СОСЕДЕЙ = 3;

@@ -3,10 +3,7 @@
 import { потолок } from './ceilings';
 import { ВОЛНА_ЗНАКОВ_ПРЕДЕЛ, ВОЛНА_ТОЧЕК_ПРЕДЕЛ } from './limits';
 
-export const CONTENT_KINDS = ['poll'] as const;
 export const ВИДЫ_ЗВОНКА_С_ПРОПУСТИВШИМИ = ['call:missed', 'call:end'] as const;
-export const ПОЛОВИНА_ОКНА = 25;
-export const СРОК_ССЫЛКИ_МС = 86_400_000;
 export const ТОЧНОСТЬ_НИЖЕ = 0.2;
 export const ДОМ = '@me';
 
@@ -42,11 +39,6 @@ export const пересылкаИз18Можно = (fromAdult: boolean, toAdult: 
 
 export function reactionCount(reaction: { users?: readonly string[]; count?: number }): number {
   return reaction.users ? reaction.users.length : (reaction.count ?? 0);
-}
-
-export function reactionMine(reaction: { users?: readonly string[]; mine?: boolean }, me?: string | null): boolean {
-  if (!me) return false;
-  return reaction.users ? reaction.users.includes(me) : (reaction.mine ?? false);
 }
 
 export function reactionRevision(value: unknown): string | undefined {
@@ -171,22 +163,6 @@ export function encodeImageTransform(crop: ImageCrop): string | null {
   return parseImageTransform(text) ? text : null;
 }
 
-export function imageTransformPixels(crop: ImageCrop, width: number, height: number) {
-  const [fw, fh] = crop.turns % 2 === 1 ? [height, width] : [width, height];
-  const left = Math.round(crop.x * fw);
-  const top = Math.round(crop.y * fh);
-  const w = Math.round(crop.w * fw);
-  const h = Math.round(crop.h * fh);
-  if (w <= 0 || h <= 0 || left + w > fw || top + h > fh) return null;
-  return { left, top, width: w, height: h };
-}
-
-// Group operations.
-export const GROUP_OPERATION_TTL_MS = 86_400_000;
-export const GROUP_OPERATION_FUTURE_MS = 300_000;
-export const GROUP_OPERATION_GRACE_MS = 3_600_000;
-export const GROUP_OPERATION_MAX_RECORDS = 8192;
-export const GROUP_OPERATION_GC_BATCH = 1000;
 const GROUP_OPERATION = /^(\d{13})\.[0-9a-f]{32}$/;
 
 export function groupOperationTime(id: string): number | null {

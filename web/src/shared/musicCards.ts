@@ -7,10 +7,6 @@ export const VORLA_ID_SHAPE = /^[A-Za-z0-9_-]{2,128}$/;
 export const VORLA_SHARE_ORIGIN = 'https://vorla.ru';
 export const VORLA_API_ORIGIN = 'https://api.vorla.ru';
 export const VORLA_GLOW_SHAPE = /^data:image\/webp;base64,[A-Za-z0-9+/]{40,800}={0,2}$/;
-export const VORLA_GLOW_MAX = 840;
-export const VORLA_GLOW_SIDE = 32;
-export const VORLA_GLOW_SIGMA = 40 / 480;
-export const VORLA_GLOW_MAX_BYTES = 600;
 export const VORLA_ART_MAX = 0.6;
 export const VORLA_ART_UNKNOWN = 0.3;
 export const VORLA_BACK_LUMINANCE = 0.061;
@@ -56,8 +52,6 @@ export function parseVorlaLink(text: unknown, origin = VORLA_SHARE_ORIGIN): Vorl
 }
 
 export const vorlaShareUrl = (target: VorlaTarget, origin = VORLA_SHARE_ORIGIN): string => `${origin}/${target.kind}/${target.id}`;
-export const vorlaDeepLink = (target: VorlaTarget): string => `vorla://${target.kind}/${target.id}`;
-export const isVorlaGlow = (text: unknown): boolean => typeof text === 'string' && text.length <= VORLA_GLOW_MAX && VORLA_GLOW_SHAPE.test(text);
 
 export function vorlaLuminance(r: number, g: number, b: number): number {
   const lin = (c: number) => {

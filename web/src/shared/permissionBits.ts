@@ -88,7 +88,6 @@ export const TIMEOUT_REVOKED = maskUnion(
 export const ONBOARDING_FORBIDDEN_PERMS = maskUnion(permMask('ADMIN'), TIMEOUT_REVOKED_POWER);
 
 export const EVERYONE_ROLE_ID = '@everyone';
-export const isEveryoneRole = (id: string): boolean => id === EVERYONE_ROLE_ID;
 
 /** Keys whose switch waits for a capability of the service, with the note shown beside it. */
 export const ЖДУТ_ВОЗМОЖНОСТИ: Readonly<Partial<Record<PermName, string>>> = Object.freeze({});

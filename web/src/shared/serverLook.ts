@@ -10,8 +10,6 @@ export type ServerLook = Record<LookField, string | null>;
 export const ПУСТОЙ_ОБЛИК_СЕРВЕРА: Readonly<ServerLook> = Object.freeze(
   Object.fromEntries(ПОЛЯ_ОБЛИКА_СЕРВЕРА.map((field) => [field, null])) as ServerLook,
 );
-export const обликПуст = (look: Partial<ServerLook> | null | undefined): boolean =>
-  !look || ПОЛЯ_ОБЛИКА_СЕРВЕРА.every((field) => look[field] === null || look[field] === undefined);
 
 type ListField = (typeof ПОЛЯ_ОБЛИКА_В_СПИСКАХ)[number];
 type Own = Partial<Record<ListField, string | null>>;
@@ -49,12 +47,6 @@ export function сменитьОбщийОблик<M extends LookedMember>(membe
   const bare = { ...member, ...own } as M;
   delete bare.общий;
   return hasLook(member.look) ? наложитьОблик(bare) : bare;
-}
-
-export function применитьПравкуОблика<P extends Partial<ServerLook>>(profile: P, patch: Partial<ServerLook>): P {
-  const next = { ...profile };
-  for (const [field, value] of Object.entries(patch)) if (value !== undefined) (next as Record<string, unknown>)[field] = value;
-  return next;
 }
 
 const CARD_ONLY: readonly LookField[] = ['banner', 'bannerColor', 'bio', 'pronouns', 'profileBg', 'profileEffect', 'profileFrame'];

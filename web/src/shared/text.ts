@@ -1,7 +1,5 @@
 // Cleaning of entered text and names, name comparison, number agreement, times and links.
 
-export const DELETED_USER_NAME = 'Удалённый пользователь';
-export const RESET_USER_NAME = 'Участник';
 export const DEFAULT_WEBHOOK_NAME = 'Капитан Хук';
 
 const ZWJ = '\u200D';
@@ -54,7 +52,6 @@ export const сравнитьИмена = (a: string, b: string): number => coll
 export const foldForSearch = (text: string): string => text.toLocaleLowerCase('ru').replaceAll('ё', 'е');
 
 export const сравнитьИменаМягко = (a: string, b: string): number => softCollator.compare(a, b);
-export const сравнитьКлючи = (a: string, b: string): number => (a < b ? -1 : a > b ? 1 : 0);
 
 export function склонение(n: number, [one, few, many]: readonly [string, string, string]): string {
   const whole = Number.isFinite(n) ? Math.max(0, Math.floor(n)) : 0;
@@ -144,10 +141,6 @@ export function безСсылкиПриглашения(text: string, code: str
     .map((line) => line.replace(LINK_MARK_WITH_SPACE, ' ').replace(/[ \t]+$/, ''))
     .join('\n')
     .trim();
-}
-
-export function номераУпомянутых(text: string): string[] {
-  return [...new Set([...text.matchAll(/<@!?([A-Za-z0-9]{6,40})>/g)].map((match) => match[1]))];
 }
 
 // eslint-disable-next-line no-misleading-character-class -- each code point is matched on its own

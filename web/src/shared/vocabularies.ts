@@ -118,7 +118,6 @@ export const RESTRICTION_TEXT: Readonly<Record<string, string>> = {
   postInGuilds: 'Сейчас вы можете только читать',
   access: 'Доступ к QUOVAL приостановлен',
 };
-export const RESTRICTION = Object.fromEntries(Object.keys(RESTRICTION_TEXT).map((key) => [key, key])) as Readonly<Record<string, string>>;
 
 export function standingFor(points: number): Standing {
   return (STANDING_STEPS.find((step) => points >= step.points) ?? STANDING_STEPS[STANDING_STEPS.length - 1]).level;
@@ -133,10 +132,6 @@ export function restrictionsFor(level: string): Set<string> {
   const order: Standing[] = ['ok', 'limited', 'veryLimited', 'atRisk', 'suspended'];
   const at = order.indexOf(level as Standing);
   return new Set(at < 0 ? [] : order.slice(0, at + 1).flatMap((step) => ADDED[step]));
-}
-
-export function разобратьЗапреты(text: string): Set<string> {
-  return new Set(text.split(',').map((part) => part.trim()).filter((key) => key in RESTRICTION_TEXT));
 }
 
 // Sounds.

@@ -45,8 +45,3 @@ export function validateStrictly(name: string, value: unknown): unknown {
   return schema.parse(value);
 }
 
-/** For tests: forget the loaded bundle. */
-export function forgetValidation(): void {
-  bundle = null;
-  loading = null;
-}

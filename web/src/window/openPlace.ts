@@ -138,7 +138,3 @@ function finish(): void {
   if ((state.view === 'guild' && !state.guild) || (state.view === 'dm' && !state.currentDmId)) store.goHome();
 }
 
-/** Sign-out and account switches end the opening in flight. */
-export function cancelPlaceOpening(): void {
-  current += 1;
-}

@@ -1,14 +1,4 @@
-// How long a status lasts: the duration choices of appear-offline and do-not-disturb, the
-// clear-after choices of a custom status, and the words for when they end.
-export const STATUS_DURATIONS: readonly { minutes: number; label: string; menu: string }[] = [
-  { minutes: 0, label: 'Пока не выключу', menu: 'Навсегда' },
-  { minutes: 15, label: '15 минут', menu: 'На 15 минут' },
-  { minutes: 60, label: '1 час', menu: 'На 1 час' },
-  { minutes: 480, label: '8 часов', menu: 'На 8 часов' },
-  { minutes: 1440, label: '24 часа', menu: 'На 24 часа' },
-  { minutes: 4320, label: '3 дня', menu: 'На 3 дня' },
-];
-
+// How long a custom status lasts: its clear-after choices, and the words for when it ends.
 export type ClearAfter = 0 | 30 | 60 | 240 | 1440 | 'today';
 export const CLEAR_AFTER: readonly { value: ClearAfter; label: string }[] = [
   { value: 0, label: 'Не убирать' },
@@ -54,4 +44,3 @@ export function bubbleUntil(until: number, now = Date.now()): string {
   return sameDate(end, new Date(now)) ? `до ${clock(end)}` : `до ${dayMonth(end)} в ${clock(end)}`;
 }
 
-export const clearAfterSummary = (until: number | null, now = Date.now()): string => (until === null ? 'Не убирать' : `Удалить ${untilText(until, now)}`);

@@ -178,5 +178,4 @@ export type AdminMessage = z.infer<typeof adminMessageSchema>;
 export const messageFeedSchema = z.object({ строки: z.array(adminMessageSchema).max(100), курсор: z.string().nullable(), ещё: z.boolean() });
 
 export const noticeSchema = z.object({ id, title: z.string().nullable(), body: z.string(), createdAt: time, expiresAt: time.nullable(), readCount: count });
-export type AdminNotice = z.infer<typeof noticeSchema>;
 export const noticePageSchema = z.object({ items: z.array(noticeSchema).max(100), ещё: z.boolean(), курсор: z.string().nullable() });

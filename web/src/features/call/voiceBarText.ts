@@ -1,6 +1,7 @@
 // What the voice bar says: the call's state line, the noise-suppression switch, the short microphone
 // path plate and the region fallback notice.
 import { z } from 'zod';
+import { VOICE_REGION_LABELS } from '../../shared/wire/voice';
 import { denoiseOn, processesMic, type Denoiser, type MicSettings, type QualityLevel } from '../../store/voice';
 
 export interface LineInput {
@@ -64,7 +65,6 @@ export const SHORT_PATH_LABELS: Record<Exclude<ShortPathState, null>, string> = 
   off: 'Включить короткий путь микрофона',
 };
 
-const REGION_NAMES: Record<string, string> = { msk: 'Москва', fi: 'Финляндия' };
 const connectionSchema = z.object({ region: z.string(), generation: z.string(), revision: z.string() });
 export const regionReplySchema = z.object({ reason: z.string().optional(), current: connectionSchema.nullish() });
 export type RegionConnection = z.infer<typeof connectionSchema>;
@@ -75,7 +75,7 @@ export function regionFallbackText(reply: unknown, connection: RegionConnection)
   if (!parsed.success || parsed.data.reason !== 'manual-unavailable' || !parsed.data.current) return null;
   const current = parsed.data.current;
   if (current.region !== connection.region || current.generation !== connection.generation || current.revision !== connection.revision) return null;
-  return `Выбранный регион недоступен — используется запасной регион: ${REGION_NAMES[current.region] ?? current.region}. Можно продолжать разговор.`;
+  return `Выбранный регион недоступен — используется запасной регион: ${VOICE_REGION_LABELS[current.region] ?? current.region}. Можно продолжать разговор.`;
 }
 
 /** "hh:mm:ss", or "mm:ss" under an hour, and the words for screen readers. */

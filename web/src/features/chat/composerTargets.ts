@@ -23,9 +23,3 @@ export const replyTo = (channelId: string, target: ReplyTarget): void => useComp
 export const startEditing = (channelId: string, messageId: string): void => useComposerTargets.setState({ editing: { channelId, messageId } });
 export const stopEditing = (): void => useComposerTargets.setState({ editing: null });
 export const clearReply = (): void => useComposerTargets.setState({ reply: null });
-/** A message that went away takes its reply and edit with it. */
-export function forgetTargetsOf(ids: ReadonlySet<string>): void {
-  const { reply, editing } = useComposerTargets.getState();
-  if (reply && ids.has(reply.target.id)) clearReply();
-  if (editing && ids.has(editing.messageId)) stopEditing();
-}

@@ -2,7 +2,6 @@
 // dictionary. A shell that has no such command turns spelling off for the rest of the page's life.
 import { z } from 'zod';
 import { isDesktopShell, invoke } from '../../services/bridge/nativeBridge';
-import { onWindows } from '../../services/desktop/desktopActions';
 
 const replySchema = z.object({ available: z.boolean(), misspelled: z.boolean(), suggestions: z.array(z.unknown()) });
 const MAX_SUGGESTIONS = 5;
@@ -21,9 +20,6 @@ let switchedOff = false;
 export function spellLanguages(languages: readonly string[] = navigator.languages ?? [navigator.language]): string[] {
   return [...new Set(languages.filter((language) => typeof language === 'string' && language !== ''))].slice(0, 6);
 }
-
-/** Whether the system's checker can be offered: the shell on Windows. */
-export const spellcheckAvailable = (): boolean => isDesktopShell() && onWindows();
 
 function noteFailure(error: unknown): void {
   if (/not found|not allowed/i.test(String((error as Error)?.message ?? error))) switchedOff = true;

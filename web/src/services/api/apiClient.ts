@@ -33,8 +33,6 @@ export interface ApiOptions {
   onHeaders?: (head: { status: number; ждатьМс: number }) => void;
 }
 
-export const СОБЫТИЕ_СТАРОГО_СЕРВЕРА = 'quorin:preview-old-server';
-
 const RETRIED_STATUSES = new Set([502, 503, 504]);
 const RETRY_DELAYS_MS = [300, 900];
 const ATTEMPTS = 3;

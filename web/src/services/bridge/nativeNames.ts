@@ -144,22 +144,6 @@ export const NATIVE_TO_PAGE_EVENTS = {
   'games-running': 'game activity',
 } as const;
 
-/** Dispatched on the page's `window` by script the shell runs in it. */
-export const NATIVE_DOM_EVENTS = {
-  'quorin-screen-viewer-close': 'pop-out viewer',
-  'quorin-screen-viewer-state': 'pop-out viewer',
-  'overlay://state': 'in-game overlay page',
-} as const;
-
-/** Window events of the bridge itself, between page modules. */
-export const BRIDGE_WINDOW_EVENTS = {
-  'quorin-native': 'mobile host bridge',
-  'quorin-native-permission': 'mobile host bridge',
-  'quorin-notify-preference': 'notification presenter',
-} as const;
-
 export type NativeCommand = keyof typeof NATIVE_COMMANDS;
 export type PageToNativeEvent = keyof typeof PAGE_TO_NATIVE_EVENTS;
 export type NativeToPageEvent = keyof typeof NATIVE_TO_PAGE_EVENTS;
-export type NativeDomEvent = keyof typeof NATIVE_DOM_EVENTS;
-export type BridgeWindowEvent = keyof typeof BRIDGE_WINDOW_EVENTS;

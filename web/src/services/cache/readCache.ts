@@ -41,10 +41,6 @@ export function forgetCached(key: string): void {
   entries.delete(key);
 }
 
-export function forgetCachedPrefix(prefix: string): void {
-  for (const key of [...entries.keys()]) if (key.startsWith(prefix)) entries.delete(key);
-}
-
 export function resetReadCache(): void {
   generation.advance();
   entries.clear();

@@ -1,5 +1,5 @@
 // The page's small requests to the desktop shell, each with what a plain browser does instead.
-import { emitQuietly, invoke, isDesktopShell } from '../bridge/nativeBridge';
+import { emitQuietly, isDesktopShell } from '../bridge/nativeBridge';
 import { notificationsWanted } from '../push/pushEnvironment';
 
 // The schemes the shell hands to the system; any other address (a script, a file) opens nothing.
@@ -47,12 +47,3 @@ export function flashTaskbar(): void {
   emitQuietly('taskbar-flash');
 }
 
-export function onWindows(): boolean {
-  if (typeof navigator === 'undefined') return false;
-  return /Windows|Win32|Win64/.test(navigator.userAgent) || /^Win(?:32|64)$/.test(navigator.platform ?? '');
-}
-
-export function openCameraPrivacySettings(): void {
-  if (!isDesktopShell() || !onWindows()) return;
-  invoke('plugin:opener|open_url', { url: 'ms-settings:privacy-webcam' }).catch(() => undefined);
-}

@@ -1,6 +1,4 @@
 // The gateway's unit of exchange: one WebSocket text message holding {t, d}.
-import { z } from 'zod';
-
 export interface GatewayFrame {
   t: string;
   d?: unknown;
@@ -12,8 +10,6 @@ export interface ConnectionBoundReply {
   readonly lifetime: object;
   send(frame: GatewayFrame): boolean;
 }
-
-export const wsEnvelopeSchema = z.object({ t: z.string().min(1).max(48), d: z.unknown() });
 
 export const WS_PROTOCOL = 'quoval';
 

@@ -1,7 +1,5 @@
-// Refusal texts of ownership transfer, server looks, nicknames, animations and the sibling music
-// service.
-import { КОДЫ_ОТКАЗА } from './codeTable';
-import { текстКодаОтказа, текстОграничения, текстОтказаПоЧастоте, человечноеОжидание, type Refusal } from './refusalTexts';
+// Refusal texts of ownership transfer, animations and the sibling music service.
+import { человечноеОжидание, type Refusal } from './refusalTexts';
 
 export function текстОтказаПередачи(code: string, kind: string): string {
   const server = kind === 'сервер';
@@ -19,41 +17,6 @@ export function текстОтказаПередачи(code: string, kind: strin
     default:
       return 'Не удалось передать владение. Попробуйте ещё раз.';
   }
-}
-
-function commonLookRefusal(refusal: Refusal): string | null {
-  if (refusal?.error === 'not-a-member') return 'Вы больше не участник этого сервера.';
-  if (refusal?.error === 'too-fast') return текстОтказаПоЧастоте(refusal);
-  return null;
-}
-
-export function текстОтказаОблика(refusal: Refusal): string {
-  if (refusal?.error === 'timed-out') {
-    return 'Пока идёт тайм-аут, облик на этом сервере не меняется. Вернуть основной можно.';
-  }
-  return (
-    commonLookRefusal(refusal) ??
-    текстОграничения(refusal) ??
-    текстКодаОтказа(refusal) ??
-    'Не удалось сохранить профиль сервера. Попробуйте ещё раз.'
-  );
-}
-
-export function текстОтказаПрозвища(refusal: Refusal): string {
-  switch (refusal?.error) {
-    case 'forbidden':
-      return КОДЫ_ОТКАЗА.get('nickname-forbidden') as string;
-    case 'timed-out':
-      return 'Пока идёт тайм-аут, прозвище на этом сервере не меняется.';
-    case 'invalid':
-      return 'Такое прозвище сервер не принял — проверьте знаки.';
-  }
-  return (
-    commonLookRefusal(refusal) ??
-    текстОграничения(refusal) ??
-    текстКодаОтказа(refusal) ??
-    'Не удалось сохранить прозвище. Попробуйте ещё раз.'
-  );
 }
 
 function размер(bytes: number): string {

@@ -39,5 +39,3 @@ const BY_KEY = new Map(КОЛЛЕКЦИИ.map((entry) => [entry.ключ, entry]
 export const коллекция = (key: unknown): Collection | null => (typeof key === 'string' ? (BY_KEY.get(key) ?? null) : null);
 export const коллекцияСуществует = (key: unknown): boolean => коллекция(key) !== null;
 
-/** Where a collection's art lies. */
-export const collectionArt = (entry: Collection, file: string): string => `/assets/perks/${entry.арт}/${file}`;

@@ -11,7 +11,6 @@ export interface Frame {
   арт?: string;
 }
 
-export const УРОВЕНЬ_РАМКИ = 'подписка';
 export const РАМКИ: readonly Frame[] = Object.freeze([
   ...DRAWN_FRAMES,
   ...КОЛЛЕКЦИИ.map((entry) => ({ ключ: entry.ключ, имя: entry.имя, описание: entry.описание, семья: 'объём', арт: entry.арт })),

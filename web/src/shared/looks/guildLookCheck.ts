@@ -19,8 +19,6 @@ const RULES: Readonly<Record<DecorField, { perk: string; есть: (value: strin
   profileFrame: { perk: 'рамка карточки профиля', есть: коллекцияСуществует, неизвестно: 'unknown-decor', locked: 'decor-locked' },
 };
 
-export const правоПоляОблика = (field: string): string | null => RULES[field as DecorField]?.perk ?? null;
-
 export function отказПравкиОблика(look: Partial<ServerLook>, level: string): string | null {
   const held = (field: string) => {
     const value = (look as Record<string, unknown>)[field];

@@ -17,7 +17,6 @@ export interface Nameplate {
 
 const faint = (accent: string): string => `rgba(${(разобратьЦвет(accent) ?? [0, 0, 0]).join(', ')}, 0.14)`;
 
-export const УРОВЕНЬ_ПОДЛОЖКИ = 'подписка';
 export const ПОДЛОЖКИ: readonly Nameplate[] = Object.freeze([
   ...GRADIENT_PLATES,
   ...КОЛЛЕКЦИИ.map((entry) => ({

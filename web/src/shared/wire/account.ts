@@ -52,7 +52,6 @@ export const sessionsAnswerSchema = z
   .object({ sessions: z.array(sessionRowSchema).max(MAX_SESSION_ROWS), ещё: z.boolean().optional() })
   .refine(({ sessions }) => new Set(sessions.map((row) => row.id)).size === sessions.length, 'duplicate session id')
   .refine(({ sessions }) => sessions.filter((row) => row.current).length <= 1, 'more than one current session');
-export type SessionsAnswer = z.infer<typeof sessionsAnswerSchema>;
 
 export const revokeAnswerSchema = z.object({ ok: z.literal(true) });
 export const revokeOthersAnswerSchema = z.object({ ok: z.literal(true), revoked: safeInt(0) });
@@ -99,7 +98,6 @@ export const usernameAnswerSchema = z.object({
   operationId: z.string().regex(UUID_V4),
   nextAllowedAt: parseableDate.nullable().optional(),
 });
-export type UsernameAnswer = z.infer<typeof usernameAnswerSchema>;
 
 export const deletionStateSchema = z.object({
   days: safeInt(0, 3650),

@@ -10,7 +10,6 @@ export const botText = z.string().refine((text) => !text.includes('\u0000') && !
 // eslint-disable-next-line no-control-regex -- labels refuse control characters
 const label = botText.transform((text) => text.trim()).pipe(z.string().min(1).max(64).regex(/^[^\u0000-\u001F\u007F]*$/));
 const commandName = z.string().regex(/^[a-z][a-z0-9_-]{0,31}$/);
-export const botId = uuidSchema;
 
 export const botCommandInput = z
   .strictObject({
@@ -236,7 +235,6 @@ export type ConsentGuild = z.infer<typeof consentGuildSchema>;
 const installationFields = { id: uuidSchema, applicationId: uuidSchema, ...grantFields, version: safeInt(1) };
 export const installationSchema = z.object({ ...installationFields, name: z.string().max(64), icon: botUpload, serviceId: botUserIdSchema });
 export const placedInstallationSchema = z.object({ ...installationFields, guildId: shortId });
-export type PlacedInstallation = z.infer<typeof placedInstallationSchema>;
 
 export const integrationsSchema = z.object({
   bots: z
@@ -428,9 +426,6 @@ export const myStickersSchema = z.object({
 });
 export type MyStickers = z.infer<typeof myStickersSchema>;
 
-export const КОДЫ_ОТКАЗА_СТИКЕРА = ['sticker-gone', 'sticker-frozen', 'sticker-off', 'sticker-not-member', 'sticker-external', 'sticker-no-perm'] as const;
-export const этоОтказСтикера = (code: unknown): boolean => (КОДЫ_ОТКАЗА_СТИКЕРА as readonly unknown[]).includes(code);
-
 // GIFs of the outside GIF service.
 const GIF_FILE_PATH = /^[A-Za-z0-9][A-Za-z0-9/_.-]{0,300}$/;
 const gifFile = (format: 'mp4' | 'webp' | 'jpg' | 'gif' | 'webm') =>
@@ -451,7 +446,6 @@ export const messageGifSchema = z.object({
   height: z.number().int().min(1).max(10_000),
 });
 
-export const gifPathSchema = z.string().max(80).regex(/^\/(?:m|uploads)\/[0-9a-f]{32}(?:_t)?\.webp$/, 'Это не картинка из переписки');
 const side = z.number().int().min(1).max(10_000);
 export const gifFavoriteSchema = z.object({
   url: z.string().max(600),

@@ -190,7 +190,6 @@ export const groupInviteSchema = z.object({
   dead: z.boolean().optional(),
 });
 export const messageInviteSchema = z.union([groupInviteSchema, voiceInviteSchema]);
-export const isGroupInvite = (invite: unknown): boolean => invite !== null && typeof invite === 'object' && 'groupId' in invite;
 
 export const threadIdSchema = z.string().min(1).max(64);
 export const threadSummarySchema = z.object({
@@ -320,17 +319,6 @@ export const createThreadBody = z.strictObject({
   archiveMinutes: threadArchiveMinutesSchema.optional(),
   message: trimmed(1, 8000).optional(),
 });
-export const createMessageThreadBody = z.strictObject({ name: threadNameSchema.optional(), archiveMinutes: threadArchiveMinutesSchema.optional() });
-export const updateThreadBody = z
-  .strictObject({
-    name: threadNameSchema.optional(),
-    archived: z.boolean().optional(),
-    locked: z.boolean().optional(),
-    archiveMinutes: threadArchiveMinutesSchema.optional(),
-    slowmode: z.number().int().min(0).max(21_600).optional(),
-    invitable: z.boolean().optional(),
-  })
-  .refine((body) => Object.values(body).some((value) => value !== undefined));
 export const createThreadResponseSchema = z.object({
   thread: threadSchema,
   message: messageSchema.optional(),
@@ -348,10 +336,6 @@ export const createThreadResponseSchema = z.object({
     .optional(),
 });
 export const searchThreadContextSchema = z.object({ id: z.string(), guildId: z.string(), parentId: z.string(), name: z.string().min(1).max(100) });
-export const threadClientFrameSchema = z.discriminatedUnion('t', [
-  z.object({ t: z.literal('thread:watch'), d: z.object({ id: threadIdSchema }) }),
-  z.object({ t: z.literal('thread:unwatch'), d: z.object({ id: threadIdSchema }) }),
-]);
 const ids = z.array(z.string());
 export const threadServerFrameSchema = z.discriminatedUnion('t', [
   z.object({ t: z.literal('thread:reconcile'), d: z.object({}) }),

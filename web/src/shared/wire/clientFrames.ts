@@ -56,4 +56,3 @@ export const wsClientMsg = z.discriminatedUnion('t', [
   frame('call:decline', channelOnly),
   frame('call:ring-again', channelOnly.extend({ userId: z.string() })),
 ]);
-export type WsClientMsg = z.infer<typeof wsClientMsg>;

@@ -6,12 +6,8 @@ export const uploadPathSchema = z.string().regex(UPLOAD_PATH);
 export const uuidSchema = z.string().regex(/^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$/);
 export const digitString = z.string().regex(/^\d+$/);
 export const hexColor = z.string().regex(/^#[0-9a-fA-F]{6}$/);
-export const nullableString = z.string().nullable();
 export const clientId = z.string().max(64);
 export const safeInt = (min: number, max = Number.MAX_SAFE_INTEGER) => z.number().int().min(min).max(max);
-
-// Unicode control (Cc) and format (Cf) characters; names and labels refuse them.
-export const CONTROL_OR_FORMAT = /[\p{Cc}\p{Cf}]/u;
 
 /** Code points, so that a surrogate pair counts once. */
 export function codePoints(text: string): number {

@@ -1,11 +1,9 @@
 // Guild event kinds and states, and the repetition rules as the service sends and takes them.
 import { z } from 'zod';
 
-export const GUILD_EVENT_KINDS = ['voice', 'external', 'stage'] as const;
 export const GUILD_EVENT_STATUSES = ['scheduled', 'active', 'completed', 'canceled'] as const;
 export const GUILD_EVENT_WEEKDAYS = ['MO', 'TU', 'WE', 'TH', 'FR', 'SA', 'SU'] as const;
 export type Weekday = (typeof GUILD_EVENT_WEEKDAYS)[number];
-
 
 const DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
 export function dateExists(text: string): boolean {

@@ -95,11 +95,6 @@ export const guildJoinFormSchema = z.strictObject({
 });
 
 export const joinAnswerSchema = z.union([z.string().max(2000), z.array(z.number().int().min(0).max(9)).max(10)]);
-export const joinApplicationBodySchema = z.strictObject({
-  answers: z.record(z.string(), joinAnswerSchema),
-  acceptRules: z.boolean(),
-  code: z.string().max(32).optional(),
-});
 
 export const JOIN_REQUEST_STATUSES = ['pending', 'approved', 'rejected', 'withdrawn'] as const;
 export const joinRequestRowSchema = z.strictObject({

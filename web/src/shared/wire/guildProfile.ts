@@ -5,7 +5,6 @@ import { чистыйТекст } from '../text';
 import { УРОВНИ_СЕРВЕРА } from '../ceilings';
 import { digitString, hexColor, uploadPathSchema } from './common';
 import { GUILD_OVERVIEW_FIELDS, GUILD_VERIFICATION_LEVELS, guildOverviewPatchSchema } from './guilds';
-import { publicGuildTagSchema } from './guildTag';
 
 const notificationLevel = z.enum(['all', 'mentions']);
 const revision = z.number().int().min(0).max(2 ** 31 - 1);
@@ -39,7 +38,6 @@ export function sameGuildOverview(a: Partial<Record<OverviewField, unknown>>, b:
   const [left, right] = [guildOverviewSnapshot(a), guildOverviewSnapshot(b)];
   return GUILD_OVERVIEW_FIELDS.every((field) => Object.is(left[field], right[field]));
 }
-
 
 export const guildOverviewEditBodySchema = z.strictObject({
   overviewEdit: z.strictObject({ patch: guildOverviewPatchSchema, expected: guildOverviewSnapshotSchema }),
@@ -126,7 +124,6 @@ export const guildProfileEditSchema = z.strictObject({
     .partial()
     .refine((patch) => Object.values(patch).some((value) => value !== undefined), 'empty edit'),
 });
-export const guildProfileResolveSchema = z.strictObject({ expectedRevision });
 export const guildProfileReceiptSchema = z.strictObject({
   profile: guildProfileFieldsSchema.extend({ guildId: z.string().min(1).max(128), revision }),
   owner: z.boolean(),
@@ -191,27 +188,3 @@ export function visibleGuildProfile<P extends Pick<GuildProfileFields, 'banner' 
 
 export * from './guildTag';
 
-export const guildInviteCardSchema = z.object({
-  profile: z
-    .object({
-      banner: uploadPathSchema.nullable(),
-      animatedBanner: uploadPathSchema.nullable(),
-      bannerColor: hexColor.nullable(),
-      description: z.string().max(GUILD_PROFILE_LIMITS.description),
-      traits: z.array(z.string().max(GUILD_PROFILE_LIMITS.trait)).max(GUILD_PROFILE_LIMITS.traits),
-    })
-    .nullable()
-    .default(null),
-  tag: publicGuildTagSchema.shape.config.nullable(),
-  inviter: z
-    .object({
-      name: z.string().min(1).max(64),
-      avatar: z.string().max(2048).nullable(),
-      frame: z.string().max(64).nullable().optional(),
-      nameplate: z.string().max(64).nullable(),
-      badge: z.string().max(256).nullable(),
-      guildTag: publicGuildTagSchema.nullable(),
-    })
-    .nullable(),
-});
-export const guildInviteAppearanceSchema = z.strictObject({ inviteSplash: uploadPathSchema.nullable() });

@@ -109,7 +109,6 @@ export const ПОДЛОЖКИ_ИМЕНИ = [
   { где: 'лента', rgb: [50, 51, 57] },
   { где: 'список участников', rgb: [50, 51, 57] },
 ] as const;
-export const СОВЕТ_КОНТРАСТА_РОЛИ = 4.5;
 
 export { разобратьЦвет, яркостьЦвета, отношениеЯркостей } from '../colours';
 import { разобратьЦвет, отношениеЯркостей } from '../colours';
@@ -124,8 +123,6 @@ export function худшийКонтрастРоли(color: string | null | unde
   const list = контрастЦветаРоли(color);
   return list.length === 0 ? 0 : Math.min(...list.map((item) => item.контраст));
 }
-export const цветРолиЧитается = (color: string | null): boolean => худшийКонтрастРоли(color) >= 3;
-export const цветРолиХорош = (color: string | null): boolean => худшийКонтрастРоли(color) >= СОВЕТ_КОНТРАСТА_РОЛИ;
 export const стильРоли = (style: unknown): (typeof STYLE_NAMES)[number] =>
   (STYLE_NAMES as readonly unknown[]).includes(style) ? (style as (typeof STYLE_NAMES)[number]) : 'одноцветный';
 
@@ -156,15 +153,7 @@ export const setChannelOverrideBody = z.object({ allow: mask, deny: mask, expect
 /** A manager's adding of a person: whether they came in now (false: they were in already). */
 export const addMemberAnswerSchema = z.strictObject({ added: z.boolean() });
 export const createGuildBody = z.object({ name: имяСхема(64), template: z.string().max(32).optional(), icon: uploadPathSchema.optional() });
-export const createChannelBody = z.object({
-  name: имяСхема(64),
-  type: channelType.default('text'),
-  categoryId: z.string().nullable().optional(),
-  private: z.boolean().optional(),
-});
 export const createCategoryBody = z.object({ name: имяСхема(64) });
-export const moveChannelBody = z.object({ categoryId: z.string().nullable(), position: z.number().int().min(0) });
-export const reorderCategoryBody = z.object({ position: z.number().int().min(0) });
 
 export const GUILD_OVERVIEW_FIELDS = [
   'name', 'icon', 'systemChannelId', 'afkChannelId', 'afkTimeoutSecs', 'memberListLabel', 'verification', 'boostGoal',
@@ -230,14 +219,6 @@ export const GUILD_AUTOMOD_EXPECTED = /^[0-9a-f]{64}$/;
 export const guildAutomodExpectedSchema = z.string().regex(GUILD_AUTOMOD_EXPECTED).nullable();
 
 export const reportReasonSchema = z.enum(['spam', 'harassment', 'hate', 'sexual', 'violence', 'illegal', 'other']);
-const trimmedMax = (max: number) => z.string().transform((text) => text.trim()).pipe(z.string().max(max));
-export const messageReportBody = z.object({ reason: reportReasonSchema, details: trimmedMax(500).optional() });
-export const reportTargetTypeSchema = z.enum(['user', 'guild']);
-export const contentReportBody = messageReportBody.extend({ targetType: reportTargetTypeSchema, targetId: z.string().min(1).max(64) });
-export const supportCategorySchema = z.enum(['bug', 'account', 'voice', 'other']);
-const trimmedRange = (min: number, max: number) => z.string().transform((text) => text.trim()).pipe(z.string().min(min).max(max));
-export const supportTicketBody = z.object({ category: supportCategorySchema, subject: trimmedRange(3, 100), message: trimmedRange(3, 2000) });
-export const supportMessageBody = z.object({ message: trimmedRange(1, 2000) });
 
 export function readRoleResponse(reply: unknown, guildId: string, roleId?: string): CustomRole | null {
   const parsed = customRoleSchema.safeParse((reply as { role?: unknown } | null)?.role);

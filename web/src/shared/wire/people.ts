@@ -8,7 +8,7 @@ export { BOT_USER_ID };
 import { dmLastMessageSchema } from './chat';
 import { CUSTOM_STATUS_MAX, ДЛИНА_ПАРОЛЯ } from '../limits';
 import { parseProfileWidgets } from '../profileWidgets';
-import { внешнееИмя, чистоеИмя, чистыйТекст } from '../text';
+import { чистоеИмя, чистыйТекст } from '../text';
 import { guildRailSchema } from './guildRail';
 import { publicGuildTagSchema } from './guildTag';
 import { fatMember } from './slim';
@@ -18,14 +18,6 @@ export const userId = z.string().regex(/^(?:\d{17}|u[a-z0-9]{16,40})$/, 'invalid
 export const botUserId = z.string().regex(BOT_USER_ID, 'invalid bot id');
 export const isBotUserId = (id: unknown): boolean => typeof id === 'string' && BOT_USER_ID.test(id);
 export const anyUserId = z.union([userId, botUserId]);
-
-export const sessionUserSchema = z.object({
-  steamId64: userId,
-  name: z.string().min(1).max(256).transform((name) => внешнееИмя(name)),
-  avatar: z.string().url().nullable(),
-  epoch: z.number().int().min(0).optional(),
-  sid: z.string().length(32).optional(),
-});
 
 const cleanedBounded = (received: number, max: number, lineBreaks = false) =>
   z
@@ -133,10 +125,6 @@ export const userSettingsSchema = z
   .partial();
 export type UserSettings = z.infer<typeof userSettingsSchema>;
 
-export function visibleManualStatus(settings: UserSettings, now = Date.now()): UserSettings['manualStatus'] | undefined {
-  return typeof settings.manualUntil === 'number' && settings.manualUntil <= now ? undefined : settings.manualStatus;
-}
-
 export function visibleInvisible(settings: UserSettings, now = Date.now()): boolean | undefined {
   return typeof settings.invisibleUntil === 'number' && settings.invisibleUntil <= now ? undefined : settings.invisible;
 }
@@ -144,21 +132,8 @@ export function visibleInvisible(settings: UserSettings, now = Date.now()): bool
 /** The user record's texts that may be absent or null. */
 export const USER_OPTIONAL_TEXTS = ['username', 'deleteAfter', 'avatarSteam', 'frame', 'nameplate', 'nameStyle', 'level', 'levelUntil', 'badge', 'badgeUntil'] as const;
 const optionalText = z.string().nullable().optional();
-const optionalTexts = Object.fromEntries(USER_OPTIONAL_TEXTS.map((key) => [key, optionalText])) as Record<(typeof USER_OPTIONAL_TEXTS)[number], typeof optionalText>;
-export const userSchema = sessionUserSchema.extend({
-  status: z.enum(['online', 'idle', 'dnd', 'offline']).default('offline'),
-  isAdmin: z.boolean().optional(),
-  settings: userSettingsSchema.optional(),
-  provider: z.enum(['steam', 'local', 'bot']).optional(),
-  ...optionalTexts,
-  ceilings: z
-    .custom<Record<string, number>>((value) => value !== null && typeof value === 'object' && !Object.prototype.hasOwnProperty.call(value, '__proto__'), 'Недопустимое поле ограничений')
-    .pipe(z.record(z.string(), z.number().int().positive()))
-    .optional(),
-});
 
 export { displayNameSchema };
-export const guildNicknameSchema = displayNameSchema;
 export const имяСхема = (n: number) => z.string().max(4 * n).transform(чистоеИмя).pipe(z.string().min(1).max(n));
 export const setNicknameBody = z.object({
   nickname: z
@@ -170,7 +145,6 @@ export const setNicknameBody = z.object({
 });
 
 export const avatarUrlSchema = z.string().regex(UPLOAD_PATH, 'invalid avatar url');
-export const iconUrlSchema = z.string().regex(UPLOAD_PATH, 'invalid icon url');
 export const bannerUrlSchema = z.union([z.literal(''), uploadPathSchema]);
 export const patchProfileBody = z.object({ displayName: displayNameSchema.optional(), avatar: avatarUrlSchema.nullable().optional() });
 export const passwordSchema = z.string().min(ДЛИНА_ПАРОЛЯ.от).max(ДЛИНА_ПАРОЛЯ.до);
@@ -238,7 +212,6 @@ export const dmSummarySchema = z.preprocess(
 );
 export type DmSummary = z.infer<typeof dmSummarySchema>;
 
-export const видРазговора = (count: number): 'dm' | 'group' => (count > 2 ? 'group' : 'dm');
 export function dmActivityAt(summary: { lastMessage?: { createdAt?: string } | null; createdAt?: string }): number {
   const last = Date.parse(summary.lastMessage?.createdAt ?? '');
   if (Number.isFinite(last)) return last;
@@ -259,7 +232,6 @@ export const ЗВАНИЯ: readonly Rank[] = [
   { ключ: 'разработчик', имя: 'Разработчик', ряд: 'роль', кому: 'человек', выдаётся: 'рукой' },
   { ключ: 'подписчик', имя: 'Подписчик', ряд: 'роль', кому: 'человек', выдаётся: 'уровнем' },
 ];
-export const ЗВАНИЯ_РУКОЙ = ЗВАНИЯ.filter((badge) => badge.выдаётся === 'рукой').map((badge) => badge.ключ);
 const rank = (key: string) => ЗВАНИЯ.findIndex((badge) => badge.ключ === key);
 
 export function званияИзПоля(text: string | null | undefined): string[] {
@@ -271,10 +243,6 @@ export function званияИзПоля(text: string | null | undefined): strin
   });
   if (keys.length > 3 && keys.includes('подписчик')) return [...keys.filter((key) => key !== 'подписчик').slice(0, 2), 'подписчик'];
   return keys.slice(0, 3);
-}
-
-export function полеИзЗваний(keys: readonly string[]): string {
-  return [...new Set(keys)].filter((key) => rank(key) >= 0).slice(0, 3).join(',');
 }
 
 export function званиеПодходит(key: string, target: 'человек' | 'сервер'): boolean {
@@ -291,43 +259,11 @@ interface Relation {
   isFriend: boolean;
 }
 
-export function needsGuildSizes(r: Relation & { visibility?: string; shared: number }): boolean {
-  if (r.isSelf || r.isFriend) return false;
-  return (r.visibility ?? 'everyone') === 'small' && r.shared > 0;
-}
-
-export function причинаЗакрытия(
-  r: Relation & { visibility?: string; shared: number; sharedSmall: number; служебныйОбщий?: boolean },
-): null | 'friends' | 'only-common-guild' | 'no-shared-guild' | 'small' {
-  if (r.isSelf || r.isFriend) return null;
-  const visibility = r.visibility ?? 'everyone';
-  if (visibility === 'friends') return 'friends';
-  if (r.shared === 0) return r.служебныйОбщий ? 'only-common-guild' : 'no-shared-guild';
-  if (visibility === 'small' && r.sharedSmall === 0) return 'small';
-  return null;
-}
-
-export const canSeeFullProfile = (r: Parameters<typeof причинаЗакрытия>[0]): boolean => причинаЗакрытия(r) === null;
-
 export function canStartDm(r: Relation & { setting?: string; закрытые: readonly string[]; общие: readonly string[] }): boolean {
   if (r.isSelf || r.isFriend) return true;
   if ((r.setting ?? 'everyone') !== 'everyone') return false;
   if (r.закрытые.length === 0 || r.общие.length === 0) return true;
   return r.общие.some((guild) => !r.закрытые.includes(guild));
-}
-
-export function canSendFriendRequest(r: { настройки: UserSettings; общийСервер: boolean; общийДруг: boolean }): boolean {
-  if (r.настройки.frEveryone !== false) return true;
-  return (r.настройки.frGuildMembers !== false && r.общийСервер) || (r.настройки.frFriendsOfFriends !== false && r.общийДруг);
-}
-
-export const gameHidden = (s: UserSettings): boolean => s.hideActivity === true || s.showGameActivity === false;
-export const voiceHidden = (s: UserSettings): boolean => s.hideActivity === true || s.showVoiceActivity === false;
-
-export function видитМеняВАктивных(s: UserSettings, relation: { друг: boolean; met: boolean }): boolean {
-  const audience = s.activityAudience ?? 'friends';
-  if (audience === 'none') return false;
-  return relation.друг || (audience === 'met' && relation.met);
 }
 
 // Readers of service replies about people; null means the reply does not confirm anything.

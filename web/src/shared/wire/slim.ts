@@ -13,7 +13,6 @@ export const POLL_EMPTY_LISTS = ['mine'] as const;
 export const INVITE_OMITTABLE = [
   'channelId', 'channelName', 'guildIcon', 'code', 'groupName', 'groupIcon', 'guildBanner', 'guildBannerColor',
 ] as const;
-export const INVITE_FALSE_FLAGS = ['dead'] as const;
 export const MEMBER_OMITTABLE = ['avatar', 'nickname'] as const;
 
 const GROUP_INVITE_KEYS = ['code', 'groupName', 'groupIcon'] as const;
@@ -87,10 +86,6 @@ export function fatMessage<T extends Rec>(message: T): T {
     out.invite = invite;
   }
   return out as T;
-}
-
-export function slimMember<T extends Rec>(member: T): T {
-  return безПустыхВложенных(member, MEMBER_OMITTABLE, []);
 }
 
 export function fatMember<T extends Rec>(member: T): T {

@@ -11,7 +11,6 @@ const SEGMENT_MIN_MS = 200;
 const SEGMENT_MAX_MS = 5200;
 const SOURCE_MAX_MS = 600_000;
 export const MINE_PAGE_MAX = 4000;
-export const ENTRANCE_PAGE_MAX = 200;
 export const SOUNDS_PER_GUILD_MAX = (): number => потолокСамыйЩедрый('звуков на сервер');
 
 const soundFields = {
@@ -59,14 +58,7 @@ export const guildSoundSetSchema = (guildId: string) =>
     .strictObject({ sounds: z.array(guildSoundRecordSchema), max: z.number().int().min(0) })
     .refine((set) => set.sounds.length <= SOUNDS_PER_GUILD_MAX() && set.max <= SOUNDS_PER_GUILD_MAX())
     .refine((set) => uniqueIds(set.sounds) && set.sounds.every((sound) => sound.guildId === guildId));
-export type GuildSoundSet = z.infer<ReturnType<typeof guildSoundSetSchema>>;
 
 const cursor = z.string().max(512).regex(/^[A-Za-z0-9_-]+$/);
 export const mineSoundPageSchema = z.strictObject({ sounds: z.array(soundRecordSchema).max(MINE_PAGE_MAX), next: cursor.nullable() });
 
-export const entranceChoiceSchema = z.strictObject({
-  scope: z.string().max(32),
-  soundId: z.string().min(3).max(40),
-  sourceGuildId: z.string().min(1).max(32).nullable(),
-});
-export const entrancePageSchema = z.strictObject({ choices: z.array(entranceChoiceSchema).max(ENTRANCE_PAGE_MAX), next: z.string().min(1).max(32).nullable() });

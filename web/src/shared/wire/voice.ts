@@ -4,7 +4,7 @@ import { safeInt, uuidSchema } from './common';
 
 export const voiceRegionIdSchema = z.enum(['msk', 'fi']);
 export const voiceRegionPreferenceSchema = z.enum(['auto', 'msk', 'fi']);
-export const VOICE_REGION_LABELS = { msk: 'Москва', fi: 'Финляндия' } as const;
+export const VOICE_REGION_LABELS: Readonly<Record<string, string>> = { msk: 'Москва', fi: 'Финляндия' };
 export const VOICE_REGION_HOSTS: Readonly<Record<'msk' | 'fi', readonly string[]>> = {
   msk: ['media-msk-1.quoval.ru', 'media-msk-2.quoval.ru'],
   fi: ['media-fi-1.quoval.ru', 'media-fi-2.quoval.ru'],
@@ -176,77 +176,31 @@ export function sameVoiceDmCallExpectation(a: VoiceDmCallExpectation | null | un
   return x.callId === y.callId && x.invitationId === y.invitationId && x.deliveryId === y.deliveryId;
 }
 
-export const voicePresenceUser = z.object({
-  id: z.string(),
-  name: z.string(),
-  avatar: z.string().nullable().optional(),
-  muted: z.boolean().optional(),
-  deafened: z.boolean().optional(),
-  sharing: z.boolean().optional(),
-  shareGeneration: z.object({ serial: z.number().int().min(0), token: z.string().max(100) }).optional(),
-  cam: z.boolean().optional(),
-  srvMuted: z.boolean().optional(),
-  srvDeafened: z.boolean().optional(),
-  guildFace: z.boolean().optional(),
-  guildFrame: z.string().max(64).nullable().optional(),
-  joinSound: uuidSchema.optional(),
-});
-export type VoicePresenceUser = z.infer<typeof voicePresenceUser>;
-export const voiceFlagDelta = z.object({
-  id: z.string(),
-  muted: z.boolean().optional(),
-  deafened: z.boolean().optional(),
-  sharing: z.boolean().optional(),
-  cam: z.boolean().optional(),
-  srvMuted: z.boolean().optional(),
-  srvDeafened: z.boolean().optional(),
-});
-export const voiceKindSchema = z.enum(['guild', 'dm', 'group']);
 export const CALL_END_ACTORS = [
   'button', 'notice', 'shell', 'media', 'kick', 'lost', 'removed', 'declined', 'alone', 'guild', 'channel', 'blocked', 'full',
   'native', 'switch', 'device', 'failed', 'account',
 ] as const;
 
 export const audioIdentity = (base: string): string => `${base}~a`;
-export const videoIdentity = (base: string): string => `${base}~v`;
-export function legIdentity(base: string, leg: 'page' | 'audio' | 'video'): string {
-  return leg === 'audio' ? audioIdentity(base) : leg === 'video' ? videoIdentity(base) : base;
-}
 export function legOf(identity: string): { base: string; leg: 'page' | 'audio' | 'video' } {
   if (identity.length > 2 && identity.endsWith('~a')) return { base: identity.slice(0, -2), leg: 'audio' };
   if (identity.length > 2 && identity.endsWith('~v')) return { base: identity.slice(0, -2), leg: 'video' };
   return { base: identity, leg: 'page' };
 }
 
-export const SFU_LEGS_PER_PERSON = 2;
-export const VIDEO_LEGS_PER_ROOM = 3;
-
 // Participant attributes on the media server.
-export const LEGS_AWARE_ATTR = 'legs';
 export const VIDEO_LEG_AWARE_ATTR = 'vleg';
 export const VIDEO_LEG_AUDIO_ATTR = 'vlega';
 export const VOICE_AUDIO_PARENT_ATTRIBUTE = 'quorin.parent_sid';
 export const VOICE_PAGE_PROOF_ATTRIBUTE = 'quorin.page_proof';
-export const VOICE_NATIVE_NODE_ATTRIBUTE = 'quorin.node_id';
-export const VOICE_NATIVE_ROOM_ATTRIBUTE = 'quorin.room_sid';
 type Attributes = Readonly<Record<string, string>> | undefined;
-export const pageKnowsLegs = (attributes: Attributes): boolean => attributes?.[LEGS_AWARE_ATTR] === '1';
 export const pageKnowsVideoLeg = (attributes: Attributes): boolean => attributes?.[VIDEO_LEG_AWARE_ATTR] === '1';
 export const pageKnowsVideoLegAudio = (attributes: Attributes): boolean => pageKnowsVideoLeg(attributes) && attributes?.[VIDEO_LEG_AUDIO_ATTR] === '1';
 
 // Media node capacity, shared with the service's admission of rooms.
 export const ПОКАЗОВ_ЭКРАНА_В_КОМНАТЕ = 3;
-export const КАМЕР_В_КОМНАТЕ = 20;
 export const ГОЛОС_ВХОДОВ_ЗА_ОКНО = 10;
 export const ГОЛОС_ОКНО_ВХОДОВ_МС = 10_000;
-export const ПОТОЛОК_УЧАСТНИКОВ_УЗЛА = 4000;
-export const ПОРТОВ_НА_УЧАСТНИКА = 2;
-export const ЗАПАС_ПОРТОВ_ДОЛЯ = 0.2;
-export const ПОЛОСА_УЗЛА_МБИТ = 1000;
-export const ДОЛЯ_ПОЛОСЫ_НЕ_ВПУСКАТЬ = 0.8;
-export const ДОЛЯ_ПОЛОСЫ_ОБЛЕГЧИТЬ = 0.6;
-export const ДОЛЯ_ПОЛОСЫ_ВЕРНУТЬ = 0.45;
-export const БАЙТ_В_СЕКУНДУ_УЗЛА = (ПОЛОСА_УЗЛА_МБИТ * 1_000_000 * ДОЛЯ_ПОЛОСЫ_НЕ_ВПУСКАТЬ) / 8;
 
 export type ViewerMap = Readonly<Record<string, { gen: string; viewers: readonly string[] }>>;
 type ViewerChange = { sharer: string; gen: string | null; viewers?: string[]; add?: string[]; del?: string[] };

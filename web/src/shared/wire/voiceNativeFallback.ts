@@ -3,4 +3,3 @@ import { z } from 'zod';
 
 export const voiceNativeFallbackReplySchema = z.object({ canSpeak: z.boolean() });
 
-export type VoiceNativeFallbackReply = z.infer<typeof voiceNativeFallbackReplySchema>;

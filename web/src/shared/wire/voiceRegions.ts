@@ -6,10 +6,6 @@ import { bigRevision, voiceRegionIdSchema, voiceRegionPreferenceSchema } from '.
 
 export const VOICE_REGION_PROBE_ATTEMPTS = 3;
 export const VOICE_REGION_PROBE_TIMEOUT_MS = 1500;
-export const VOICE_REGION_REPORT_TTL_MS = 120_000;
-export const VOICE_REGION_GRANT_PREFETCH_TTL_MS = 10_000;
-export const VOICE_REGION_PROBE_PURPOSE_TTL_MS = 10_000;
-export const VOICE_REGION_CLIENT_PROTOCOL = 10;
 
 const managed = { operationId: uuidSchema, expectedRevision: bigRevision };
 const begin = z.strictObject({ action: z.literal('begin'), ...managed, preference: voiceRegionPreferenceSchema, confirmed: z.literal(true) });
@@ -22,7 +18,6 @@ export const voiceDmRegionManagementRequestSchema = z.strictObject({
   callId: uuidSchema,
   command: z.discriminatedUnion('action', [begin, retry, cancel]),
 });
-export const voiceRegionChoiceReasonSchema = z.enum(['manual', 'measured', 'insufficient-data', 'manual-unavailable', 'unavailable']);
 
 export const voiceRegionMeasurementSchema = z.strictObject({
   region: voiceRegionIdSchema,

@@ -5,8 +5,6 @@ import { CALL_END_ACTORS } from './voice';
 export const ВЕРСИЯ_ОТЧЁТА_ГОЛОСА = 1;
 export const ПОТОЛОК_ТЕЛА_ОТЧЁТА_БАЙТ = 8 * 1024;
 export const ПОТОЛОК_ВЫДЕРЖКИ_ОТСЧЁТОВ = 960;
-export const МС_НА_БЛОК_СТУПЕНИ = 10;
-export const ЗВОНКОВ_В_СУТКИ_НА_ЧЕЛОВЕКА = 300;
 
 export const ПРИЧИНЫ_КОНЦА_ЗВОНКА = ['leave', 'page', 'drop', 'dup', 'other'] as const;
 export const ОБОЛОЧКИ_КЛИЕНТА = ['web', 'desktop', 'mobile'] as const;
@@ -62,12 +60,3 @@ export const схемаОтчётаГолоса = z.strictObject({
 });
 export type VoiceReport = z.infer<typeof схемаОтчётаГолоса>;
 
-export const ВИДЫ_ОТКАЗА_КЛИЕНТА = ['screen-blocked', 'screen-system', 'screen-failed', 'mic-blocked', 'mic-none', 'output-failed'] as const;
-export const ПОДПИСЬ_ОТКАЗА: Readonly<Record<(typeof ВИДЫ_ОТКАЗА_КЛИЕНТА)[number], string>> = {
-  'screen-blocked': 'Показ экрана запрещён браузером',
-  'screen-system': 'Система не отдала экран',
-  'screen-failed': 'Показ экрана не начался',
-  'mic-blocked': 'Микрофон запрещён',
-  'mic-none': 'Микрофона нет',
-  'output-failed': 'Звук не пошёл в выбранное устройство',
-};

@@ -6,7 +6,7 @@ import { acceptIncoming, dismissIncoming, onOutgoing, onRepeatResult, позво
 import { resetCallFrames } from './frames';
 import { FakeLink } from '../core/fakeLinkForTests';
 import { setGatewayConnection } from '../core/connection';
-import type { CallSounds, CallNotices } from './mediaLink';
+import type { CallSounds, CallNotices } from '../core/mediaLink';
 import { stubNotices, stubSounds, stubVoice } from '../core/mediaStubForTests';
 import { ME, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';

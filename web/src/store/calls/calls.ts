@@ -9,7 +9,7 @@ import { callInvitationLedger, type InvitationFrame } from './callLedger';
 import { sweepRinging, endIncomingCall } from './frames';
 import { sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
-import { mediaSide } from './mediaLink';
+import { mediaSide } from '../core/mediaLink';
 import { serviceToast } from '../view';
 import { app, type AppState } from '../core/useApp';
 import { setCalls } from './setCalls';
@@ -177,13 +177,15 @@ export function resetCallRequests(): void {
   repeats.clear();
 }
 
-// Both answer what this connection asked: they end at the connection's filter.
-for (const [type, schema, handler] of [
-  ['call:outgoing', FRAME_SCHEMAS['call:outgoing'], onOutgoing],
-  ['call:repeat-result', FRAME_SCHEMAS['call:repeat-result'], onRepeatResult],
-] as const) {
-  onConnectionFrame(type, schema, (d, reply) => {
-    handler(d, reply);
-    return true;
-  });
+/** The answers to what this connection asked: they end at the connection's filter. */
+export function installOutgoingCallFrames(): void {
+  for (const [type, schema, handler] of [
+    ['call:outgoing', FRAME_SCHEMAS['call:outgoing'], onOutgoing],
+    ['call:repeat-result', FRAME_SCHEMAS['call:repeat-result'], onRepeatResult],
+  ] as const) {
+    onConnectionFrame(type, schema, (d, reply) => {
+      handler(d, reply);
+      return true;
+    });
+  }
 }

@@ -2,14 +2,14 @@
 // being alone; and the filters of the connection-bound call and voice frames.
 import { serverNow } from '../../services/api/serverClock';
 import type { ConnectionBoundReply } from '../../services/gateway/frame';
-import { onConnectionFrame, onFrame, type FrameHandler, type FrameBody } from '../core/frames';
-import { FRAME_SCHEMAS, FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
+import { onConnectionFrame, onFrames, type FrameHandler, type FrameBody } from '../core/frames';
+import { FRAME_SCHEMAS } from '../../shared/wire/frameSchemas';
 import { checkSafely } from '../../shared/wireValidation';
 import { useSession } from '../../services/session/useSession';
 import { callInvitationLedger, type InvitationFrame } from './callLedger';
 import { selectDm, showEphemeral } from '../chat';
 import { me } from '../core/currentUser';
-import { mediaSide } from './mediaLink';
+import { mediaSide } from '../core/mediaLink';
 import { isBlocked, isIgnored } from '../people';
 import { serviceToast, rememberCallEnd } from '../view';
 import { app, type AppState } from '../core/useApp';
@@ -282,7 +282,6 @@ const CALL_FRAMES: Record<string, FrameHandler> = {
     showEphemeral(d.channelId, `Вы оставались в звонке одни больше ${minutes} минут, поэтому мы его завершили.`);
   },
 };
-for (const [type, handler] of Object.entries(CALL_FRAMES)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);
 
 /** What a lost guild means for the user's call: it ends when it was in one of the guild's channels. */
 export function leaveGuildCall(guildId: string): void {
@@ -301,16 +300,20 @@ export function resetCallFrames(): void {
   sweepTimer = null;
 }
 
-onConnectionFrame('voice:state', FRAME_SCHEMAS['voice:state'], (d, reply) => {
-  if (reply && !reply.current()) return true;
-  if (obj(d) && d.authority !== undefined && reply?.current()) reply.send({ t: 'call:invitation-sync', d: {} });
-  return false;
-});
-onConnectionFrame('call:invitation-wake', FRAME_SCHEMAS['call:invitation-wake'], (_d, reply) => {
-  if (reply?.current()) reply.send({ t: 'call:invitation-sync', d: {} });
-  return true;
-});
-onConnectionFrame('call:invitation', FRAME_SCHEMAS['call:invitation'], (d, reply) => {
-  onInvitation(d, reply);
-  return true;
-});
+/** The invitation and ring frames, and what the connection's filter answers of them. */
+export function installCallFrames(): void {
+  onFrames(CALL_FRAMES);
+  onConnectionFrame('voice:state', FRAME_SCHEMAS['voice:state'], (d, reply) => {
+    if (reply && !reply.current()) return true;
+    if (obj(d) && d.authority !== undefined && reply?.current()) reply.send({ t: 'call:invitation-sync', d: {} });
+    return false;
+  });
+  onConnectionFrame('call:invitation-wake', FRAME_SCHEMAS['call:invitation-wake'], (_d, reply) => {
+    if (reply?.current()) reply.send({ t: 'call:invitation-sync', d: {} });
+    return true;
+  });
+  onConnectionFrame('call:invitation', FRAME_SCHEMAS['call:invitation'], (d, reply) => {
+    onInvitation(d, reply);
+    return true;
+  });
+}

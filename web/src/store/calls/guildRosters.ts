@@ -2,7 +2,7 @@
 import type { FrameBody } from '../core/frames';
 import type { VoiceUser } from '../core/types';
 import { me } from '../core/currentUser';
-import { mediaSide } from './mediaLink';
+import { mediaSide } from '../core/mediaLink';
 import { setCalls } from './setCalls';
 import { toVoiceUser } from './voiceUser';
 

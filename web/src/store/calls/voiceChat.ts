@@ -2,7 +2,7 @@
 // it is on screen.
 import { закрытВозрастом, подтянутьЛенту, dropUnheldFeeds, placeUnreadLine, markRead, attachReserve, reportViewing } from '../chat';
 import { noteVoiceChatShown, открытьПрихожую, openCallOverlay } from '../view';
-import { mediaSide } from './mediaLink';
+import { mediaSide } from '../core/mediaLink';
 import { app, inOneWrite } from '../core/useApp';
 import { setCalls } from './setCalls';
 

@@ -2,7 +2,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../services/session/useSession';
 import { onEvent, onGatewayFrame } from '../session/frames';
-import { connectMedia } from './mediaLink';
+import { connectMedia } from '../core/mediaLink';
 import { handle as reply, ME, stubSounds, stubVoice, setupFrameStore } from '../core/mediaStubForTests';
 import { app, setApp } from '../core/useApp';
 

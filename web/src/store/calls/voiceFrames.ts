@@ -1,8 +1,8 @@
 // What the voice-room and share frames change: rosters, who watches whose share, the node's load,
 // kicks and refusals of the user's call, and the frames handed on to the soundboard.
 import type { ConnectionBoundReply, GatewayFrame } from '../../services/gateway/frame';
-import { onConnectionFrame, onFrame, type FrameHandler, type FrameBody } from '../core/frames';
-import { FRAME_SCHEMAS, FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
+import { onConnectionFrame, onFrames, type FrameHandler, type FrameBody } from '../core/frames';
+import { FRAME_SCHEMAS } from '../../shared/wire/frameSchemas';
 import { человечноеОжидание, текстКодаОтказа } from '../../services/refusals/refusalTexts';
 import { безПустогоВКадре } from '../../shared/wire/slim';
 import { uuidSchema } from '../../shared/wire/common';
@@ -13,7 +13,7 @@ import { forgetChannelRings, endIncomingCall } from './frames';
 import { me } from '../core/currentUser';
 import { причинаПрихожейИз, serviceToast, rememberCallEnd } from '../view';
 import { toVoiceUser } from './voiceUser';
-import { mediaSide, type ShareViewers, type CallEnd } from './mediaLink';
+import { mediaSide, type ShareViewers, type CallEnd } from '../core/mediaLink';
 import type { VoiceUser } from '../core/types';
 import { app, inOneWrite } from '../core/useApp';
 import { learnChannelGuilds } from '../chat';
@@ -420,7 +420,6 @@ const VOICE_FRAMES: Record<string, FrameHandler> = {
   'voice:sound': (d, reply) => toSoundboard({ t: 'voice:sound', d }, reply),
   'sounds:update': (d, reply) => toSoundboard({ t: 'sounds:update', d }, reply),
 };
-for (const [type, handler] of Object.entries(VOICE_FRAMES)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);
 
 const ROUTE_JOBS_MAX = 8;
 let routeJobs = 0;
@@ -448,7 +447,11 @@ export function onRouteNotice(d: unknown, reply?: ConnectionBoundReply): void {
     });
 }
 
-onConnectionFrame('voice:route-notice', FRAME_SCHEMAS['voice:route-notice'], (d, reply) => {
-  onRouteNotice(d, reply);
-  return true;
-});
+/** The voice-room, share and soundboard frames, and the route notice the connection's filter ends. */
+export function installVoiceFrames(): void {
+  onFrames(VOICE_FRAMES);
+  onConnectionFrame('voice:route-notice', FRAME_SCHEMAS['voice:route-notice'], (d, reply) => {
+    onRouteNotice(d, reply);
+    return true;
+  });
+}

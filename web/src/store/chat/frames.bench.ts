@@ -5,7 +5,7 @@ import { writeFileSync } from 'node:fs';
 import { bench, describe } from 'vitest';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { useSession } from '../../services/session/useSession';
-import '../session/frames';
+import { installFrameHandlers } from '../session/frames';
 import { applyFrames } from '../core/frameIntake';
 import { frameSchemaOf } from '../core/frames';
 import { checkSafely } from '../../shared/wireValidation';
@@ -17,6 +17,7 @@ import { initialAppState, useApp } from '../core/useApp';
 import { CHANNELS, benchUser, mixedFrames, wireMessage as wire } from './dispatchFramesForTests';
 
 const FRAMES = 10_000;
+installFrameHandlers();
 await loadWireValidation();
 useSession.setState({ status: 'in', user: benchUser });
 

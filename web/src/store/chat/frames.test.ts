@@ -2,7 +2,7 @@
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { useSession } from '../../services/session/useSession';
-import { onEvent } from '../session/frames';
+import { installFrameHandlers, onEvent } from '../session/frames';
 import { asideOf, resetFeeds } from './history';
 import { send, resetOutbox } from './outboxSend';
 import { useGuildEvents, засеять } from '../guilds/guildEvents';
@@ -13,6 +13,8 @@ import { addPendingInteraction, usePrivateReplyStore } from './privateReplies';
 import type { Message } from '../core/types';
 import { app, initialAppState, setApp, useApp } from '../core/useApp';
 import { useOverlayCardFeed } from '../../services/desktop/overlayCardFeed';
+
+installFrameHandlers();
 
 const ME = '76561198000000001';
 const OTHER = '76561198000000002';

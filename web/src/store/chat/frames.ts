@@ -34,8 +34,7 @@ import { app, inOneWrite, madeByThisWrite, ownedByThisWrite, peekApp } from '../
 import { setChat } from './setChat';
 import type { ChatState } from './slice';
 import { dmLastMessages } from './dmLastMessages';
-import { dispatchFrame, onFrame, type FrameBody } from '../core/frames';
-import { FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
+import { dispatchFrame, onFrames, type FrameBody } from '../core/frames';
 import { unverifiedText } from './sendRefusalText';
 import { markWatchedGone, updateWatched } from './watchedMessages';
 import { tellMessageChange } from './messageChanges';
@@ -401,4 +400,4 @@ const HANDLERS: Record<string, Handler> = {
   },
 };
 
-for (const [type, handler] of Object.entries(HANDLERS)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);
+export const installChatFrames = (): void => onFrames(HANDLERS);

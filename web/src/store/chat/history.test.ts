@@ -2,7 +2,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { GatewayFrame } from '../../services/gateway/frame';
 import { Feed } from './messageFeed';
-import { onEvent } from '../session/frames';
+import { installFrameHandlers, onEvent } from '../session/frames';
 import { loadOlderMessages, подтянутьЛенту, resetFeeds } from './history';
 import { markRead, takeReadMark } from './readState';
 import { selectChannel } from './channelSelection';
@@ -16,6 +16,8 @@ import { rest, setupRestStub } from '../core/restStubForTests';
 import { открытьЧатГолосового, отметитьЧатГолосовогоНаЭкране, показатьЧатГолосового } from '../calls/voiceChat';
 import type { Message } from '../core/types';
 import { app, setApp } from '../core/useApp';
+
+installFrameHandlers();
 
 setupRestStub();
 

@@ -1,8 +1,6 @@
 // What the other domains and the screens use of this domain.
 export { resetChat } from './reset';
 export { разобрать, участки, стилиИсходника, спаныИсходника, словаБезРазметки, СТИЛЬ, СТИЛЬ_ВИДА, type MarkupNode, type MarkupRun, type MarkupSpan } from './markup';
-// Loading the domain registers its gateway frames.
-import './frames';
 export { acceptAge, задатьВозрастВезде, закрытВозрастом, keepAgeAcceptances } from './ageGate';
 export * as journal from './botJournal';
 export { isDenied } from './channelAccess';
@@ -11,7 +9,7 @@ export { selectChannel, selectDm } from './channelSelection';
 export { головаНачалоКанала } from './channelStarts';
 export { armSlowmode, retimeSlowmode, dismissEphemeral, showEphemeral, orderDms, orderGuilds, restoreDrafts, setDraft, setStaged, sortDmsPinnedFirst } from './drafts';
 export { useEmojiCatalogue } from './emojiCatalogue';
-export { passThreadMessagesTo, passThreadRefusalsTo } from './frames';
+export { passThreadMessagesTo, passThreadRefusalsTo, installChatFrames } from './frames';
 export { loadOlderMessages, dropUnheldFeeds, вернутьсяКПоследним, forgetChannelFeeds, отметитьЧтениеИстории, подтянутьЛенту } from './history';
 export { cancelHistoryNavigationReads } from './historyReads';
 export { loadAroundMessage, loadNewerMessages, забытьЗапасЛент, attachReserve, разложитьОкно } from './historyWindow';

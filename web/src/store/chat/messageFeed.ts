@@ -228,19 +228,7 @@ export class Feed implements Iterable<Message> {
    * local rows are looked for from the newest end, where they are kept.
    */
   private locate(id: string): { c: number; i: number } | null {
-    const inChunk = (c: number) => {
-      const chunk = this.chunkAt(c);
-      const i = ascends(chunk) ? indexInOrder(chunk, id) : chunk.findIndex((message) => message.id === id);
-      return i >= 0 ? { c, i } : null;
-    };
-    const everywhere = () => {
-      for (let c = this.count - 1; c >= 0; c -= 1) {
-        const found = inChunk(c);
-        if (found) return found;
-      }
-      return null;
-    };
-    if (id.startsWith(МЕСТНЫЙ_НОМЕР)) return everywhere();
+    if (id.startsWith(МЕСТНЫЙ_НОМЕР)) return this.locateAnywhere(id);
     const newest = this.greatestId();
     if (newest === null || compareIds(newest, id) < 0) return null;
     let low = 0;
@@ -250,7 +238,7 @@ export class Feed implements Iterable<Message> {
       const mid = (low + high) >> 1;
       const first = firstConfirmedId(this.chunkAt(mid));
       // A chunk of local rows only says nothing about the order.
-      if (first === null) return everywhere();
+      if (first === null) return this.locateAnywhere(id);
       if (compareIds(first, id) <= 0) {
         at = mid;
         low = mid + 1;
@@ -260,7 +248,22 @@ export class Feed implements Iterable<Message> {
     // Past the chunk's greatest confirmed id it is in no chunk: the next one starts later still.
     const greatest = greatestConfirmedId(this.chunkAt(at));
     if (greatest !== null && compareIds(greatest, id) < 0) return null;
-    return inChunk(at);
+    return this.locateIn(at, id);
+  }
+
+  // Methods rather than closures made per look: a reaction looks in every held feed.
+  private locateIn(c: number, id: string): { c: number; i: number } | null {
+    const chunk = this.chunkAt(c);
+    const i = ascends(chunk) ? indexInOrder(chunk, id) : chunk.findIndex((message) => message.id === id);
+    return i >= 0 ? { c, i } : null;
+  }
+
+  private locateAnywhere(id: string): { c: number; i: number } | null {
+    for (let c = this.count - 1; c >= 0; c -= 1) {
+      const found = this.locateIn(c, id);
+      if (found) return found;
+    }
+    return null;
   }
 
   get(id: string): Message | undefined {

@@ -1,10 +1,12 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
-import { onEvent } from '../session/frames';
+import { installFrameHandlers, onEvent } from '../session/frames';
 import { isMuted } from './notifyLevels';
 import { loadMutes, setMuteFor, unmute, resetMutes } from './mutes';
 import { rest, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
+
+installFrameHandlers();
 
 setupRestStub();
 

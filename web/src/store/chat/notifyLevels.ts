@@ -11,8 +11,8 @@ export function notificationLevel(state: AppState, channelId: string, guildId?: 
   if (guildId) {
     if (state.muteLevels[guildId] === 'all') return 'all';
     if (guildId in state.mutes && isActiveMute(state.mutes[guildId])) return state.muteLevels[guildId] === 'none' ? 'none' : 'mentions';
-    const guild = state.guilds.find((item) => item.id === guildId);
-    if (guild?.defaultNotificationLevel === 'mentions') return 'mentions';
+    // A loop rather than find: it runs for every message, and find's callback is made anew each time.
+    for (const guild of state.guilds) if (guild.id === guildId) return guild.defaultNotificationLevel === 'mentions' ? 'mentions' : 'all';
   }
   return 'all';
 }

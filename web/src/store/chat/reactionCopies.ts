@@ -49,8 +49,15 @@ function display(confirmed: Message['reactions'], pending: NonNullable<Message['
   return out;
 }
 
+function hasEntry(map: EmojiMap): boolean {
+  for (const id in map) if (Object.hasOwn(map, id)) return true;
+  return false;
+}
+
 /** Custom emoji entries limited to the ids the text or the reactions still name. */
 function emojiMapFor(message: Message, reactions: Message['reactions'], ...maps: (EmojiMap | null | undefined)[]): EmojiMap | undefined {
+  // Most messages name no custom emoji: nothing to limit, so the text is not searched.
+  if (!maps.some((map) => map && hasEntry(map))) return undefined;
   const text = `${message.content} ${reactions.map((reaction) => reaction.emoji).join(' ')}`;
   const named = new Set(Array.from(text.matchAll(CUSTOM_EMOJI), (match) => match[1]));
   const merged: EmojiMap = {};
@@ -123,8 +130,9 @@ export function withReactionsOf(copy: Message, from: Message): Message {
 
 function copiesOf(messageId: string): Message[] {
   const copies: Message[] = [];
-  for (const feed of Object.values(peekApp().messages)) {
-    const found = feed.get(messageId);
+  const feeds = peekApp().messages;
+  for (const channelId in feeds) {
+    const found = feeds[channelId].get(messageId);
     if (found) copies.push(found);
   }
   const channelId = copies[0]?.channelId ?? watchedCopy(messageId)?.channelId;
@@ -152,7 +160,8 @@ export function changeReactions(messageId: string, change: ReactionChange): void
   setChat((state) => {
     let changed = false;
     const messages = writableCopy(state.messages);
-    for (const [channelId, feed] of Object.entries(state.messages)) {
+    for (const channelId in state.messages) {
+      const feed = state.messages[channelId];
       const next = feed.replace(messageId, sync);
       if (next === feed) continue;
       messages[channelId] = next;

@@ -25,9 +25,12 @@ export function sendTyping(channelId?: string): boolean {
 export function takeTyping(channelId: string, user: { id: string; name: string }): void {
   const now = Date.now();
   setChat((state) => {
-    const list = (ownEntry(state.typing, channelId) ?? []).filter((entry) => entry.id !== user.id && now - entry.at < TYPING_MS);
+    const before = ownEntry(state.typing, channelId);
+    // The kept names are a new list already: the new one joins it in place.
+    const list = before ? before.filter((entry) => entry.id !== user.id && now - entry.at < TYPING_MS) : [];
+    list.push({ id: user.id, name: user.name, at: now });
     // A burst of typing frames copies the channels' record once.
-    return { typing: withOwnEntry(state.typing, channelId, [...list, { id: user.id, name: user.name, at: now }]) };
+    return { typing: withOwnEntry(state.typing, channelId, list) };
   });
   // A new name goes last of all: a timer already set fires no later than it is needed, then sets the next.
   if (typingTimer === null) armTyping();

@@ -2,7 +2,7 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { useSession } from '../../services/session/useSession';
-import '../session/frames';
+import { installFrameHandlers } from '../session/frames';
 import { watchPresenceChanges } from '../people';
 import { Feed } from '../chat/messageFeed';
 import { dropHeldFrames, takeGatewayFrame } from './frameIntake';
@@ -31,6 +31,7 @@ const message = (n: number, channelId: string) => ({
 let visibility: DocumentVisibilityState = 'visible';
 
 beforeAll(async () => {
+  installFrameHandlers();
   await loadWireValidation();
   Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => visibility });
 });

@@ -5,7 +5,7 @@ import type { z } from 'zod';
 import type { ConnectionBoundReply, GatewayFrame } from '../../services/gateway/frame';
 import { checkSafely } from '../../shared/wireValidation';
 
-import type { FrameSchemaName } from '../../shared/wire/frameSchemas';
+import { FRAME_SCHEMA_BY_TYPE, type FrameSchemaName } from '../../shared/wire/frameSchemas';
 
 export type { FrameSchemaName };
 type WireBundle = typeof import('../../shared/wire/index');
@@ -48,6 +48,11 @@ function claim(type: string, schema: FrameSchemaName): void {
 export function onFrame<N extends FrameSchemaName>(type: string, schema: N, handler: (d: Checked<N>, reply?: ConnectionBoundReply) => void): void {
   claim(type, schema);
   handlers.set(type, { schema, take: handler as RawFrameHandler });
+}
+
+/** A domain's table of frame types, each checked with the wire schema of its type. */
+export function onFrames(table: Readonly<Record<string, FrameHandler | RawFrameHandler>>): void {
+  for (const [type, handler] of Object.entries(table)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler as RawFrameHandler);
 }
 
 /** The schema checks the whole frame {t, d}. */

@@ -6,11 +6,11 @@ import type { VoiceCallSession } from '../../shared/wire/voice';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { sessionCore } from '../../services/session/sessionCore';
 import { useSession } from '../../services/session/useSession';
-import '../session/frames';
+import { installFrameHandlers } from '../session/frames';
 import { resetCallFrames } from '../calls/frames';
 import { resetVoiceFrames } from '../calls/voiceFrames';
 import { resetRaidGuards } from '../guilds/frames';
-import { connectMedia, type RoomVoice, type CallSounds, type CallNotices } from '../calls/mediaLink';
+import { connectMedia, type RoomVoice, type CallSounds, type CallNotices } from './mediaLink';
 import { initialAppState, useApp, type AppState } from './useApp';
 
 export const ME = '76561198000000001';
@@ -18,6 +18,7 @@ export const ME = '76561198000000001';
 /** Every test starts signed in, with a fresh dispatcher and the given store state. */
 export function setupFrameStore(state: () => Partial<AppState> = () => ({})): void {
   beforeAll(async () => {
+    installFrameHandlers();
     await loadWireValidation();
   });
   beforeEach(() => {

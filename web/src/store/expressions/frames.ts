@@ -3,8 +3,7 @@ import { loadEmoji } from './guildEmoji';
 import { useStickerLibraries } from './stickerLibraries';
 import { useGifFavourites } from './gifFavourites';
 import { app } from '../core/useApp';
-import { onFrame, type FrameHandler } from '../core/frames';
-import { FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
+import { onFrames, type FrameHandler } from '../core/frames';
 
 const str = (value: unknown): value is string => typeof value === 'string';
 
@@ -18,4 +17,4 @@ const EXPRESSION_FRAMES: Record<string, FrameHandler> = {
   'gif:favorites': (d) => useGifFavourites.getState().кадр(d),
 };
 
-for (const [type, handler] of Object.entries(EXPRESSION_FRAMES)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);
+export const installExpressionFrames = (): void => onFrames(EXPRESSION_FRAMES);

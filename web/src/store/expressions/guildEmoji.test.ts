@@ -1,9 +1,11 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { onEvent } from '../session/frames';
+import { installFrameHandlers, onEvent } from '../session/frames';
 import { loadEmoji, resetGuildEmoji, type GuildEmoji } from './guildEmoji';
 import { rest, setupRestStub } from '../core/restStubForTests';
 import { app } from '../core/useApp';
+
+installFrameHandlers();
 
 setupRestStub();
 beforeEach(() => resetGuildEmoji());

@@ -1,7 +1,6 @@
 // What the other domains and the screens use of this domain.
 export { resetExpressions } from './reset';
-// Loading the domain registers its gateway frames.
-import './frames';
+export { installExpressionFrames } from './frames';
 export { isOwnGif, useGifFavourites, withoutRequest, type GifFavourite } from './gifFavourites';
 export { loadEmoji, setEmojiLimit } from './guildEmoji';
 export { enableStickers, uploadStickerImage, editSticker, createSticker, deleteSticker } from './stickerChanges';

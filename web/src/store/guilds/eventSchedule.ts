@@ -4,10 +4,6 @@ import { dayNumber, fromDayNumber, untilDay, местноеВМгновение,
 
 export { isKnownTimeZone, местноеВМгновение, местныеЧасти, номерНедели, повторСовпадаетСНачалом } from '../../shared/guildEventTime';
 
-export function guildEventMayTransition(from: string, to: string): boolean {
-  return (from === 'scheduled' && (to === 'active' || to === 'canceled')) || (from === 'active' && to === 'completed');
-}
-
 const DAY_SET_LABELS = [
   'Каждый будний день (с понедельника по пятницу)',
   'Со вторника по субботу',
@@ -133,13 +129,3 @@ export function вариантыПовтора(start: number, zone: string, unti
   return rules.map((rule) => ({ ключ: ключПовтора(rule), подпись: подписьПовтора(rule), rule }));
 }
 
-export function guildEventCreationTimeRefusal(draft: { startsAt: string }, now: number): string | null {
-  if (!Number.isFinite(now)) throw new Error('guild-event-clock-invalid');
-  const start = Date.parse(draft.startsAt);
-  if (!Number.isFinite(start)) return 'guild-event-time-invalid';
-  return start > now ? null : 'guild-event-start-in-past';
-}
-
-export const событийВСтроке = (events: readonly { status: string }[]): number =>
-  events.filter((event) => event.status === 'scheduled' || event.status === 'active').length;
-export const идётСобытие = <T extends { status: string }>(events: readonly T[]): T | null => events.find((event) => event.status === 'active') ?? null;

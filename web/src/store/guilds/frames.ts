@@ -13,8 +13,8 @@ import { dismissToast, moveTo, serviceToast, showToast, закрытьЗаявк
 import { collapsedSavePending } from './listOrders';
 import { rolesForLevel } from './roleStyles';
 import { app, inOneWrite, type AppState } from '../core/useApp';
-import { onFrame, onFrameFamily, type FrameBody, type FrameHandler } from '../core/frames';
-import { FRAME_FAMILY_SCHEMAS, FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
+import { onFrames, onFrameFamily, type FrameBody, type FrameHandler } from '../core/frames';
+import { FRAME_FAMILY_SCHEMAS } from '../../shared/wire/frameSchemas';
 import { принятьКадрСобытия, type EventCallbacks } from './guildEvents';
 import { selectGuild, loadGuilds } from './guildActions';
 import { showSystemNotice } from '../core/systemNotice';
@@ -261,7 +261,6 @@ const GUILD_FRAMES: Record<string, FrameHandler> = {
   },
 };
 
-for (const [type, handler] of Object.entries(GUILD_FRAMES)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);
 
 /** Guild event frames raise toasts and system notices, and open the guild when it is not the current one. */
 const EVENT_CALLBACKS: EventCallbacks = {
@@ -272,7 +271,6 @@ const EVENT_CALLBACKS: EventCallbacks = {
   },
 };
 
-onFrameFamily('event:', FRAME_FAMILY_SCHEMAS['event:'], (frame) => принятьКадрСобытия(frame, EVENT_CALLBACKS));
 
 const raidTimers = new Map<string, ReturnType<typeof setTimeout>>();
 
@@ -344,7 +342,13 @@ const JOIN_FRAMES: Record<string, FrameHandler> = {
   'guilds:sync': () => void loadGuilds(),
 };
 
-for (const [type, handler] of Object.entries(JOIN_FRAMES)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);
+
+/** The guild, join-request and guild event frames. */
+export function installGuildFrames(): void {
+  onFrames(GUILD_FRAMES);
+  onFrames(JOIN_FRAMES);
+  onFrameFamily('event:', FRAME_FAMILY_SCHEMAS['event:'], (frame) => принятьКадрСобытия(frame, EVENT_CALLBACKS));
+}
 
 export function resetRaidGuards(): void {
   for (const timer of raidTimers.values()) clearTimeout(timer);

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
-import { onEvent } from '../session/frames';
+import { installFrameHandlers, onEvent } from '../session/frames';
 import { selectGuild } from './guildLoad';
 import { запомнитьКанал } from './lastChannel';
 import { flushLocalWrites } from '../core/localWrites';
@@ -8,6 +8,8 @@ import { navigationGuard } from '../view/navigationGuard';
 import { ME, rest, setupRestStub, holdAnswers } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
 import { stubVoice } from '../core/mediaStubForTests';
+
+installFrameHandlers();
 
 setupRestStub();
 

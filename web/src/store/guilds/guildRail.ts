@@ -136,6 +136,3 @@ export function normalizeGuildRail(rail: GuildRail, guildIds: readonly string[])
   return out;
 }
 
-export function видитКнопкуСлужебного(official: { id: string } | null | undefined, guilds: readonly { id: string }[]): boolean {
-  return !!official && !guilds.some((guild) => guild.id === official.id);
-}

@@ -1,8 +1,7 @@
 // What the other domains and the screens use of this domain.
 export { resetGuilds } from './reset';
-// Loading the domain registers its gateway frames.
-import './frames';
-// and follows people's changes in its members.
+export { installGuildFrames } from './frames';
+// Loading the domain follows people's changes in its members.
 import './memberChanges';
 import './topicHiding';
 export { принятьВозраст, уйтиОтВозрастного } from './ageGateChoices';

@@ -2,7 +2,8 @@
 import { запрос } from '../../services/api/apiClient';
 import type { InviteTerms } from '../../shared/inviteTerms';
 import { captureSessionOwner } from '../../services/session/useSession';
-import { forgetVoiceInvite, mediaSide } from '../calls';
+import { forgetVoiceInvite } from '../calls';
+import { mediaSide } from '../core/mediaLink';
 import type { FrameBody } from '../core/frames';
 import { loadGuilds, selectGuild } from './guildActions';
 import { join } from './joining';

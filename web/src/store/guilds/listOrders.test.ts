@@ -1,9 +1,11 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import { reorderDm, toggleCollapsed, moveInOrder, resetListOrders } from './listOrders';
-import { onEvent } from '../session/frames';
+import { installFrameHandlers, onEvent } from '../session/frames';
 import { rest, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
+
+installFrameHandlers();
 
 setupRestStub();
 

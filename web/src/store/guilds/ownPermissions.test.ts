@@ -1,8 +1,10 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
-import { onEvent } from '../session/frames';
+import { installFrameHandlers, onEvent } from '../session/frames';
 import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import { app, setApp } from '../core/useApp';
+
+installFrameHandlers();
 
 setupRestStub();
 

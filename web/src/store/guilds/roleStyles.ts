@@ -1,7 +1,7 @@
 // Name styles of roles: which styles a server's level unlocks, whether a style's colours stay readable,
 // and the two highlight colours of the hologram.
 import { УРОВНИ_СЕРВЕРА } from '../../shared/ceilings';
-import { разобратьЦвет, худшийКонтрастРоли, яркостьЦвета, СОВЕТ_КОНТРАСТА_РОЛИ, STYLE_NAMES, стильРоли } from '../../shared/wire/guilds';
+import { разобратьЦвет, худшийКонтрастРоли, яркостьЦвета, STYLE_NAMES, стильРоли } from '../../shared/wire/guilds';
 
 export const СТИЛИ_РОЛИ = STYLE_NAMES;
 export type RoleStyle = (typeof СТИЛИ_РОЛИ)[number];
@@ -31,10 +31,6 @@ export function худшийКонтрастСтиля(style: unknown, first: st
   // An absent second colour does not lower the worst end.
   return Math.min(...концыСтиля(style, first, second).map((end) => (end === undefined || end === null ? Infinity : худшийКонтрастРоли(end))));
 }
-
-export const стильЧитается = (style: unknown, first: string | null, second?: string | null): boolean => худшийКонтрастСтиля(style, first, second) >= 3;
-export const стильХорош = (style: unknown, first: string | null, second?: string | null): boolean =>
-  худшийКонтрастСтиля(style, first, second) >= СОВЕТ_КОНТРАСТА_РОЛИ;
 
 export function стильПолон(style: unknown, first: string | null | undefined, second: string | null | undefined): boolean {
   const name = стильРоли(style);

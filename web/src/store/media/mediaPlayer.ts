@@ -159,8 +159,6 @@ export function stop(): void {
   if (item || state().place !== 'park') set({ item: null, status: 'пауза', place: 'park', videoHidden: false });
 }
 
-export const stopIfCurrent = (itemId: number) => void (state().item?.id === itemId && stop());
-
 export function reportStatus(itemId: number, status: string): void {
   if (state().item?.id !== itemId) return;
   if (!sessionCheck()) return stop();
@@ -310,11 +308,6 @@ if (typeof document !== 'undefined') document.addEventListener('visibilitychange
 
 // Invalidation: the item goes with its server, channel or message.
 const sourceOf = () => state().item?.source;
-export const onGuildGone = (guildId: string) => void (sourceOf()?.guildId === guildId && stop());
-export const onChannelsGone = (channelIds: Iterable<string>) => {
-  const gone = new Set(channelIds);
-  if (gone.has(sourceOf()?.channelId ?? '')) stop();
-};
 export const onMessageGone = (messageId: string) => void (sourceOf()?.messageId === messageId && stop());
 export function onMessageEdited(messageId: string, attachments: readonly { url?: unknown }[]): void {
   const item = state().item;

@@ -1,10 +1,12 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { onEvent } from '../session/frames';
+import { installFrameHandlers, onEvent } from '../session/frames';
 import { startJournal } from './dmJournal';
 import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import { loadDms, toggleDmPin, resetDms, dmSyncFrameCount } from './social';
 import { app, setApp } from '../core/useApp';
+
+installFrameHandlers();
 
 setupRestStub();
 

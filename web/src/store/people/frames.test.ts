@@ -2,10 +2,12 @@
 import { describe, expect, it, vi } from 'vitest';
 import { profileReadings, storeProfileReading } from '../../services/cache/profileReadings';
 import { useSession } from '../../services/session/useSession';
-import { onEvent } from '../session/frames';
+import { installFrameHandlers, onEvent } from '../session/frames';
 import { rest, setupRestStub } from '../core/restStubForTests';
 import { listenToUserNotes } from './userNotes';
 import { app, setApp } from '../core/useApp';
+
+installFrameHandlers();
 
 setupRestStub();
 

@@ -10,8 +10,7 @@ import { isIgnored } from './social';
 import { showSystemNotice } from '../core/systemNotice';
 import { passUserNote } from './userNotes';
 import { setPeople } from './setPeople';
-import { onFrame, type RawFrameHandler, type FrameBody } from '../core/frames';
-import { FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
+import { onFrames, type RawFrameHandler, type FrameBody } from '../core/frames';
 
 const str = (value: unknown): value is string => typeof value === 'string' && value !== '';
 const obj = (value: unknown): value is FrameBody => !!value && typeof value === 'object' && !Array.isArray(value);
@@ -60,4 +59,4 @@ const PEOPLE_FRAMES: Record<string, RawFrameHandler> = {
   },
 };
 
-for (const [type, handler] of Object.entries(PEOPLE_FRAMES)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);
+export const installPeopleFrames = (): void => onFrames(PEOPLE_FRAMES);

@@ -1,15 +1,14 @@
 // What the other domains and the screens use of this domain.
 export { resetPeople } from './reset';
-// Loading the domain registers its gateway frames.
-import './frames';
-import './listFrames';
+export { installPeopleFrames } from './frames';
+// Loading the domain follows the last messages of its conversations.
 import './lastMessages';
 export { endJournal, startJournal } from './dmJournal';
 export { ensureFriends, loadAdminAttention, loadFriends, loadMoreIncoming, loadSupportUnread, числоВходящих } from './friendLists';
 export type { IncomingPage } from './friendLists';
 export { addToGroup, createGroup, deleteGroup, ignoreUser, leaveGroup, loadBlocks, loadIgnores, removeFriend, removeFromGroup, setFriendNickname, transferGroup, unblockUser, unignoreUser, updateDm } from './groupActions';
 export { markIncomingViewed, keepIncomingSeen, числоНовыхВходящих } from './incomingSeen';
-export { watchPresenceChanges } from './listFrames';
+export { watchPresenceChanges, installPeopleListFrames } from './listFrames';
 export { avatarFrames, nameStyles, nameStyleOf, rememberLook } from './lookCaches';
 export { canDmStore, mayWriteTo } from './dmPermissions';
 export { useSharedGuilds, markClosedDm, loadSharedGuilds } from './sharedGuilds';

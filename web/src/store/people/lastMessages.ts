@@ -2,10 +2,19 @@
 // when it goes.
 import { attachmentListPreview } from '../../shared/attachments';
 import { followDmLastMessagesWith } from '../chat';
+import { peekApp } from '../core/useApp';
 import { setPeople } from './setPeople';
 
+/** Whether a conversation of the list is `channelId`; a plain loop, as it runs for every message. */
+function isConversation(dms: readonly { id: string }[], channelId: string): boolean {
+  for (const dm of dms) if (dm.id === channelId) return true;
+  return false;
+}
+
 followDmLastMessagesWith({
+  // Most messages are a server channel's: they touch no conversation, so they make no update.
   arrived: (channelId, message) =>
+    isConversation(peekApp().dms, channelId) &&
     setPeople((state) => {
       const dm = state.dms.find((item) => item.id === channelId);
       if (!dm || (dm.lastMessage && !(Date.parse(dm.lastMessage.createdAt) <= Date.parse(message.createdAt)))) return {};

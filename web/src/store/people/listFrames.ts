@@ -8,8 +8,7 @@ import { moveTo } from '../view';
 import { rememberLook } from './lookCaches';
 import { pinSavePending, acceptDmSync } from './social';
 import { setPeople } from './setPeople';
-import { onFrame, type FrameBody, type FrameHandler } from '../core/frames';
-import { FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
+import { onFrames, type FrameBody, type FrameHandler } from '../core/frames';
 import { writeToJournal } from './dmJournal';
 import { tellPersonChange } from './personChanges';
 import { saveList } from '../core/savedLists';
@@ -151,4 +150,4 @@ const PEOPLE_LIST_FRAMES: Record<string, FrameHandler> = {
   },
 };
 
-for (const [type, handler] of Object.entries(PEOPLE_LIST_FRAMES)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);
+export const installPeopleListFrames = (): void => onFrames(PEOPLE_LIST_FRAMES);

@@ -1,20 +1,18 @@
 // What the session's own frames change: limits, the user's level, ceilings and settings, the ping;
-// and the one place that loads every domain's frame handlers.
+// and the one place that registers every domain's frame handlers.
 import { applyCapabilityLevels } from '../../shared/capabilities';
 import { применитьОтклонения } from '../../shared/ceilings';
 import { useSession } from '../../services/session/useSession';
 import { takeSettingsFrame } from './settingsSync';
 import { setSession } from './setSession';
-import { dispatchFrame, onFrame, receiveGatewayFrame, type FrameBody, type FrameHandler } from '../core/frames';
-import { FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
-// Each domain registers its frame types when its module loads.
-import '../calls';
-import '../chat';
-import '../expressions';
-import '../guilds';
-import '../people';
-import '../threads';
-import '../view';
+import { dispatchFrame, onFrames, receiveGatewayFrame, type FrameBody, type FrameHandler } from '../core/frames';
+import { installCallFrames, installOutgoingCallFrames, installVoiceFrames } from '../calls';
+import { installChatFrames } from '../chat';
+import { installExpressionFrames } from '../expressions';
+import { installGuildFrames } from '../guilds';
+import { installPeopleFrames, installPeopleListFrames } from '../people';
+import { installThreadFrames } from '../threads';
+import { installViewFrames } from '../view';
 
 const str = (value: unknown): value is string => typeof value === 'string';
 const obj = (value: unknown): value is FrameBody => value !== null && typeof value === 'object' && !Array.isArray(value);
@@ -50,7 +48,24 @@ const SESSION_FRAMES: Record<string, FrameHandler> = {
   },
 };
 
-for (const [type, handler] of Object.entries(SESSION_FRAMES)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);
+let installed = false;
+
+/** Registers every domain's frame handlers, once: the store's entry calls it before any frame can come in. */
+export function installFrameHandlers(): void {
+  if (installed) return;
+  installed = true;
+  onFrames(SESSION_FRAMES);
+  installCallFrames();
+  installVoiceFrames();
+  installOutgoingCallFrames();
+  installChatFrames();
+  installExpressionFrames();
+  installGuildFrames();
+  installPeopleFrames();
+  installPeopleListFrames();
+  installThreadFrames();
+  installViewFrames();
+}
 
 /** The dispatcher: every server frame passes through here. */
 export const onEvent = dispatchFrame;

@@ -8,7 +8,9 @@ import { dispatchFrame, frameSchemaOf, registeredFrameTypes } from '../core/fram
 import { initialAppState, useApp } from '../core/useApp';
 import { Feed } from '../chat/messageFeed';
 import { setupRestStub } from '../core/restStubForTests';
-import { onEvent } from './frames';
+import { installFrameHandlers, onEvent } from './frames';
+
+installFrameHandlers();
 
 setupRestStub();
 

@@ -3,11 +3,12 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { frameSchemaOf } from '../core/frames';
-import './frames';
+import { installFrameHandlers } from './frames';
 
 let bundle: Record<string, { safeParse(value: unknown): { success: boolean; error?: unknown } }>;
 
 beforeAll(async () => {
+  installFrameHandlers();
   bundle = (await loadWireValidation()) as unknown as typeof bundle;
 });
 

@@ -1,6 +1,6 @@
 // What the other domains and the screens use of this domain.
 export { CAT_COLLAPSED_PREFIX, HIDE_MUTED_PREFIX, loadBootstrap, ждатьСтарт, стартЦеликом } from './bootstrap';
-export { onEvent } from './frames';
+export { onEvent, installFrameHandlers } from './frames';
 export { guildCeiling, myCeilingNow, useGuildCeiling, useMyCeiling, usePersonLevel } from './myCeiling';
 export { init, teardown } from './lifecycle';
 export { save, SAVE_TEXTS, settingsProjection, type SaveOutcome, type SettingsProjection } from './settingsSync';

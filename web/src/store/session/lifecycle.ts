@@ -5,7 +5,8 @@ import { loadWireValidation } from '../../shared/wireValidation';
 import { registerRealtimeProbe } from '../../services/session/realtimeLink';
 import { registerSignOutCleanup } from '../../services/session/signOutCleanup';
 import { useSession } from '../../services/session/useSession';
-import { forgetVoiceCuts, mediaSide, resetCalls } from '../calls';
+import { forgetVoiceCuts, resetCalls } from '../calls';
+import { mediaSide } from '../core/mediaLink';
 import { onGatewayUp, restoreOutbox, resetChat, rereadPendingReactions, afterConnect, keepAgeAcceptances } from '../chat';
 import { gatewayConnection, setGatewayConnection } from '../core/connection';
 import { me } from '../core/currentUser';
@@ -20,8 +21,6 @@ import { resetPeople, keepIncomingSeen, sendPinsNow } from '../people';
 import { reconnectThreads, resetThreads } from '../threads';
 import { resetView, keepLobbies } from '../view';
 import { dropHeldFrames, takeGatewayFrame } from '../core/frameIntake';
-// Loads every domain's frame handlers before the first frame comes in.
-import './frames';
 import { resetSession } from './reset';
 import { onPageHide } from './settingsSync';
 import { seedSync } from './signInSync';

@@ -4,8 +4,10 @@ import { applyCapabilityLevels, уровеньВозможности } from '../
 import { сброситьОтклонения } from '../../shared/ceilings';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { useSession } from '../../services/session/useSession';
-import { onEvent } from './frames';
+import { installFrameHandlers, onEvent } from './frames';
 import { myCeilingNow, useGuildCeiling, useMyCeiling } from './myCeiling';
+
+installFrameHandlers();
 
 const HOUR = 3600 * 1000;
 const user = (extra: Record<string, unknown> = {}) => ({ steamId64: '76561198000000001', name: 'Алиса', avatar: null, status: 'online', level: 'все', ...extra });

@@ -2,7 +2,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { useSession } from '../../services/session/useSession';
 import { Feed } from '../chat/messageFeed';
-import { onEvent } from '../session/frames';
+import { installFrameHandlers, onEvent } from '../session/frames';
 import { ME, rest, setupRestStub } from '../core/restStubForTests';
 import { createThread, createThreadFromMessage, leaveThread } from './threadActions';
 import { loadMyThreads, loadThreads } from './threadLists';
@@ -10,6 +10,8 @@ import { canPostInThread, defaultThreadName, threadActionLabel } from './threadR
 import { invalidateThreadPermissions, resetThreadCaches } from './threads';
 import { app, setApp } from '../core/useApp';
 import type { ThreadRecord } from './slice';
+
+installFrameHandlers();
 
 setupRestStub();
 

@@ -140,8 +140,6 @@ export function onThreadMessage(message: Message): void {
     markReadSoon(id, message.createdAt);
   }
 }
-passThreadMessagesTo(onThreadMessage);
-passThreadRefusalsTo((text) => setThreads({ threadError: text }));
 
 /**
  * Advances the thread's read time to `at` (a read reported from elsewhere) or now (read here, which
@@ -212,4 +210,9 @@ export function resetThreadCaches(): void {
   resetMyThreads();
 }
 
-onFrameFamily('thread:', FRAME_FAMILY_SCHEMAS['thread:'], (frame) => onThreadFrame(frame));
+/** The thread frames, and the thread messages and refusals the chat's frames pass on. */
+export function installThreadFrames(): void {
+  onFrameFamily('thread:', FRAME_FAMILY_SCHEMAS['thread:'], (frame) => onThreadFrame(frame));
+  passThreadMessagesTo(onThreadMessage);
+  passThreadRefusalsTo((text) => setThreads({ threadError: text }));
+}

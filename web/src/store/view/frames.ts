@@ -1,8 +1,8 @@
 // What the service notices and the support thread's frames change.
 import { serviceToast } from './toasts';
 import { setView } from './setView';
-import { onFrame, type FrameBody, type FrameHandler } from '../core/frames';
-import { FRAME_SCHEMA_BY_TYPE } from '../../shared/wire/frameSchemas';
+import { onFrames, type FrameBody, type FrameHandler } from '../core/frames';
+import { mediaSide } from '../core/mediaLink';
 import { me } from '../core/currentUser';
 import { showSystemNotice } from '../core/systemNotice';
 import { closePopovers } from './popovers';
@@ -23,8 +23,7 @@ const openConsole = (): void => {
 function staffNotice(kind: 'report' | 'support', itemId: unknown, text: string): void {
   if (me()?.status === 'dnd') return;
   showSystemNotice('QUORIN Админка', text, { tag: `admin-${kind}-${str(itemId) && itemId !== '' ? itemId : 'new'}`, url: '/?admin=1', onClick: openConsole });
-  // The sounds live with the calls, which lean on this domain: reached late, so no loop forms.
-  void import('../calls').then(({ mediaSide }) => mediaSide().звуки?.message(false));
+  mediaSide().звуки?.message(false);
 }
 
 /** A counter as the console keeps it: a non-negative number, anything else read as 0. */
@@ -66,4 +65,4 @@ const NOTICE_FRAMES: Record<string, FrameHandler> = {
   },
 };
 
-for (const [type, handler] of Object.entries(NOTICE_FRAMES)) onFrame(type, FRAME_SCHEMA_BY_TYPE[type], handler);
+export const installViewFrames = (): void => onFrames(NOTICE_FRAMES);

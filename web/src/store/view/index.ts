@@ -1,7 +1,5 @@
 // What the other domains and the screens use of this domain.
 export { resetView } from './reset';
-// Loading the domain registers its gateway frames.
-import './frames';
 export { закрытьПрихожую, открытьПрихожую, rememberCallEnd, прихожаяЗапрещена, прихожаяОткрытогоСервера, причинаПрихожейИз, keepLobbies } from './lobbies';
 export { navigationGuard, type NavigationWish } from './navigationGuard';
 export { noteVoiceChatShown, openCallOverlay, закрытьДверьСервера, закрытьЗаявкуНаВход, закрытьЗнакомство, открытьЗаявкуНаВход, открытьЗнакомство, показатьДверьСервера } from './openings';
@@ -14,4 +12,4 @@ export { dismissToast, reviseToast, showToast, serviceToast, sameHeading } from 
 export { moveTo, noteBoostsOpening, noteSubscriptionOpening, type Place } from './place';
 export { dropNotice, setNotices } from './noticeList';
 export { setAdminAttention, setSupportUnread } from './staffCounts';
-export { attentionCount } from './frames';
+export { attentionCount, installViewFrames } from './frames';

@@ -1,11 +1,13 @@
 // @vitest-environment jsdom
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { connectMedia, type CallSounds } from '../calls/mediaLink';
+import { connectMedia, type CallSounds } from '../core/mediaLink';
 import { showSystemNotice } from '../core/systemNotice';
 import { loadWireValidation } from '../../shared/wireValidation';
 import { useSession } from '../../services/session/useSession';
-import { onEvent } from '../session/frames';
+import { installFrameHandlers, onEvent } from '../session/frames';
 import { app, initialAppState, useApp } from '../core/useApp';
+
+installFrameHandlers();
 
 vi.mock('../core/systemNotice', () => ({ showSystemNotice: vi.fn() }));
 const notices = vi.mocked(showSystemNotice);

@@ -1,12 +1,13 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { connectMedia, type CallSounds } from '../calls';
+import { connectMedia, type CallSounds } from '../core/mediaLink';
 import { setGatewayConnection } from '../core/connection';
 import { FakeLink } from '../core/fakeLinkForTests';
 import { dispatchFrame } from '../core/frames';
 import { ownCallSounds } from '../core/mediaStubForTests';
 import { holdAnswers, ME, rest, setupRestStub } from '../core/restStubForTests';
 import { useApp } from '../core/useApp';
+import { installFrameHandlers } from '../session/frames';
 import { armCaptureLatch } from './captureLatch';
 import { provideCallQuestions } from './callQuestions';
 import { callsOf, fakeRoomFactory, type FakeRoomRecord } from './fakeRoomForTests';
@@ -16,6 +17,8 @@ import { leave } from './leave';
 import { provideVoiceRoom, type DropFacts, type VoiceRoom } from './roomSeam';
 import { roomVoice } from './roomVoice';
 import { useVoice } from './useVoice';
+
+installFrameHandlers();
 
 setupRestStub();
 

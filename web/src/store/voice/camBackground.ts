@@ -37,7 +37,6 @@ export const DRAWN_BACKGROUNDS: readonly CatalogueEntry[] = [
 ];
 
 export const NO_BACKGROUND: CamBackground = { вид: 'нет' };
-export const DEFAULT_LAST: CamBackground = { вид: 'размытие', сила: 'сильное' };
 const OWN_ID = /^[\w-]{1,80}$/;
 
 const known = (list: readonly CatalogueEntry[], id: string) => list.some((entry) => entry.id === id);

@@ -2,7 +2,7 @@
 // within 10 s plays the join sound, unless the channel plays its own or the user hears nothing.
 import { captureSessionOwner } from '../../services/session/useSession';
 import { newUuid } from '../../shared/uuid';
-import { connectMedia, mediaSide } from '../calls';
+import { connectMedia, mediaSide } from '../core/mediaLink';
 import { me } from '../core/currentUser';
 import { app } from '../core/useApp';
 import { subscribeVoice, voice } from './voiceCell';

@@ -1,7 +1,7 @@
 // The call side of the shell's global input: its push-to-talk and hotkeys reach the same switches
 // as the page's own keys, and its notices join the store's toasts.
 import type { GlobalInputHost } from '../../services/desktop/inputState';
-import { mediaSide } from '../calls';
+import { mediaSide } from '../core/mediaLink';
 import { serviceToast } from '../view';
 import { pushToTalk, toggleDeafen, toggleMute } from './microphone';
 import { subscribeVoice, voice } from './voiceCell';

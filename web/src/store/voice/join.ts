@@ -4,7 +4,7 @@
 import { captureSessionOwner } from '../../services/session/useSession';
 import { validateStrictly } from '../../shared/wireValidation';
 import type { VoiceDmCallExpectation } from '../../shared/wire/voice';
-import { mediaSide } from '../calls';
+import { mediaSide } from '../core/mediaLink';
 import { me } from '../core/currentUser';
 import { app } from '../core/useApp';
 import { isIgnored } from '../people';

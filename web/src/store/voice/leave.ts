@@ -1,6 +1,6 @@
 // Ending a call: the farewell to the service, the room closed within 2.5 s, and the store reset.
 import { sendFrame } from '../core/connection';
-import { mediaSide } from '../calls';
+import { mediaSide } from '../core/mediaLink';
 import { hideCallMediaSession } from './callMediaSession';
 import { removeCallRecord } from './callRecord';
 import { currentRoom, nextVoiceSeq, setCurrentRoom, voiceSeq } from './currentRoom';

@@ -1,6 +1,6 @@
 // Mute, deafen and push-to-talk: the user's own switches, what the room is told and what the
 // service and the stored call record hear of them.
-import { mediaSide } from '../calls';
+import { mediaSide } from '../core/mediaLink';
 import { serviceToast } from '../view';
 import { announceMic } from './callAnnouncement';
 import { currentRoom } from './currentRoom';

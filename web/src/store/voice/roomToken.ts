@@ -1,6 +1,6 @@
 // What the page reads of a room token: the claims in its middle segment, the page leg's grant of a
 // regional call, and the checks an audio leg's token must pass.
-import { audioIdentity, VOICE_PAGE_PROOF_ATTRIBUTE, voicePageProofSchema } from '../../shared/wire/voice';
+import { audioIdentity, VOICE_AUDIO_PARENT_ATTRIBUTE, VOICE_PAGE_PROOF_ATTRIBUTE, voicePageProofSchema } from '../../shared/wire/voice';
 
 const TOKEN_MAX = 8192;
 const SEGMENT = /^[A-Za-z0-9_-]+$/;
@@ -70,7 +70,7 @@ export function audioTokenFits(token: string, expected: { actor: string; parentS
   return (
     claims !== null &&
     claims.sub === audioIdentity(expected.actor) &&
-    attributes?.['quorin.parent_sid'] === expected.parentSid &&
+    attributes?.[VOICE_AUDIO_PARENT_ATTRIBUTE] === expected.parentSid &&
     attributes.leg === 'a' &&
     !(VOICE_PAGE_PROOF_ATTRIBUTE in attributes) &&
     video?.room === expected.room &&

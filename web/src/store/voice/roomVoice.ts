@@ -1,5 +1,5 @@
 // What the call and voice-room frames of the other domains ask of the voice store.
-import { connectMedia, type RoomVoice } from '../calls';
+import { connectMedia, type RoomVoice } from '../core/mediaLink';
 import { me } from '../core/currentUser';
 import { reannounceCall } from './callAnnouncement';
 import { keepCallRecord } from './callKeeping';

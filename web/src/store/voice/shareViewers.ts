@@ -2,7 +2,7 @@
 // a gap in the changes asks it for a snapshot again, single moves wait for the first snapshot, and
 // the user's own viewers go through one place so that their coming and going can be heard.
 import { applyShareViewerChanges, type ViewerMap } from '../../shared/wire/voice';
-import type { ShareViewers } from '../calls';
+import type { ShareViewers } from '../core/mediaLink';
 import { sendFrame } from '../core/connection';
 import { me } from '../core/currentUser';
 import { app } from '../core/useApp';

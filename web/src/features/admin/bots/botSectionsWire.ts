@@ -127,5 +127,4 @@ export const sentMessageSchema = z.object({
   displayName: z.string().max(64).nullable(),
   displayIcon: z.string().regex(/^\/uploads\/[0-9a-f]{32}\.webp$/).nullable(),
 });
-export type SentMessage = z.infer<typeof sentMessageSchema>;
 export const sentMessagesSchema = z.object({ sourceKind: z.enum(['bot', 'webhook']), items: z.array(sentMessageSchema).max(10), nextCursor: cursor });

@@ -34,7 +34,6 @@ export const wearersSchema = z.object({
   ).max(500),
   всего: count,
 });
-export type Wearers = z.infer<typeof wearersSchema>;
 
 const worn = z.record(z.string(), z.string().max(400));
 export const userLooksSchema = z.object({

@@ -56,4 +56,3 @@ export const standingCardSchema = (userId: string) =>
     })
     .refine((card) => new Set(card.violations.map((item) => item.id)).size === card.violations.length)
     .refine((card) => !card.курсорНарушений || card.violations.length > 0);
-export type StandingCard = z.infer<ReturnType<typeof standingCardSchema>>;

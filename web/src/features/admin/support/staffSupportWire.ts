@@ -6,7 +6,6 @@ export const TICKET_STATUSES = ['open', 'waiting_user', 'closed'] as const;
 const status = z.enum(TICKET_STATUSES);
 
 export const queueRowSchema = z.object({ id, subject: z.string().max(100), status, userId: z.string(), userName: z.string().nullable(), userAvatar: z.string().nullable(), adminUnread: z.boolean() });
-export type QueueRow = z.infer<typeof queueRowSchema>;
 // Older services answer the plain list.
 export const queueSchema = z.union([
   z.array(queueRowSchema).max(50).transform((строки) => ({ строки, ещё: false, курсор: null })),
@@ -19,7 +18,6 @@ export const staffTicketSchema = z.object({
   userName: z.string().nullable(),
   messages: z.array(supportMessageSchema).max(200),
 });
-export type StaffTicket = z.infer<typeof staffTicketSchema>;
 
 export const CATEGORY_LABELS = { bug: 'Ошибка или баг', account: 'Аккаунт и вход', voice: 'Звонки и звук', other: 'Другой вопрос' } as const;
 export const STAFF_STATUS_LABELS = { open: 'Ждёт ответа', waiting_user: 'Ответ отправлен', closed: 'Закрыто' } as const;

@@ -7,7 +7,6 @@ const clients = z.object({ app: count, web: count });
 export const versionRowSchema = z.object({ версия: z.string().max(200).nullable(), люди: count, вСети: count, месяц: count });
 export type VersionRow = z.infer<typeof versionRowSchema>;
 export const versionSummarySchema = z.object({ вСети: clients, app: z.array(versionRowSchema).max(500), web: z.array(versionRowSchema).max(500) });
-export type VersionSummary = z.infer<typeof versionSummarySchema>;
 
 export const versionPersonSchema = z.object({
   steamId64: z.string().min(1).max(64),

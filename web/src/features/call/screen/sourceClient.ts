@@ -1,5 +1,5 @@
-// Where the picker takes the shell's sources and their thumbnails from. The bridge's screen client
-// registers itself here in the desktop program; without it the picker lists nothing.
+// Where the picker takes the shell's sources and their thumbnails from: the bridge's screen client in
+// the desktop program; elsewhere the picker lists nothing.
 import type { NativeSourceEntry } from '../../../store/voice';
 import { isDesktopShell } from '../../../services/bridge/nativeBridge';
 import { listScreenSources, sourceThumbnails, stopSourceThumbnails } from '../../../services/bridge/screen';
@@ -19,14 +19,7 @@ export interface ScreenSourceClient {
 }
 
 // The desktop program's shell lists its sources; elsewhere there are none.
-let client: ScreenSourceClient | null = isDesktopShell() ? { list: listScreenSources, shots: sourceThumbnails, stop: stopSourceThumbnails } : null;
-
-export function provideScreenSources(next: ScreenSourceClient): () => void {
-  client = next;
-  return () => {
-    if (client === next) client = null;
-  };
-}
+const client: ScreenSourceClient | null = isDesktopShell() ? { list: listScreenSources, shots: sourceThumbnails, stop: stopSourceThumbnails } : null;
 
 export const listSources = (): Promise<NativeSourceEntry[] | null> => client?.list() ?? Promise.resolve(null);
 export const sourceShots = (ids: readonly string[], maxSide: number): Promise<SourceShot[]> => client?.shots(ids, maxSide) ?? Promise.resolve([]);

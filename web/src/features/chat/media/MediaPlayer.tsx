@@ -485,4 +485,3 @@ function PlayerView({ вложение, вид, ключ, пуск, подпис
   );
 }
 
-export const itemKey = (attachment: { url: string }) => адресБезПодписи(attachment.url);

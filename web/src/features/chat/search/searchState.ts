@@ -200,7 +200,6 @@ export function очистить(): void {
 
 export const открытьФильтры = (open: boolean): void => set({ окноФильтров: open });
 export const открытьЛист = (open: boolean): void => set(open ? { лист: true } : { лист: false, окноФильтров: false });
-export const вПоле = (): void => set((state) => ({ фокус: state.фокус + 1 }));
 
 export function resetSearch(): void {
   cancel();

@@ -94,4 +94,3 @@ export function createAuditLoader(guildId: string, request: (path: string, init?
 
   return Object.assign(store, { first, more, retire });
 }
-export type AuditLoader = ReturnType<typeof createAuditLoader>;

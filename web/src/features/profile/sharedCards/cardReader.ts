@@ -167,4 +167,3 @@ export function createCardReader(request: Request, clock: ReaderClock) {
     },
   };
 }
-export type CardReader = ReturnType<typeof createCardReader>;
