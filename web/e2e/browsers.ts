@@ -21,13 +21,16 @@ const CHROMIUM_ARGS = [
 // A worker meets a few switch sets; the least recently used browser beyond these is closed.
 const KEPT = 2;
 
-/** `extraArgs`: switches beyond the journeys' own, such as the fake microphone. */
-export async function sharedBrowser(extraArgs: string[] = []): Promise<Browser> {
+/**
+ * `extraArgs`: switches beyond the journeys' own, such as the fake microphone; `scrollbars`: the
+ * engine's scrollbars take their room as on a desktop (headless hides them).
+ */
+export async function sharedBrowser(extraArgs: string[] = [], { scrollbars = false } = {}): Promise<Browser> {
   const args = [...CHROMIUM_ARGS, ...extraArgs];
-  const key = JSON.stringify([...args].sort());
+  const key = JSON.stringify([...args].sort().concat(scrollbars ? ['scrollbars'] : []));
   const kept = browsers.get(key);
   browsers.delete(key);
-  const browser = kept && (await kept.then((b) => b.isConnected(), () => false)) ? kept : launch(args);
+  const browser = kept && (await kept.then((b) => b.isConnected(), () => false)) ? kept : launch(args, scrollbars);
   browsers.set(key, browser);
   for (const [old, idle] of [...browsers].slice(0, -KEPT)) {
     browsers.delete(old);
@@ -36,6 +39,6 @@ export async function sharedBrowser(extraArgs: string[] = []): Promise<Browser> 
   return browser;
 }
 
-function launch(args: string[]): Promise<Browser> {
-  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
+function launch(args: string[], scrollbars: boolean): Promise<Browser> {
+  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args, ...(scrollbars ? { ignoreDefaultArgs: ['--hide-scrollbars'] } : {}) });
 }

@@ -43,14 +43,15 @@ function controlToken(): string {
 
 /**
  * `extraArgs`: more Chromium switches, such as the fake microphone; `vorla`: the sibling music
- * service's stand-in too; `pagePolicy`: pages served under the shell's page policy.
+ * service's stand-in too; `pagePolicy`: pages served under the shell's page policy; `scrollbars`:
+ * the engine's scrollbars shown and taking their room, as on a desktop.
  */
-export async function startHarness(extraArgs: string[] = [], { vorla = false, pagePolicy = false } = {}): Promise<Harness> {
+export async function startHarness(extraArgs: string[] = [], { vorla = false, pagePolicy = false, scrollbars = false } = {}): Promise<Harness> {
   const folder = await mkdtemp(join(tmpdir(), 'quorin-e2e-'));
   // The stand-in keeps its accounts and sessions in a folder of the file's own, gone with it.
   const service = await startStandService({ webRoot: WEB_OUT, dataDir: join(folder, 'stand'), controlToken: controlToken(), checkAnswers: true, vorla, pagePolicy });
   // A context shares nothing with the browser's earlier ones: cookies, storage, caches, permissions.
-  const context = await (await sharedBrowser(extraArgs)).newContext();
+  const context = await (await sharedBrowser(extraArgs, { scrollbars })).newContext();
   // Save-data on, the connection otherwise as it is, so the pages preload no chunks in idle time: every
   // load of a signed-in page fetched and compiled some twenty of them, about a fifth of a journey's
   // processor time. The pages still fetch each chunk when a road first needs it; the frame's journeys
@@ -73,7 +74,7 @@ export async function startHarness(extraArgs: string[] = [], { vorla = false, pa
 }
 
 /** One browser and stand-in for the file's tests, started before them and closed after them. */
-export function useHarness(extraArgs: string[] = [], options: { vorla?: boolean; pagePolicy?: boolean } = {}): Harness {
+export function useHarness(extraArgs: string[] = [], options: { vorla?: boolean; pagePolicy?: boolean; scrollbars?: boolean } = {}): Harness {
   const h = {} as Harness;
   beforeAll(async () => {
     Object.assign(h, await startHarness(extraArgs, options));

@@ -1,13 +1,13 @@
 // The labels a newcomer meets are whole at the desktop window's first size and at its smallest, in
-// the page as the shell serves it and in a browser: none is cut to an ellipsis. Pictures of each
-// place, both themes, go to build/shots/.
+// the page as the shell serves it and in a browser: none is cut to an ellipsis. The scrollbars take
+// their room as on a desktop. Pictures of each place, both themes, go to build/shots/.
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { control, offClientSignedIn, useHarness } from './harness';
 import { appToken, openShellPage } from './shellPage';
 import { themeShots } from './themeShots';
 
-const h = useHarness();
+const h = useHarness([], { scrollbars: true });
 const SIZES = [
   { name: 'default', width: 1200, height: 820 },
   { name: 'small', width: 940, height: 600 },
@@ -15,10 +15,17 @@ const SIZES = [
 
 const shots = (page: Page, file: string) => themeShots(page, `whole-${file}`);
 
-/** The shown elements that carry exactly `text` and are cut: they, or a clipping box just around them, hold more than they show. */
+/**
+ * The shown elements that carry exactly `text` and are cut: they, or a clipping box just around them,
+ * hold more than they show, or an ellipsis box is narrower than its text set alone (a button tells no
+ * overflow of its own).
+ */
 const cutOf = (page: Page, texts: readonly string[]) =>
   page.evaluate((wanted) => {
     const cut: string[] = [];
+    const alone = document.createElement('span');
+    alone.style.cssText = 'position:fixed;left:-9999px;top:0;white-space:pre;visibility:hidden';
+    document.body.append(alone);
     for (const text of wanted) {
       const holders = [...document.querySelectorAll<HTMLElement>('body *')].filter(
         (element) => element.textContent?.trim() === text && ![...element.children].some((child) => child.textContent?.trim() === text) && element.getClientRects().length > 0,
@@ -26,10 +33,22 @@ const cutOf = (page: Page, texts: readonly string[]) =>
       if (holders.length === 0) cut.push(`${text}: нет на странице`);
       for (const holder of holders) {
         for (let box: HTMLElement | null = holder, depth = 0; box && depth < 3; box = box.parentElement, depth += 1) {
-          if (getComputedStyle(box).overflowX !== 'visible' && box.scrollWidth > box.clientWidth) cut.push(`${text}: ${box.tagName.toLowerCase()}.${box.className} ${box.scrollWidth} > ${box.clientWidth}`);
+          const style = getComputedStyle(box);
+          if (style.overflowX === 'visible') continue;
+          if (box.scrollWidth > box.clientWidth) cut.push(`${text}: ${box.tagName.toLowerCase()}.${box.className} ${box.scrollWidth} > ${box.clientWidth}`);
+          else if (style.textOverflow === 'ellipsis' && /nowrap|pre/.test(style.whiteSpace)) {
+            alone.style.font = style.font;
+            alone.style.letterSpacing = style.letterSpacing;
+            alone.style.textTransform = style.textTransform;
+            alone.textContent = box.textContent?.trim() ?? '';
+            const room = box.getBoundingClientRect().width - ['paddingLeft', 'paddingRight', 'borderLeftWidth', 'borderRightWidth'].reduce((sum, side) => sum + parseFloat(style[side as 'paddingLeft']), 0);
+            const need = alone.getBoundingClientRect().width;
+            if (need > room + 0.01) cut.push(`${text}: ${box.tagName.toLowerCase()}.${box.className} text ${need.toFixed(1)} > ${room.toFixed(1)}`);
+          }
         }
       }
     }
+    alone.remove();
     return cut;
   }, texts);
 
@@ -53,7 +72,7 @@ describe('labels are whole', () => {
     const file = `${where}-${name}`;
     await page.locator('main[data-app="quorin"]').waitFor();
     await page.locator('.home-find').waitFor();
-    expect(await cutOf(page, ['Найти или начать беседу'])).toEqual([]);
+    expect(await cutOf(page, ['Найти или начать беседу', 'Добавить в друзья', 'В сети'])).toEqual([]);
     await shots(page, `${file}-home`);
 
     await page.getByRole('treeitem', { name: 'Северный клуб' }).click();
@@ -65,6 +84,15 @@ describe('labels are whole', () => {
     await page.getByRole('heading', { name: 'Информация об учётной записи' }).waitFor();
     expect(await cutOf(page, ['Специальные возможности', 'Информация об учётной записи', 'Активные сеансы', 'Горячие клавиши'])).toEqual([]);
     await shots(page, `${file}-account`);
+
+    await page.getByRole('tab', { name: 'Приватность', exact: true }).click();
+    await page.getByRole('button', { name: 'Кто может добавить меня в друзья' }).waitFor();
+    expect(await cutOf(page, ['Кто может добавить меня в друзья', 'Кто может найти меня поиском'])).toEqual([]);
+
+    await page.getByRole('tab', { name: 'Разработчикам', exact: true }).click();
+    await page.getByText('Новое приложение', { exact: true }).waitFor();
+    expect(await cutOf(page, ['Новое приложение'])).toEqual([]);
+    await shots(page, `${file}-developers`);
     if (shell) await page.close();
   });
 });

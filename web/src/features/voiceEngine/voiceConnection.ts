@@ -1348,7 +1348,7 @@ export class VoiceConnection implements VoiceRoom {
     };
     this.shareStreams.prune(this.room);
     this.cameraStreams.prune(this.room);
-    const own = this.shareStreams.readout([local]);
+    const own = this.shareStreams.own(this.room);
     const list: RoomUpdate['participants'] = [
       { identity: baseIdentity(local.identity), speaking: local.isSpeaking || this.meters.isSpeaking(local.identity) || this.native.localSpeaking(), muted: this.lastGate.deliberateMute || (!this.native.carries() && micMuted(local)), ...own, sharingScreen: own.sharingScreen || local.isScreenShareEnabled, camOn: local.isCameraEnabled, cam: this.camera.ownStream(), volume: 1, volumeBlocked: null, isLocal: true },
     ];

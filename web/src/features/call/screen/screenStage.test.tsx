@@ -107,6 +107,13 @@ describe('what the stage shows', () => {
     expect(screen.getByRole('button', { name: 'Остановить демонстрацию' })).toBeTruthy();
   });
 
+  it('the own native share shows its picture once the page receives it', () => {
+    inCall([participant('me', { screen: { id: 'own' } as unknown as MediaStream })], { screenSharing: true, screenSource: { name: 'Экран 1', icon: null, kind: 'screen', process: null } });
+    render(<ScreenShareStage />);
+    expect(document.querySelector('video')).toBeTruthy();
+    expect(screen.queryByText('Ваш стрим идёт')).toBeNull();
+  });
+
   it('a picture missing for its wait says why it cannot be shown', () => {
     inCall([participant('bob', { показНеПолучен: 'Картинка демонстрации не пришла вовремя. Переподключите показ.' })]);
     render(<ScreenShareStage />);

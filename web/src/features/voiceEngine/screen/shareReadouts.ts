@@ -1,6 +1,7 @@
 // What the call's participant records say of a person's screen share: the picture and its sound as
 // the page receives them (from the person's page leg or their share leg "~v"), and why it stalls or
-// cannot be received.
+// cannot be received. The user's own share sent by the shell's leg is received like anyone's, so
+// that the sharer sees what they share.
 import { Track, type Participant, type Room } from 'livekit-client';
 
 export interface ShareReadout {
@@ -34,6 +35,12 @@ export class ShareStreams {
       return { sharingScreen: true, screen: track && track.readyState === 'live' ? this.streamOf(track) : null, screenAudio: sound && !sound.isMuted ? 'live' : 'none' };
     }
     return NO_SHARE;
+  }
+
+  /** The user's own share: published by the page, or by the user's own share leg. */
+  own(room: Room): ShareReadout {
+    const local = room.localParticipant;
+    return this.readout([local, room.remoteParticipants.get(`${local.identity.replace(/~[av]$/, '')}~v`)]);
   }
 
   /** Drops the streams of tracks that are no longer in the room. */
