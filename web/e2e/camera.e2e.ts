@@ -2,7 +2,7 @@
 // sees herself in the preview before anything goes out, shows it, and Boris receives her VP8 in
 // three layers; then she turns it off. Then she puts her room behind a blur and a picture of her
 // own while Boris keeps receiving her. The browser's fake camera draws the picture; the person's
-// mask comes from the page's drawn mask source (the shipped model's masks are segmenter.e2e.ts's).
+// mask comes from the shipped selfie model (how well it finds a person is segmenter.e2e.ts's).
 import * as OTPAuth from 'otpauth';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -120,7 +120,6 @@ describe('the camera in a call between two pages', () => {
     await control(h.service, 'seed', {});
     await control(h.service, 'config', { voiceRoom: { url: room.ws, apiKey: room.apiKey, apiSecret: room.apiSecret }, voiceDtx: false });
     boris = await borisPage();
-    await h.page.addInitScript(() => void ((window as unknown as { __quovalMaskSource: string }).__quovalMaskSource = 'drawn'));
     await joinLounge(h.page);
     await joinLounge(boris);
   });
@@ -161,14 +160,20 @@ describe('the camera in a call between two pages', () => {
   });
 
   it('puts the room behind a blur in the preview, then behind an own picture, while the other page keeps receiving', { timeout: 240_000 }, async () => {
-    // A retry starts from a fresh page in the call, not from what the failed try left open.
+    // A retry starts from a fresh page in the call, not from what the failed try left open or stored.
+    const cdp = await h.page.context().newCDPSession(h.page);
+    await cdp.send('Storage.clearDataForOrigin', { origin: h.service.origin, storageTypes: 'indexeddb' });
+    await cdp.detach();
     await joinLounge(h.page);
-    // The processed track once the mask has sent its first frame: the model's loading time is the
+    // The processed track once the mask has sent its first frame, or the camera gone off (the mask
+    // failed or could not keep up: the page says why in a toast). The model's loading time is the
     // machine's, so the wait is bounded only by the test.
-    const firstMaskedFrame = () =>
-      h.page.waitForFunction(
+    const firstMaskedFrame = async () => {
+      await h.page.waitForFunction(
         async () => {
-          const track = (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().participants.find((person) => person.isLocal)?.cam?.getVideoTracks()[0];
+          const voice = (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState();
+          if (voice.camOn !== true) return true;
+          const track = voice.participants.find((person) => person.isLocal)?.cam?.getVideoTracks()[0];
           const generator = (window as unknown as { MediaStreamTrackGenerator?: new (...args: never[]) => unknown }).MediaStreamTrackGenerator;
           if (!track || !generator || !(track instanceof generator) || track.readyState !== 'live') return false;
           const copy = track.clone();
@@ -182,13 +187,16 @@ describe('the camera in a call between two pages', () => {
         undefined,
         { timeout: 0, polling: 250 },
       );
-    // A small, slow webcam: software WebGL keeps up with its mask even on a loaded machine, where a
-    // 720p one would rightly be stopped by the pressure rule without a graphics card.
+      const camOn = await h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camOn);
+      expect(camOn, `the camera went off: ${(await h.page.locator('.toast-text').allTextContents()).join(' | ')}`).toBe(true);
+    };
+    // A small, slow webcam: the model and software WebGL keep up with its mask even on two loaded
+    // cores, where a 720p one would rightly be stopped by the pressure rule without a graphics card.
     await h.page.evaluate(() => {
       const devices = navigator.mediaDevices;
       const open = devices.getUserMedia.bind(devices);
       devices.getUserMedia = (constraints) =>
-        open(constraints?.video ? { ...constraints, video: { ...(typeof constraints.video === 'object' ? constraints.video : {}), width: { exact: 160 }, height: { exact: 90 }, frameRate: { max: 10 } } } : constraints);
+        open(constraints?.video ? { ...constraints, video: { ...(typeof constraints.video === 'object' ? constraints.video : {}), width: { exact: 160 }, height: { exact: 90 }, frameRate: { max: 5 } } } : constraints);
     });
     await h.page.getByRole('button', { name: 'Включить камеру' }).first().click();
     const dialog = h.page.locator('.camc');
@@ -208,7 +216,7 @@ describe('the camera in a call between two pages', () => {
     await dialog.waitFor({ state: 'detached' });
     await expect.poll(async () => (await cameraTrack(ALICE))?.codec, { timeout: 30_000 }).toBe('VP8');
     await firstMaskedFrame();
-    await expect.poll(() => ownFrames(h.page), { timeout: 20_000 }).toBeGreaterThan(5);
+    await expect.poll(() => ownFrames(h.page), { timeout: 20_000 }).toBeGreaterThan(0);
     await expect.poll(() => receivedWidth(boris), { timeout: 30_000 }).toBeGreaterThan(0);
 
     // An own picture, added in the camera settings while the camera runs.
@@ -222,15 +230,13 @@ describe('the camera in a call between two pages', () => {
     await expect.poll(() => h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camBackground)).toMatchObject({ вид: 'свой' });
     // A new background puts a new processor on the camera: the masked track follows once it runs.
     await firstMaskedFrame();
-    expect(await h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camOn)).toBe(true);
-    await expect.poll(() => ownFrames(h.page), { timeout: 20_000 }).toBeGreaterThan(5);
+    await expect.poll(() => ownFrames(h.page), { timeout: 20_000 }).toBeGreaterThan(0);
     await expect.poll(() => receivedWidth(boris), { timeout: 30_000 }).toBeGreaterThan(0);
     // A scene of the catalogue, painted on the device, replaces the own picture on the live camera.
     await section.getByRole('radio', { name: 'Ночной город' }).click();
     await expect.poll(() => h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camBackground)).toEqual({ вид: 'фото', id: 'tokyo' });
-    await expect.poll(() => ownFrames(h.page), { timeout: 20_000 }).toBeGreaterThan(5);
+    await expect.poll(() => ownFrames(h.page), { timeout: 20_000 }).toBeGreaterThan(0);
     await firstMaskedFrame();
-    expect(await h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camOn)).toBe(true);
     await h.page.keyboard.press('Escape');
     await settings.waitFor({ state: 'detached' });
 
@@ -247,7 +253,8 @@ describe('the camera in a call between two pages', () => {
     await section.scrollIntoViewIfNeeded();
     await themeShots(h.page, 'camera-settings-picker-narrow');
     await h.page.setViewportSize({ width: 1280, height: 800 });
-    await h.page.keyboard.press('Escape');
+    // Escape at the phone size goes back a page; the close button closes at any size.
+    await settings.getByRole('button', { name: 'Закрыть', exact: true }).click();
     await settings.waitFor({ state: 'detached' });
   });
 

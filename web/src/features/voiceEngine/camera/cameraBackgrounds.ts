@@ -8,7 +8,6 @@ import type { PublishedCamera } from './cameraRoom';
 import type { MaskTimingsSnapshot } from './maskTimings';
 import { livekitMaskHost } from './mask/livekitMaskHost';
 import { maskSettings } from './mask/maskSettings';
-import type { SegmenterKind } from './mask/personSegmenter';
 import { subscribeOwnBackgrounds } from './ownBackgrounds';
 
 export const SIMPLIFIED = 'Маска упрощена, чтобы не рвать звук. Компьютер не успевал считать точный край. Фон остаётся.';
@@ -29,19 +28,13 @@ export interface CameraBackgrounds {
   timings(): MaskTimingsSnapshot | null;
 }
 
-/** Where the mask comes from: the drawn source when the page was told to use it (tests, benchmarks). */
-export const segmenterKind = (): SegmenterKind => ((globalThis as { __quovalMaskSource?: unknown }).__quovalMaskSource === 'drawn' ? 'drawn' : 'vision');
-
 export function livekitCameraBackgrounds(localOf: (camera: PublishedCamera) => LocalVideoTrack | null, owner: () => string | null, seed: () => string): CameraBackgrounds {
   let request: BackgroundRequest | null = null;
   let running = 0;
-  const host = livekitMaskHost(
-    {
-      onFrameProcessed: (stats) => processor.frameProcessed(stats.totalMs, performance.now(), stats.quality),
-      onError: (error) => void processor.maskFailed(error),
-    },
-    segmenterKind,
-  );
+  const host = livekitMaskHost({
+    onFrameProcessed: (stats) => processor.frameProcessed(stats.totalMs, performance.now(), stats.quality),
+    onError: (error) => void processor.maskFailed(error),
+  });
   const processor = new BackgroundProcessor(host, backgroundPictures(owner, seed), {
     simplified: () => request?.say(SIMPLIFIED),
     failed: (text) => request?.say(text),

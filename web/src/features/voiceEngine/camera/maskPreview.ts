@@ -4,7 +4,6 @@ import { Track } from 'livekit-client';
 import { maskOptionsOf, type BackgroundChoice } from './backgroundProcessor';
 import { backgroundPictures } from './backgroundPictures';
 import { backgroundReasonText } from './backgroundTexts';
-import { segmenterKind } from './cameraBackgrounds';
 import { PreciseProcessorWrapper } from './mask/maskProcessor';
 import { maskSettings } from './mask/maskSettings';
 import { FRAME_LIMIT_MS } from './mask/maskTransformer';
@@ -47,11 +46,16 @@ export function maskPreview(track: MediaStreamTrack, owner: () => string | null)
       try {
         const settings = track.getSettings();
         const options = maskSettings.select(await maskOptionsOf(choice, pictures, maskSettings.quality), settings.width ?? 1280, settings.height ?? 720);
-        const frame = nextFrame();
+        let frame: Promise<void>;
         if (!wrapper) {
-          wrapper = new PreciseProcessorWrapper(options, observer, segmenterKind());
+          wrapper = new PreciseProcessorWrapper(options, observer, 'vision');
           await wrapper.init({ kind: Track.Kind.Video, track });
-        } else await wrapper.switchTo(options);
+          // The first frame's time counts from a running mask: loading the model has its own limit.
+          frame = nextFrame();
+        } else {
+          frame = nextFrame();
+          await wrapper.switchTo(options);
+        }
         await frame;
         if (mine !== revision) throw new Error('Processor initialization cancelled');
         return wrapper.processedTrack ?? null;

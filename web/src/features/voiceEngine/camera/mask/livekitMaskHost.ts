@@ -4,14 +4,13 @@ import type { LocalVideoTrack } from 'livekit-client';
 import type { MaskHost, MaskOptions } from '../backgroundProcessor';
 import { PreciseProcessorWrapper } from './maskProcessor';
 import type { TransformerObserver } from './maskTransformer';
-import type { SegmenterKind } from './personSegmenter';
 
 export interface LivekitMaskHost extends MaskHost {
   /** The room client's track the mask goes on (null: none). */
   attach(local: LocalVideoTrack | null): void;
 }
 
-export function livekitMaskHost(observer: TransformerObserver, segmenter: () => SegmenterKind): LivekitMaskHost {
+export function livekitMaskHost(observer: TransformerObserver): LivekitMaskHost {
   let local: LocalVideoTrack | null = null;
   let installing: PreciseProcessorWrapper | null = null;
   const current = () => {
@@ -26,7 +25,7 @@ export function livekitMaskHost(observer: TransformerObserver, segmenter: () => 
     async install(_track, options: MaskOptions, signal) {
       const target = local;
       if (!target) throw new Error('camera capture unavailable');
-      const wrapper = new PreciseProcessorWrapper(options, observer, segmenter());
+      const wrapper = new PreciseProcessorWrapper(options, observer, 'vision');
       installing = wrapper;
       try {
         await target.setProcessor(wrapper, true);

@@ -5,7 +5,7 @@
 import type { MaskOptions } from '../backgroundProcessor';
 import type { MaskQuality } from '../maskTimings';
 import { MASK_TUNING, modelGeometry, type ModelGeometry } from './maskSettings';
-import { BOX, COEFFICIENTS, COMPOSITE, EDGE, GAUSS, MOMENTS, TEMPORAL, VERTEX, WEIGHTED } from './maskShaders';
+import { BOX, BOX_COEFFICIENTS, BOX_TEMPORAL, COMPOSITE, EDGE, GAUSS, gaussTaps, MOMENTS, VERTEX, WEIGHTED } from './maskShaders';
 import type { PersonSegmenter } from './personSegmenter';
 import { orientedBitmap } from '../../../../shared/pictureBitmap';
 
@@ -55,6 +55,8 @@ export class MaskPipeline {
   private readonly geometry: ModelGeometry;
   private lastTimestamp = -1;
   private framesSinceCheck = 0;
+  private gauss: { sigma: number; offsets: Float32Array; weights: Float32Array; total: number } = { sigma: -1, offsets: new Float32Array(), weights: new Float32Array(), total: 1 };
+  private readonly locations = new Map<WebGLProgram, Map<string, WebGLUniformLocation | null>>();
 
   constructor(
     private readonly canvas: Surface,
@@ -77,7 +79,7 @@ export class MaskPipeline {
     const buffer = gl.createBuffer();
     gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
     gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
-    for (const [name, source] of Object.entries({ MOMENTS, BOX, COEFFICIENTS, TEMPORAL, EDGE, WEIGHTED, GAUSS, COMPOSITE })) this.programs.set(name, this.program(source));
+    for (const [name, source] of Object.entries({ MOMENTS, BOX, BOX_COEFFICIENTS, BOX_TEMPORAL, EDGE, WEIGHTED, GAUSS, COMPOSITE })) this.programs.set(name, this.program(source));
   }
 
   /** The options from now on; a new picture is loaded (within 10 s) before it is used. */
@@ -88,6 +90,20 @@ export class MaskPipeline {
   }
 
   resetHistory(): void {
+    this.hasHistory = false;
+  }
+
+  /** A blank frame through every step, so that the first camera frame does not carry the start-up
+   * (the model's first run, the shaders' compilation): a second of it would count as load. */
+  warmUp(): void {
+    const blank = new OffscreenCanvas(this.width, this.height);
+    blank.getContext('2d')?.fillRect(0, 0, this.width, this.height);
+    const frame = new VideoFrame(blank, { timestamp: 0 });
+    try {
+      this.process(frame).frame.close();
+    } finally {
+      frame.close();
+    }
     this.hasHistory = false;
   }
 
@@ -143,23 +159,29 @@ export class MaskPipeline {
   }
 
   private refine(): void {
-    const [moments, boxH, boxV, coefficients, coefH, coefV] = this.work as [Target, Target, Target, Target, Target, Target, Target];
+    const [moments, across, coefficients, coefficientsAcross] = this.work as [Target, Target, Target, Target, Target];
     const { rect } = this.geometry;
+    const packed = !this.floatTargets;
     this.pass('MOMENTS', moments, { frame: this.frameTexture, mask: this.maskTexture }, { rect });
-    this.box(moments, boxH, boxV);
-    this.pass('COEFFICIENTS', coefficients, { moments: boxV.texture }, { epsilon: MASK_TUNING.guidedEpsilon, packed: !this.floatTargets });
-    this.box(coefficients, coefH, coefV, !this.floatTargets);
+    this.pass('BOX', across, { source: moments.texture }, { stepSize: [1 / moments.width, 0] });
+    this.pass('BOX_COEFFICIENTS', coefficients, { source: across.texture }, { stepSize: [0, 1 / across.height], epsilon: MASK_TUNING.guidedEpsilon, packed });
+    this.pass('BOX', coefficientsAcross, { source: coefficients.texture }, { stepSize: [1 / coefficients.width, 0] });
     const history = this.history!;
     const previous = history[this.historySlot]!;
     const next = history[1 - this.historySlot]!;
-    this.pass('TEMPORAL', next, { coefficients: coefV.texture, frame: this.frameTexture, previous: previous.texture }, { hasHistory: this.hasHistory, motionGain: MASK_TUNING.motionGain, minWeight: MASK_TUNING.emaMinWeight, packed: !this.floatTargets });
+    this.pass(
+      'BOX_TEMPORAL',
+      next,
+      { source: coefficientsAcross.texture, frame: this.frameTexture, previous: previous.texture },
+      { stepSize: [0, 1 / coefficientsAcross.height], hasHistory: this.hasHistory, motionGain: MASK_TUNING.motionGain, minWeight: MASK_TUNING.emaMinWeight, packed },
+    );
     this.historySlot = 1 - this.historySlot;
     this.hasHistory = true;
   }
 
   private composite(quality: MaskQuality): void {
     const alpha = this.history![this.historySlot]!.texture;
-    const edge = this.work[6]!;
+    const edge = this.work[4]!;
     const [weighted, blurH, blurV] = this.quarter as [Target, Target, Target];
     this.pass('EDGE', edge, { alphaMap: alpha }, { reach: [MASK_TUNING.wrapPixels / this.width, MASK_TUNING.wrapPixels / this.height] });
     const blur = this.options.mode === 'background-blur' ? this.options.blurRadius : 0;
@@ -167,8 +189,10 @@ export class MaskPipeline {
     if (!usePicture) {
       const sigma = Math.max(0.5, (blur * this.height) / 720 / 4);
       this.pass('WEIGHTED', weighted, { frame: this.frameTexture, alphaMap: alpha }, {});
-      this.pass('GAUSS', blurH, { source: weighted.texture }, { stepSize: [1 / weighted.width, 0], sigma });
-      this.pass('GAUSS', blurV, { source: blurH.texture }, { stepSize: [0, 1 / weighted.height], sigma });
+      if (sigma !== this.gauss.sigma) this.gauss = { sigma, ...gaussTaps(sigma) };
+      const { offsets, weights, total } = this.gauss;
+      this.pass('GAUSS', blurH, { source: weighted.texture }, { stepSize: [1 / weighted.width, 0], offsets, weights, total });
+      this.pass('GAUSS', blurV, { source: blurH.texture }, { stepSize: [0, 1 / weighted.height], offsets, weights, total });
     }
     this.pass('COMPOSITE', null, { frame: this.frameTexture, alphaEdge: edge.texture, blurred: blurV.texture, picture: this.pictureTexture ?? this.frameTexture }, {
       usePicture,
@@ -176,11 +200,6 @@ export class MaskPipeline {
       pictureSize: this.pictureSize,
       wrapWeight: quality === 'light' ? 0 : MASK_TUNING.wrapWeight,
     });
-  }
-
-  private box(source: Target, across: Target, down: Target, packed = false): void {
-    this.pass('BOX', across, { source: source.texture }, { stepSize: [1 / source.width, 0], packed });
-    this.pass('BOX', down, { source: across.texture }, { stepSize: [0, 1 / source.height], packed });
   }
 
   private async loadPicture(path: string, blob: Blob | undefined): Promise<void> {
@@ -218,7 +237,7 @@ export class MaskPipeline {
     for (const target of [...this.work, ...this.quarter, ...(this.history ?? [])]) this.dropTarget(target);
     const w = Math.max(1, Math.round(this.width / divisor));
     const h = Math.max(1, Math.round(this.height / divisor));
-    this.work = Array.from({ length: 7 }, () => this.target(w, h));
+    this.work = Array.from({ length: 5 }, () => this.target(w, h));
     this.history = [this.target(w, h), this.target(w, h)];
     const qw = Math.max(1, Math.round(this.width / 4));
     const qh = Math.max(1, Math.round(this.height / 4));
@@ -276,7 +295,7 @@ export class MaskPipeline {
   }
 
   /** One full-surface draw into a target (null: the canvas) with textures and uniforms by name. */
-  private pass(name: string, target: Target | null, textures: Record<string, WebGLTexture>, uniforms: Record<string, number | boolean | readonly number[]>): void {
+  private pass(name: string, target: Target | null, textures: Record<string, WebGLTexture>, uniforms: Record<string, number | boolean | readonly number[] | Float32Array>): void {
     const gl = this.gl;
     const program = this.programs.get(name)!;
     gl.useProgram(program);
@@ -285,17 +304,25 @@ export class MaskPipeline {
     Object.entries(textures).forEach(([uniform, texture], unit) => {
       gl.activeTexture(gl.TEXTURE0 + unit);
       gl.bindTexture(gl.TEXTURE_2D, texture);
-      gl.uniform1i(gl.getUniformLocation(program, uniform), unit);
+      gl.uniform1i(this.location(program, uniform), unit);
     });
     for (const [uniform, value] of Object.entries(uniforms)) {
-      const at = gl.getUniformLocation(program, uniform);
+      const at = this.location(program, uniform);
       if (typeof value === 'boolean') gl.uniform1i(at, value ? 1 : 0);
       else if (typeof value === 'number') gl.uniform1f(at, value);
+      else if (value instanceof Float32Array) gl.uniform1fv(at, value);
       else if (value.length === 2) gl.uniform2f(at, value[0]!, value[1]!);
       else gl.uniform4f(at, value[0]!, value[1]!, value[2]!, value[3]!);
     }
     gl.enableVertexAttribArray(0);
     gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
     gl.drawArrays(gl.TRIANGLES, 0, 3);
+  }
+
+  private location(program: WebGLProgram, name: string): WebGLUniformLocation | null {
+    let known = this.locations.get(program);
+    if (!known) this.locations.set(program, (known = new Map()));
+    if (!known.has(name)) known.set(name, this.gl.getUniformLocation(program, name));
+    return known.get(name)!;
   }
 }

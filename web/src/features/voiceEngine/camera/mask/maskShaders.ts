@@ -1,6 +1,6 @@
-// The mask pipeline's passes as GLSL: moments of luminance and mask, a box filter, the guided
-// filter's coefficients, temporal smoothing, the mask's edge, the weighted blur of the room and the
-// composite.
+// The mask pipeline's passes as GLSL: moments of luminance and mask, a box filter whose vertical
+// passes end in the guided filter's coefficients and in the temporally smoothed alpha, the mask's
+// edge, the weighted blur of the room and the composite.
 // Textures keep the frame's first row at v = 0; only the composite flips to the canvas.
 import { MASK_TUNING } from './maskSettings';
 
@@ -29,43 +29,51 @@ void main() {
   colour = vec4(y, a, y * y, y * a);
 }`;
 
-export const BOX = `${head}
+// Equal weights let one filtered read halfway between two texels stand for both: 5 reads instead
+// of 9. A read's texels outside the image drop out of it and of the count.
+const box = (finish: string) => `${head}
 #define RADIUS ${MASK_TUNING.guidedRadius}
 uniform sampler2D source;
 uniform vec2 stepSize;
+float inside(vec2 at) { return float(all(greaterThanEqual(at, vec2(0.0))) && all(lessThanEqual(at, vec2(1.0)))); }
+${finish}
 void main() {
-  vec4 sum = vec4(0.0);
-  float count = 0.0;
-  for (int i = -RADIUS; i <= RADIUS; i++) {
-    vec2 at = uv + stepSize * float(i);
-    if (at.x < 0.0 || at.y < 0.0 || at.x > 1.0 || at.y > 1.0) continue;
-    sum += texture(source, at);
-    count += 1.0;
+  vec4 sum = texture(source, uv);
+  float count = 1.0;
+  for (int i = 1; i <= RADIUS; i += 2) {
+    for (int side = -1; side <= 1; side += 2) {
+      vec2 towards = stepSize * float(side);
+      float near = inside(uv + towards * float(i));
+      float far = i < RADIUS ? inside(uv + towards * float(i + 1)) : 0.0;
+      float weight = near + far;
+      float offset = float(i) + (weight > 0.0 ? far / weight : 0.0);
+      sum += texture(source, uv + towards * offset) * weight;
+      count += weight;
+    }
   }
-  colour = sum / max(count, 1.0);
+  colour = finish(sum / count);
 }`;
 
-export const COEFFICIENTS = `${head}
-uniform sampler2D moments;
-uniform float epsilon;
-void main() {
-  vec4 m = texture(moments, uv);
+export const BOX = box('vec4 finish(vec4 mean) { return mean; }');
+
+// The vertical box of the moments ends in the guided filter's coefficients.
+export const BOX_COEFFICIENTS = box(`uniform float epsilon;
+vec4 finish(vec4 m) {
   float variance = m.z - m.x * m.x;
   float covariance = m.w - m.x * m.y;
   float a = covariance / max(epsilon, variance + epsilon);
   float b = m.y - a * m.x;
-  colour = packValue(vec4(a, b, 0.0, 0.0));
-}`;
+  return packValue(vec4(a, b, 0.0, 0.0));
+}`);
 
-export const TEMPORAL = `${head}
-uniform sampler2D coefficients;
-uniform sampler2D frame;
+// The vertical box of the coefficients ends in this frame's alpha, smoothed over time.
+export const BOX_TEMPORAL = box(`uniform sampler2D frame;
 uniform sampler2D previous;
 uniform bool hasHistory;
 uniform float motionGain;
 uniform float minWeight;
-void main() {
-  vec4 ab = unpackValue(texture(coefficients, uv));
+vec4 finish(vec4 packedAB) {
+  vec4 ab = unpackValue(packedAB);
   float y = dot(texture(frame, uv).rgb, LUMA);
   float alpha = clamp(ab.x * y + ab.y, 0.0, 1.0);
   if (hasHistory) {
@@ -73,8 +81,8 @@ void main() {
     float weight = clamp(abs(y - before.y) * motionGain, minWeight, 1.0);
     alpha = before.x + (alpha - before.x) * weight;
   }
-  colour = vec4(alpha, y, 0.0, 1.0);
-}`;
+  return vec4(alpha, y, 0.0, 1.0);
+}`);
 
 export const EDGE = `${head}
 uniform sampler2D alphaMap;
@@ -94,27 +102,39 @@ void main() {
   colour = vec4(texture(frame, uv).rgb * weight, weight);
 }`;
 
+// Taps −18…18 read in pairs: one filtered read between two texels weighs both. The reads' offsets
+// and weights depend only on sigma, so the pipeline works them out once (gaussTaps).
+export const GAUSS_PAIRS = 9;
 export const GAUSS = `${head}
 uniform sampler2D source;
 uniform vec2 stepSize;
-uniform float sigma;
+uniform float offsets[${GAUSS_PAIRS}];
+uniform float weights[${GAUSS_PAIRS}];
+uniform float total;
 void main() {
-  vec4 sum = vec4(0.0);
-  float total = 0.0;
-  // Taps −18…18 read in pairs: one filtered read between two texels weighs both.
-  float centre = 1.0;
-  sum += texture(source, uv);
-  total += centre;
-  for (int i = 1; i <= 17; i += 2) {
-    float g0 = exp(-float(i * i) / (2.0 * sigma * sigma));
-    float g1 = exp(-float((i + 1) * (i + 1)) / (2.0 * sigma * sigma));
-    float g = g0 + g1;
-    float offset = float(i) + g1 / g;
-    sum += (texture(source, clamp(uv + stepSize * offset, 0.0, 1.0)) + texture(source, clamp(uv - stepSize * offset, 0.0, 1.0))) * g;
-    total += 2.0 * g;
+  vec4 sum = texture(source, uv);
+  for (int i = 0; i < ${GAUSS_PAIRS}; i++) {
+    vec2 at = stepSize * offsets[i];
+    sum += (texture(source, clamp(uv + at, 0.0, 1.0)) + texture(source, clamp(uv - at, 0.0, 1.0))) * weights[i];
   }
   colour = sum / total;
 }`;
+
+/** The paired reads of the Gaussian for a sigma: their offsets in texels, weights and the weights' sum. */
+export function gaussTaps(sigma: number): { offsets: Float32Array; weights: Float32Array; total: number } {
+  const offsets = new Float32Array(GAUSS_PAIRS);
+  const weights = new Float32Array(GAUSS_PAIRS);
+  let total = 1;
+  for (let pair = 0; pair < GAUSS_PAIRS; pair += 1) {
+    const i = 2 * pair + 1;
+    const g0 = Math.exp(-(i * i) / (2 * sigma * sigma));
+    const g1 = Math.exp(-((i + 1) * (i + 1)) / (2 * sigma * sigma));
+    offsets[pair] = i + g1 / (g0 + g1);
+    weights[pair] = g0 + g1;
+    total += 2 * (g0 + g1);
+  }
+  return { offsets, weights, total };
+}
 
 export const COMPOSITE = `${head}
 uniform sampler2D frame;
@@ -125,10 +145,10 @@ uniform bool usePicture;
 uniform vec2 frameSize;
 uniform vec2 pictureSize;
 uniform float wrapWeight;
-vec3 background(vec2 at) {
+vec3 background(vec2 at, vec3 front) {
   if (!usePicture) {
     vec4 b = texture(blurred, at);
-    return b.a > 0.0001 ? b.rgb / b.a : texture(frame, at).rgb;
+    return b.a > 0.0001 ? b.rgb / b.a : front;
   }
   float scale = max(frameSize.x / pictureSize.x, frameSize.y / pictureSize.y);
   vec2 shown = pictureSize * scale;
@@ -137,7 +157,7 @@ vec3 background(vec2 at) {
 void main() {
   vec2 at = vec2(uv.x, 1.0 - uv.y);
   vec3 front = texture(frame, at).rgb;
-  vec3 back = background(at);
+  vec3 back = background(at, front);
   vec2 mask = texture(alphaEdge, at).xy;
   float alpha = mask.x;
   float edge = mask.y;

@@ -28,6 +28,7 @@ export function maskWorkerServer(): MaskServer {
           const segmenter = await loadSegmenter(request.segmenter, request.modelPath);
           pipeline = new MaskPipeline(new OffscreenCanvas(request.width, request.height), request.width, request.height, segmenter, request.options);
           await pipeline.update(request.options);
+          pipeline.warmUp();
           return { id };
         } catch (error) {
           drop();
