@@ -3,7 +3,6 @@
 // `disconnect`; a closed connection is never used again.
 import {
   AudioPresets,
-  ConnectionQuality,
   createLocalAudioTrack,
   DefaultReconnectPolicy,
   DisconnectReason,
@@ -22,11 +21,10 @@ import {
   type TrackPublication,
 } from 'livekit-client';
 import { AUDIO_LEG_FAULTY, SESSION_MOVED } from '../../store/voice';
-import type { AudioConstraintsWish, AudioLegTokenSource, ConnectOptions, DropFacts, ListenOnlyReason, MicLevelKind, OutputRoute, QualityLevel, RoomGate, RoomHandlers, RoomUpdate, VoiceRoom } from '../../store/voice';
-import { isDesktopShell, shellCommands } from '../../services/bridge/nativeBridge';
+import type { AudioConstraintsWish, AudioLegTokenSource, ConnectOptions, DropFacts, ListenOnlyReason, MicLevelKind, OutputRoute, RoomGate, RoomHandlers, RoomUpdate, VoiceRoom } from '../../store/voice';
+import { shellCommands } from '../../services/bridge/nativeBridge';
 import { AudioConstraintChanges } from './audioConstraints';
-import { BufferReadouts, noBufferReadout } from './bufferReadouts';
-import { StatsReader, type StatsPass } from './callStats';
+import { CallMeter, sdkQuality } from './callMeter';
 import { LevelMeters } from './levelMeters';
 import { MicChain } from './micChain';
 import { EchoGuard } from './echo/echoGuard';
@@ -42,12 +40,10 @@ import { readProcessingWish } from './processingWish';
 import { newMicContext } from './micContext';
 import { micSharesPlaybackContext } from './processing/captureChecks';
 import { OVERLOAD_TEXT } from './processing/deepFilterRefusals';
-import { PathReadouts } from './pathReadouts';
+import { baseIdentity } from './legIdentity';
 import { pagePeerConnection, wrapPeerConnection } from './peerConnectionWrap';
 import { playbackContext, type PlaybackContext } from './playbackContext';
-import { scoreQuality } from './quality';
 import { QualityConfirmation } from './qualityConfirm';
-import { ReceiveImpairments } from './receiveImpairments';
 import { RegionalHold } from './regionalSession';
 import { RemoteAudioHealing } from './remoteAudioHealing';
 import { MAX_MIC_VOLUME, outputRouteOf, RemoteMics } from './remoteMics';
@@ -62,7 +58,6 @@ import { ScreenSide } from './screen/screenSide';
 import { ShareStreams } from './screen/shareReadouts';
 import type { ScreenHandlers } from './screen/shareTypes';
 import { rawCapture, расклинитьПриём } from './sdkHooks';
-import { SendReports } from './sendReport';
 import { within } from './stageLimit';
 import { loadWorkletOnce } from './processing/worklets';
 import echoWatchUrl from '../../../df/echoWatchWorklet.ts?worker&url';
@@ -73,7 +68,6 @@ import { followPersonVolumes, settings } from './engineSettings';
 import { TransmitGate } from './transmitGate';
 import { useSession } from '../../services/session/useSession';
 import { callDiag, diagEndOf, installDiagPageHooks } from './diagnostics/pageHooks';
-import { receivePollOf, type PollFacts } from './diagnostics/receivePoll';
 import type { DiagMeta } from './diagnostics/callDiag';
 import { РЕЖИМЫ_ЭХА } from '../../shared/wire/voiceReport';
 
@@ -84,11 +78,8 @@ export { within };
 
 const ОПРОС_МС = 2000;
 const HIDDEN_POLL_EVERY = 3;
-const DEAD_PATH_TICKS = 2;
-const DEAD_PATH_COOLDOWN_MS = 20_000;
 const МИКРОФОН_В_ГРАНТЕ = 2;
 const STAGE_LIMIT_MS = 15_000;
-const RTT_SAMPLES = 6;
 const SPEECH = { maxBitrate: Math.min(AudioPresets.speech.maxBitrate, 64_000) };
 const LISTEN_ONLY_PREFIX = 'Вы вошли только слушать. ';
 const NATIVE_GRANT_MS = 8000;
@@ -113,29 +104,7 @@ export class SpreadReconnectPolicy implements ReconnectPolicy {
   }
 }
 
-/** The person behind a leg: the page, audio ("~a") and video ("~v") legs share it. */
-export const baseIdentity = (identity: string): string => identity.replace(/~[av]$/, '');
-
-const QUALITY: Record<ConnectionQuality, QualityLevel> = {
-  [ConnectionQuality.Excellent]: 'excellent',
-  [ConnectionQuality.Good]: 'good',
-  [ConnectionQuality.Poor]: 'poor',
-  [ConnectionQuality.Lost]: 'lost',
-  [ConnectionQuality.Unknown]: 'unknown',
-};
-
 const REJOIN_REFUSED = new Set<DisconnectReason | undefined>([DisconnectReason.CLIENT_INITIATED, DisconnectReason.PARTICIPANT_REMOVED, DisconnectReason.DUPLICATE_IDENTITY]);
-
-const noReadouts = (): Pick<RoomUpdate, 'rtt' | 'transport' | 'pathDetail' | 'localAddrs' | 'bufferMs' | 'bufferNeedMs' | 'bufferFloorMs' | 'bufferSwollen' | 'concealPct'> => ({
-  rtt: null,
-  transport: null,
-  pathDetail: null,
-  localAddrs: null,
-  ...noBufferReadout(),
-  concealPct: null,
-});
-
-const pcAlive = (pc: RTCPeerConnection) => pc.connectionState !== 'closed' && pc.connectionState !== 'failed' && pc.connectionState !== 'disconnected';
 
 const clampVolume = (value: number, fallback: number) => (Number.isFinite(value) ? Math.min(MAX_MIC_VOLUME, Math.max(0, value)) : fallback);
 
@@ -164,11 +133,7 @@ export class VoiceConnection implements VoiceRoom {
   private readonly micPin: MicPin;
   private readonly qualityConfirm = new QualityConfirmation(() => this.emit());
   private readonly constraintChanges: AudioConstraintChanges;
-  private readonly sendReports = new SendReports();
-  private readonly buffers = new BufferReadouts();
-  private readonly stats = new StatsReader();
-  private readonly path = new PathReadouts();
-  private readonly impairments = new ReceiveImpairments();
+  private readonly meter: CallMeter;
   private readonly volumes = settings.personVolumes;
   /** The native engine as the call's audio leg, when the shell carries the sound. */
   readonly native: NativeLeg;
@@ -185,7 +150,6 @@ export class VoiceConnection implements VoiceRoom {
   private preEstablishDrop: { reason: DisconnectReason | undefined } | null = null;
   private reconnecting = false;
   private полныйРестарт = false;
-  private fullRestarts = 0;
   private disconnectFlight: Promise<void> | null = null;
   /** The call's standing in a regional room: the store's regional face of this call. */
   readonly regional: RegionalHold;
@@ -223,13 +187,6 @@ export class VoiceConnection implements VoiceRoom {
 
   private pollTimer: ReturnType<typeof setInterval> | null = null;
   private pollTicks = 0;
-  private lastPollAt = 0;
-  private measuring = false;
-  private regularTickWaiting = false;
-  private мёртвыхТиков = 0;
-  private последнийФорсПути = -Infinity;
-  private rttSamples: number[] = [];
-  private read = noReadouts();
   private readonly onDeviceChange = () => {
     this.micPin.resetAttempts();
     this.mics.applyAll();
@@ -262,6 +219,7 @@ export class VoiceConnection implements VoiceRoom {
     this.room = new Room(roomOptions(micConstraints(undefined, this.ownGain.captureAgcWanted())));
     this.healing = this.buildHealing();
     this.native = this.buildNativeLeg();
+    this.meter = this.buildCallMeter();
     this.screen = this.buildScreenSide();
     this.camera = this.buildCameraSide();
     this.wire();
@@ -431,7 +389,24 @@ export class VoiceConnection implements VoiceRoom {
       mics: this.mics,
       gainOf: (identity) => this.micGain(identity),
       steady: () => this.established && !this.closed && !this.reconnecting,
-      measureNow: () => void this.measure(),
+      measureNow: () => void this.meter.measure(),
+    });
+  }
+
+  /** The call's figures, read on every poll. */
+  private buildCallMeter(): CallMeter {
+    return new CallMeter({
+      room: this.room,
+      pcs: this.pcs,
+      healing: this.healing,
+      native: this.native,
+      closed: () => this.closed,
+      steady: () => this.established && !this.reconnecting,
+      audible: () => !this.reconnecting && !this.audioBlocked && !this.deafened,
+      micSender: () => this.micTrack?.sender ?? null,
+      rawMic: () => this.rawMic(),
+      muted: () => this.lastGate.deliberateMute,
+      dtxAllowed: () => this.dtxAllowed,
     });
   }
 
@@ -1114,15 +1089,14 @@ export class VoiceConnection implements VoiceRoom {
         this.emit();
       })
       .on(RoomEvent.ConnectionQualityChanged, () => {
-        if (performance.now() - this.lastPollAt > 1000) void this.measure();
+        if (performance.now() - this.meter.lastPollAt > 1000) void this.meter.measure();
         this.emit();
       })
       .on(RoomEvent.Reconnecting, () => {
         callDiag.переподключение('full');
         this.reconnecting = true;
         this.полныйРестарт = true;
-        this.fullRestarts += 1;
-        this.impairments.forget();
+        this.meter.restarting();
         this.healing.cancelRemoteMuteTails();
         this.abortNativeGrant();
         // A regional call leaves the room and rejoins on a fresh grant instead.
@@ -1224,7 +1198,7 @@ export class VoiceConnection implements VoiceRoom {
       console.warn('[голос] расклинивание приёма бросило — пропускаю', error);
     }
     try {
-      this.deadPathCheck();
+      this.meter.deadPathCheck();
     } catch (error) {
       console.warn('[голос] сторож обрыва бросил — пропускаю', error);
     }
@@ -1242,96 +1216,13 @@ export class VoiceConnection implements VoiceRoom {
       console.warn('[голос] слух собеседника бросил — пропускаю', error);
     }
     const regular = !document.hidden || this.pollTicks % HIDDEN_POLL_EVERY === 0;
-    const reports = regular ? await this.measure(true) : null;
+    const reports = regular ? await this.meter.measure(true) : null;
     try {
       await this.screen.poll(this.pcs, regular, reports);
     } catch (error) {
       console.warn('[показ] опрос показа бросил — пропускаю', error);
     }
     this.emit();
-  }
-
-  private deadPathCheck(): void {
-    if (!this.established || this.reconnecting) return;
-    const states = [...this.pcs].map((pc) => pc.connectionState).filter((state) => state !== 'closed');
-    if (states.some((state) => state === 'connected' || state === 'connecting' || state === 'new') || !states.some((state) => state === 'failed' || state === 'disconnected')) {
-      this.мёртвыхТиков = 0;
-      return;
-    }
-    this.мёртвыхТиков += 1;
-    const now = performance.now();
-    if (this.мёртвыхТиков >= DEAD_PATH_TICKS && now - this.последнийФорсПути >= DEAD_PATH_COOLDOWN_MS) {
-      this.последнийФорсПути = now;
-      console.warn('[голос] путь мёртв — возобновляю сам, не дожидаясь 15-секундного срока');
-      void this.room.simulateScenario('signal-reconnect').catch(() => undefined);
-    }
-  }
-
-  /**
-   * `regular`: the poll's own pass, the one the receive heals count. Answers the statistics reports
-   * it read, or null when it read none for the current connections.
-   */
-  private async measure(regular = false): Promise<RTCStatsReport[] | null> {
-    if (this.measuring || this.closed) {
-      this.regularTickWaiting ||= regular;
-      return null;
-    }
-    this.measuring = true;
-    this.lastPollAt = performance.now();
-    try {
-      const restarts = this.fullRestarts;
-      const pass = await this.stats.read(this.pcs, this.micTrack?.sender ?? null);
-      // A full restart that began meanwhile makes the figures those of connections on their way out.
-      if (this.closed || restarts !== this.fullRestarts) return null;
-      if (regular || this.regularTickWaiting) this.healing.observeReceives(pass.receives);
-      this.regularTickWaiting = false;
-      if (![...this.pcs].some(pcAlive)) {
-        this.rttSamples = [];
-        this.sendReports.forget();
-        this.read = noReadouts();
-        this.buffers.reset();
-        this.path.reset();
-        return pass.reports;
-      }
-      if (pass.rttMs !== null) this.rttSamples = [...this.rttSamples, pass.rttMs].slice(-RTT_SAMPLES);
-      const rtt = pass.rttMs !== null ? Math.min(...this.rttSamples) : null;
-      const now = performance.now();
-      let bufferMs: number | null = null;
-      let needMs: number | null = null;
-      let concealment: number | null = null;
-      for (const receive of pass.receives) {
-        const audible = !this.reconnecting && !this.audioBlocked && !this.deafened;
-        this.impairments.observe(receive.trackId, receive.concealment, receive.loss, audible, now);
-        if (receive.bufferMs !== null && receive.bufferMs >= (bufferMs ?? 0)) {
-          bufferMs = receive.bufferMs;
-          needMs = receive.needMs ?? null;
-        }
-        if (receive.concealment !== null) concealment = Math.max(concealment ?? 0, receive.concealment);
-      }
-      // The page leg receives no audio while the native engine plays it: its own figures stand in.
-      const native = await this.native.receiveFigures();
-      if (this.closed) return null;
-      if (native) ({ jitterBufferMs: bufferMs, concealment } = native);
-      this.sendReports.take(pass.sendReport, now);
-      const buffers = this.buffers.observe(bufferMs, needMs, concealment);
-      const echoOn = captureEchoActive(this.rawMic());
-      const context = { now, nameOf: (trackId: string) => this.speakerName(trackId), send: this.freshSendReport(now), dtx: this.dtxAllowed && !echoOn, inShell: isDesktopShell(), bufferMs: buffers.bufferMs };
-      this.read = {
-        rtt,
-        transport: pass.transport,
-        pathDetail: this.path.observe(pass, context),
-        localAddrs: pass.localAddrs.length > 0 ? pass.localAddrs.join(' · ') : null,
-        ...buffers,
-        concealPct: concealment === null ? null : Math.round(concealment * 1000) / 10,
-      };
-      this.feedDiagnostics(pass, { bufferMs, needMs, concealment }, now);
-      return pass.reports;
-    } catch (error) {
-      console.warn('[голос] статистика звонка не прочиталась:', error);
-      return null;
-    } finally {
-      this.measuring = false;
-    }
   }
 
   private participants(): RoomUpdate['participants'] {
@@ -1379,64 +1270,13 @@ export class VoiceConnection implements VoiceRoom {
     return this.meters.isSpeaking(leg) || this.room.remoteParticipants.get(leg)?.isSpeaking === true;
   }
 
-  /** Who sends the received microphone track. */
-  private micSenderOf(trackId: string): RemoteParticipant | null {
-    for (const participant of this.room.remoteParticipants.values()) {
-      if (participant.getTrackPublication(Track.Source.Microphone)?.track?.mediaStreamTrack.id === trackId) return participant;
-    }
-    return null;
-  }
-
-  /** Whose received microphone track this is: the person's name when it differs from the identity, else the identity. */
-  private speakerName(trackId: string): string | null {
-    const participant = this.micSenderOf(trackId);
-    if (!participant) return null;
-    return participant.name && participant.name !== participant.identity ? participant.name : baseIdentity(participant.identity);
-  }
-
-  /** свежийRR of our microphone's sender now. */
-  private freshSendReport(now: number) {
-    const sender = this.micTrack?.sender?.track ?? null;
-    return this.sendReports.fresh(now, { trackId: sender?.id ?? null, trackLive: sender?.readyState === 'live', connectionAlive: [...this.pcs].some(pcAlive), muted: this.lastGate.deliberateMute });
-  }
-
-  /** The poll's figures for the call's diagnostics report: the round trip, the receive and our sending. */
-  private feedDiagnostics(pass: StatsPass, shown: Pick<PollFacts, 'bufferMs' | 'needMs' | 'concealment'>, now: number): void {
-    if (this.read.rtt !== null) callDiag.задержкаМс(this.read.rtt);
-    const sdk = QUALITY[this.room.localParticipant.connectionQuality] ?? 'unknown';
-    const icon = this.значокЗвонка(sdk, now);
-    callDiag.опросПриёма(
-      receivePollOf({
-        ...shown,
-        receives: pass.receives,
-        transport: pass.transport,
-        send: this.freshSendReport(now),
-        icon: { качествоLiveKit: sdk, качествоЗначка: icon.quality, причинаЗначка: icon.причинаКачества },
-        hidden: document.hidden,
-        identityOf: (trackId) => {
-          const sender = this.micSenderOf(trackId);
-          return sender ? baseIdentity(sender.identity) : null;
-        },
-      }),
-    );
-  }
-
-  /** The quality icon and its reason: a lasting receive impairment first, else the score of our figures. */
-  private значокЗвонка(sdk: QualityLevel, now: number): Pick<RoomUpdate, 'quality' | 'причинаКачества' | 'confirmedReceiveImpairment'> {
-    const impaired = this.impairments.reason(now);
-    if (impaired && sdk !== 'lost' && sdk !== 'unknown') return { quality: 'poor', причинаКачества: impaired, confirmedReceiveImpairment: true };
-    const fresh = this.freshSendReport(now);
-    const verdict = scoreQuality(sdk, false, { rttMs: this.read.rtt, jitterMs: fresh?.jitterMs ?? null, loss: fresh?.loss ?? null });
-    return { quality: verdict.level, причинаКачества: verdict.reason, confirmedReceiveImpairment: false };
-  }
-
   private emit(): void {
     if (this.closed) return;
-    const sdk = QUALITY[this.room.localParticipant.connectionQuality] ?? 'unknown';
-    const icon = this.значокЗвонка(sdk, performance.now());
+    const sdk = sdkQuality(this.room);
+    const icon = this.meter.значокЗвонка(sdk, performance.now());
     this.qualityConfirm.note(icon.quality, sdk);
     this.handlers.onUpdate({
-      ...this.read,
+      ...this.meter.read,
       ...icon,
       participants: this.participants(),
       видеоПриём: this.screen.viewing.видеоПриём,
