@@ -12,13 +12,9 @@ import {
   type ReconnectContext,
   type ReconnectPolicy,
   type RemoteParticipant,
-  type RemoteTrack,
-  type RemoteTrackPublication,
   Room,
   type RoomOptions,
-  RoomEvent,
   Track,
-  type TrackPublication,
 } from 'livekit-client';
 import { AUDIO_LEG_FAULTY, SESSION_MOVED } from '../../store/voice';
 import type { AudioConstraintsWish, AudioLegTokenSource, ConnectOptions, DropFacts, ListenOnlyReason, MicLevelKind, OutputRoute, RoomGate, RoomHandlers, RoomUpdate, VoiceRoom } from '../../store/voice';
@@ -66,6 +62,7 @@ import { FarTalkListener } from './echo/farTalkListener';
 import { reconcileCaptureEcho } from './echo/captureEcho';
 import { followPersonVolumes, settings } from './engineSettings';
 import { TransmitGate } from './transmitGate';
+import { wireRoomEvents, type RoomEventFace } from './roomEvents';
 import { useSession } from '../../services/session/useSession';
 import { callDiag, diagEndOf, installDiagPageHooks } from './diagnostics/pageHooks';
 import type { DiagMeta } from './diagnostics/callDiag';
@@ -121,19 +118,19 @@ function roomOptions(audioCaptureDefaults: MediaTrackConstraints): RoomOptions {
   };
 }
 
-export class VoiceConnection implements VoiceRoom {
+export class VoiceConnection implements VoiceRoom, RoomEventFace {
   private readonly room: Room;
   private readonly pcs = new Set<RTCPeerConnection>();
   private readonly myPC: typeof RTCPeerConnection | undefined;
   private readonly playback: PlaybackContext;
-  private readonly mics: RemoteMics;
-  private readonly healing: RemoteAudioHealing;
+  readonly mics: RemoteMics;
+  readonly healing: RemoteAudioHealing;
   private readonly gate: TransmitGate;
-  private readonly meters: LevelMeters;
+  readonly meters: LevelMeters;
   private readonly micPin: MicPin;
   private readonly qualityConfirm = new QualityConfirmation(() => this.emit());
   private readonly constraintChanges: AudioConstraintChanges;
-  private readonly meter: CallMeter;
+  readonly meter: CallMeter;
   private readonly volumes = settings.personVolumes;
   /** The native engine as the call's audio leg, when the shell carries the sound. */
   readonly native: NativeLeg;
@@ -148,13 +145,13 @@ export class VoiceConnection implements VoiceRoom {
   private established = false;
   private вошёлВ = 0;
   private preEstablishDrop: { reason: DisconnectReason | undefined } | null = null;
-  private reconnecting = false;
-  private полныйРестарт = false;
+  reconnecting = false;
+  полныйРестарт = false;
   private disconnectFlight: Promise<void> | null = null;
   /** The call's standing in a regional room: the store's regional face of this call. */
   readonly regional: RegionalHold;
 
-  private lastGate: RoomGate = { deliberateMute: false, gateOpen: false };
+  lastGate: RoomGate = { deliberateMute: false, gateOpen: false };
   private dtxAllowed = false;
   private regionalCall = false;
   /** A regional grant whose audio leg's token comes after the page leg joined. */
@@ -169,7 +166,7 @@ export class VoiceConnection implements VoiceRoom {
   private processor: MicProcessor | null = null;
   private readonly дальнийСлух: FarTalkListener;
   private micCtx: AudioContext | null = null;
-  private readonly processing: MicProcessing;
+  readonly processing: MicProcessing;
   private readonly ownGain: OwnGain;
   private joiningCapture: Promise<LocalAudioTrack | null> | null = null;
   private missingMicRestore: Promise<boolean> | null = null;
@@ -183,7 +180,7 @@ export class VoiceConnection implements VoiceRoom {
   private inputDeviceSequence = 0;
   private outputVolume = 1;
   private deafened = false;
-  private audioBlocked = false;
+  audioBlocked = false;
 
   private pollTimer: ReturnType<typeof setInterval> | null = null;
   private pollTicks = 0;
@@ -203,7 +200,7 @@ export class VoiceConnection implements VoiceRoom {
     this.native.visibilityChanged();
   };
 
-  constructor(private readonly handlers: RoomHandlers) {
+  constructor(readonly handlers: RoomHandlers) {
     this.myPC = this.wrapPagePeerConnection();
     this.regional = this.buildRegionalHold();
     this.эхоСторож = this.buildEchoGuard();
@@ -222,7 +219,7 @@ export class VoiceConnection implements VoiceRoom {
     this.meter = this.buildCallMeter();
     this.screen = this.buildScreenSide();
     this.camera = this.buildCameraSide();
-    this.wire();
+    wireRoomEvents(this.room, this);
   }
 
   /** A connection still closing when the next one starts must not hand its wrapper on. */
@@ -565,7 +562,7 @@ export class VoiceConnection implements VoiceRoom {
     }
   }
 
-  private abortNativeGrant(): void {
+  abortNativeGrant(): void {
     this.nativeGrantAbort?.abort();
     this.nativeGrantAbort = null;
   }
@@ -816,7 +813,7 @@ export class VoiceConnection implements VoiceRoom {
     this.followLocalMeter();
   }
 
-  private rawMic(): MediaStreamTrack | null {
+  rawMic(): MediaStreamTrack | null {
     return this.micTrack ? rawCapture(this.micTrack) : null;
   }
 
@@ -1020,125 +1017,7 @@ export class VoiceConnection implements VoiceRoom {
     this.emit();
   }
 
-  private wire(): void {
-    const room = this.room;
-    room
-      .on(RoomEvent.TrackSubscribed, (track: RemoteTrack, _publication: RemoteTrackPublication, participant: RemoteParticipant) => {
-        if (track.kind !== Track.Kind.Audio) return;
-        // Our own other legs are never played here.
-        if (baseIdentity(participant.identity) === baseIdentity(room.localParticipant.identity)) {
-          _publication.setSubscribed(false);
-          return;
-        }
-        // The native engine plays everyone while it carries the sound.
-        if (this.native.carries()) {
-          _publication.setSubscribed(false);
-          return;
-        }
-        // Screen sound is never the person's microphone: in its place it would silence their voice.
-        if (_publication.source === Track.Source.ScreenShareAudio) return;
-        this.meters.attach(participant.identity, track.mediaStreamTrack);
-        void this.mics.attach(participant.identity, track.mediaStreamTrack).then(() => {
-          this.healing.minimizePlayout();
-          this.emit();
-        });
-      })
-      .on(RoomEvent.TrackUnsubscribed, (track: RemoteTrack, _publication: RemoteTrackPublication, participant: RemoteParticipant) => {
-        if (track.kind === Track.Kind.Audio && _publication.source !== Track.Source.ScreenShareAudio) {
-          this.mics.detach(participant.identity);
-          this.meters.detach(participant.identity);
-        }
-        this.emit();
-      })
-      .on(RoomEvent.ParticipantConnected, (participant: RemoteParticipant) => {
-        this.emit();
-        this.healing.scheduleHeal(800);
-        this.native.нативСверитьСобеседников();
-        this.native.нативГромкостиДля(participant.identity);
-      })
-      .on(RoomEvent.TrackPublished, (publication: RemoteTrackPublication, participant: RemoteParticipant) => {
-        if (publication.kind !== Track.Kind.Audio || !this.native.carries()) return;
-        publication.setSubscribed(false);
-        this.native.нативГромкостиДля(participant.identity);
-      })
-      .on(RoomEvent.ParticipantAttributesChanged, () => this.native.нативСверитьСобеседников())
-      .on(RoomEvent.ParticipantDisconnected, (participant: RemoteParticipant) => {
-        this.mics.detach(participant.identity);
-        this.meters.detach(participant.identity);
-        this.healing.forget(participant.identity);
-        this.emit();
-      })
-      .on(RoomEvent.AudioPlaybackStatusChanged, () => {
-        this.audioBlocked = !room.canPlaybackAudio;
-        this.emit();
-      })
-      .on(RoomEvent.ActiveSpeakersChanged, () => this.emit())
-      .on(RoomEvent.TrackMuted, (publication: TrackPublication, participant: RoomParticipant) => {
-        if (participant === room.localParticipant && publication.source === Track.Source.Microphone && !this.lastGate.deliberateMute && this.rawMic()?.readyState === 'ended') {
-          this.handlers.onMicError('Микрофон пропал — вас не слышно', true, 'lost');
-        }
-        if (participant !== room.localParticipant) this.healing.deferRemoteMicMute(participant as RemoteParticipant, publication as RemoteTrackPublication);
-        this.emit();
-      })
-      .on(RoomEvent.TrackUnmuted, (_publication: TrackPublication, participant: RoomParticipant) => {
-        this.healing.cancelRemoteMuteTail(participant.identity, false);
-        this.emit();
-      })
-      .on(RoomEvent.TrackUnpublished, (_publication: RemoteTrackPublication, participant: RemoteParticipant) => {
-        this.healing.cancelRemoteMuteTail(participant.identity, true);
-        this.emit();
-      })
-      .on(RoomEvent.ConnectionQualityChanged, () => {
-        if (performance.now() - this.meter.lastPollAt > 1000) void this.meter.measure();
-        this.emit();
-      })
-      .on(RoomEvent.Reconnecting, () => {
-        callDiag.переподключение('full');
-        this.reconnecting = true;
-        this.полныйРестарт = true;
-        this.meter.restarting();
-        this.healing.cancelRemoteMuteTails();
-        this.abortNativeGrant();
-        // A regional call leaves the room and rejoins on a fresh grant instead.
-        if (this.regional.recover(null)) return;
-        this.native.startRegionalRecovery();
-        this.emit();
-      })
-      .on(RoomEvent.SignalReconnecting, () => {
-        callDiag.переподключение('signal');
-        this.reconnecting = true;
-        this.полныйРестарт = false;
-        this.healing.cancelRemoteMuteTails();
-        this.emit();
-      })
-      .on(RoomEvent.Reconnected, () => {
-        // The page leg is back, but the call rejoins on a fresh grant once the native stop is proven.
-        if (this.native.regionalRecoveryRunning()) {
-          void this.native.finishRegionalRecovery(null);
-          return;
-        }
-        this.reconnecting = false;
-        this.healing.minimizePlayout();
-        void this.applyMic(this.lastGate.deliberateMute, this.lastGate.gateOpen);
-        if (!this.полныйРестарт) this.healing.forceResubscribeRemoteAudio();
-        for (const ms of [1500, 4000]) this.healing.scheduleHeal(ms);
-        this.emit();
-      })
-      .on(RoomEvent.LocalTrackPublished, (publication: TrackPublication) => {
-        // The revision moves first, so the flag's announcement already names the new publication.
-        this.regional.sourceMoved(publication.source, true);
-        if (publication.source === Track.Source.Microphone) void this.processing.senderFollowsSlot();
-        this.emit();
-      })
-      .on(RoomEvent.LocalTrackUnpublished, (publication: TrackPublication) => {
-        this.regional.sourceMoved(publication.source, false);
-        this.emit();
-      })
-      .on(RoomEvent.ParticipantPermissionsChanged, () => void this.permissionsChanged())
-      .on(RoomEvent.Disconnected, (reason?: DisconnectReason) => this.disconnected(reason));
-  }
-
-  private async permissionsChanged(): Promise<void> {
+  async permissionsChanged(): Promise<void> {
     if (this.closed) return;
     if (this.native.carries() || this.listenOnlyПричина === 'натив') {
       this.emit();
@@ -1159,7 +1038,7 @@ export class VoiceConnection implements VoiceRoom {
     this.emit();
   }
 
-  private disconnected(reason: DisconnectReason | undefined): void {
+  disconnected(reason: DisconnectReason | undefined): void {
     if (this.closed) return;
     this.healing.cancelRemoteMuteTails();
     const rejoinAllowed = !REJOIN_REFUSED.has(reason);
@@ -1270,7 +1149,7 @@ export class VoiceConnection implements VoiceRoom {
     return this.meters.isSpeaking(leg) || this.room.remoteParticipants.get(leg)?.isSpeaking === true;
   }
 
-  private emit(): void {
+  emit(): void {
     if (this.closed) return;
     const sdk = sdkQuality(this.room);
     const icon = this.meter.значокЗвонка(sdk, performance.now());
