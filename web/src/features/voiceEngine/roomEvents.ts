@@ -17,6 +17,7 @@ import { callDiag } from './diagnostics/pageHooks';
 import type { LevelMeters } from './levelMeters';
 import { baseIdentity } from './legIdentity';
 import type { MicProcessing } from './micProcessing';
+import type { MicSender } from './micSender';
 import type { NativeLeg } from './native/nativeLeg';
 import type { RegionalHold } from './regionalSession';
 import type { RemoteAudioHealing } from './remoteAudioHealing';
@@ -33,10 +34,10 @@ export interface RoomEventFace {
   readonly processing: Pick<MicProcessing, 'senderFollowsSlot'>;
   readonly handlers: Pick<RoomHandlers, 'onMicError'>;
   readonly lastGate: RoomGate;
+  readonly mic: Pick<MicSender, 'rawMic'>;
   audioBlocked: boolean;
   reconnecting: boolean;
   полныйРестарт: boolean;
-  rawMic(): MediaStreamTrack | null;
   emit(): void;
   abortNativeGrant(): void;
   applyMic(deliberateMute: boolean, gateOpen: boolean): Promise<void>;
@@ -97,7 +98,7 @@ export function wireRoomEvents(room: Room, face: RoomEventFace): void {
       })
       .on(RoomEvent.ActiveSpeakersChanged, () => face.emit())
       .on(RoomEvent.TrackMuted, (publication: TrackPublication, participant: RoomParticipant) => {
-        if (participant === room.localParticipant && publication.source === Track.Source.Microphone && !face.lastGate.deliberateMute && face.rawMic()?.readyState === 'ended') {
+        if (participant === room.localParticipant && publication.source === Track.Source.Microphone && !face.lastGate.deliberateMute && face.mic.rawMic()?.readyState === 'ended') {
           face.handlers.onMicError('Микрофон пропал — вас не слышно', true, 'lost');
         }
         if (participant !== room.localParticipant) face.healing.deferRemoteMicMute(participant as RemoteParticipant, publication as RemoteTrackPublication);

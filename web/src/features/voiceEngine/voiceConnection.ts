@@ -2,12 +2,9 @@
 // else's sound played on the chosen output. The store builds one per join and closes it with
 // `disconnect`; a closed connection is never used again.
 import {
-  AudioPresets,
-  createLocalAudioTrack,
   DefaultReconnectPolicy,
   DisconnectReason,
   LocalAudioTrack,
-  type LocalTrackPublication,
   type Participant as RoomParticipant,
   type ReconnectContext,
   type ReconnectPolicy,
@@ -17,7 +14,7 @@ import {
   Track,
 } from 'livekit-client';
 import { AUDIO_LEG_FAULTY, SESSION_MOVED } from '../../store/voice';
-import type { AudioConstraintsWish, AudioLegTokenSource, ConnectOptions, DropFacts, ListenOnlyReason, MicLevelKind, OutputRoute, RoomGate, RoomHandlers, RoomUpdate, VoiceRoom } from '../../store/voice';
+import type { AudioConstraintsWish, AudioLegTokenSource, ConnectOptions, DropFacts, MicLevelKind, OutputRoute, RoomGate, RoomHandlers, RoomUpdate, VoiceRoom } from '../../store/voice';
 import { shellCommands } from '../../services/bridge/nativeBridge';
 import { AudioConstraintChanges } from './audioConstraints';
 import { CallMeter, sdkQuality } from './callMeter';
@@ -25,11 +22,10 @@ import { LevelMeters } from './levelMeters';
 import { MicChain } from './micChain';
 import { EchoGuard } from './echo/echoGuard';
 import { beginCallOutput, endCallOutput } from './echo/echoPaths';
-import { disableMicDtx, publishedWithDtx, recordMicDtx } from './micDtx';
+import { publishedWithDtx } from './micDtx';
 import { withMicHeldShut } from './micHold';
 import { MicPin } from './micPin';
-import { captureEchoActive, dtxWanted, micConstraints, micRefusalWords, storedInputDevice, storedOutputDevice, отказМикрофона, отказПоПравам } from './micProfile';
-import { ownProcessorFace, passThroughProcessor, type MicProcessor } from './micProcessor';
+import { captureEchoActive, micConstraints, storedInputDevice, storedOutputDevice, отказМикрофона, отказПоПравам } from './micProfile';
 import { MicProcessing } from './micProcessing';
 import { OwnGain, type OwnGainProcessor } from './ownGain';
 import { readProcessingWish } from './processingWish';
@@ -59,9 +55,9 @@ import { loadWorkletOnce } from './processing/worklets';
 import echoWatchUrl from '../../../df/echoWatchWorklet.ts?worker&url';
 import farTalkUrl from '../../../df/farTalkWorklet.ts?worker&url';
 import { FarTalkListener } from './echo/farTalkListener';
-import { reconcileCaptureEcho } from './echo/captureEcho';
 import { followPersonVolumes, settings } from './engineSettings';
 import { TransmitGate } from './transmitGate';
+import { MicSender, SPEECH } from './micSender';
 import { wireRoomEvents, type RoomEventFace } from './roomEvents';
 import { useSession } from '../../services/session/useSession';
 import { callDiag, diagEndOf, installDiagPageHooks } from './diagnostics/pageHooks';
@@ -75,9 +71,6 @@ export { within };
 
 const ОПРОС_МС = 2000;
 const HIDDEN_POLL_EVERY = 3;
-const МИКРОФОН_В_ГРАНТЕ = 2;
-const STAGE_LIMIT_MS = 15_000;
-const SPEECH = { maxBitrate: Math.min(AudioPresets.speech.maxBitrate, 64_000) };
 const LISTEN_ONLY_PREFIX = 'Вы вошли только слушать. ';
 const NATIVE_GRANT_MS = 8000;
 const AUDIO_TOKEN_MAX = 8192;
@@ -119,13 +112,13 @@ function roomOptions(audioCaptureDefaults: MediaTrackConstraints): RoomOptions {
 }
 
 export class VoiceConnection implements VoiceRoom, RoomEventFace {
-  private readonly room: Room;
+  readonly room: Room;
   private readonly pcs = new Set<RTCPeerConnection>();
   private readonly myPC: typeof RTCPeerConnection | undefined;
   private readonly playback: PlaybackContext;
   readonly mics: RemoteMics;
   readonly healing: RemoteAudioHealing;
-  private readonly gate: TransmitGate;
+  readonly gate: TransmitGate;
   readonly meters: LevelMeters;
   private readonly micPin: MicPin;
   private readonly qualityConfirm = new QualityConfirmation(() => this.emit());
@@ -141,7 +134,7 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
   private readonly cameraStreams = new CameraStreams();
   private roomUrl: string | null = null;
 
-  private closed = false;
+  closed = false;
   private established = false;
   private вошёлВ = 0;
   private preEstablishDrop: { reason: DisconnectReason | undefined } | null = null;
@@ -152,31 +145,27 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
   readonly regional: RegionalHold;
 
   lastGate: RoomGate = { deliberateMute: false, gateOpen: false };
-  private dtxAllowed = false;
+  dtxAllowed = false;
   private regionalCall = false;
   /** A regional grant whose audio leg's token comes after the page leg joined. */
   private regionalNativeAudio = false;
   private nativeGrantAbort: AbortController | null = null;
   private readonly screenVolumes = new Map<string, number>();
   private readonly shareStreams = new ShareStreams();
-  private micTrack: LocalAudioTrack | null = null;
+  readonly mic: MicSender = new MicSender(this);
   /** Reaction to echo heard by the guard in place of asking for echo cancellation; for tests. */
   onEchoHeard: (() => void) | null = null;
   private readonly эхоСторож: EchoGuard;
-  private processor: MicProcessor | null = null;
   private readonly дальнийСлух: FarTalkListener;
   private micCtx: AudioContext | null = null;
   readonly processing: MicProcessing;
-  private readonly ownGain: OwnGain;
+  readonly ownGain: OwnGain;
   private joiningCapture: Promise<LocalAudioTrack | null> | null = null;
-  private missingMicRestore: Promise<boolean> | null = null;
-  private listenOnly = false;
-  private listenOnlyПричина: ListenOnlyReason | null = null;
 
   private outputRequested: string | null = null;
   private outputRequest = 0;
   private outputChain: Promise<unknown> = Promise.resolve();
-  private readonly micChain = new MicChain();
+  readonly micChain = new MicChain();
   private inputDeviceSequence = 0;
   private outputVolume = 1;
   private deafened = false;
@@ -236,7 +225,7 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
       room: () => this.room,
       handlers: () => this.handlers,
       usable: () => this.established && !this.closed,
-      provable: () => !this.missingMicRestore && !this.joiningCapture && (this.micTrack !== null || this.listenOnly),
+      provable: () => !this.mic.missingMicRestore && !this.joiningCapture && (this.mic.track !== null || this.mic.listenOnly),
       markReconnecting: () => {
         this.reconnecting = true;
         this.полныйРестарт = true;
@@ -253,7 +242,7 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
     return new EchoGuard({
       inPage: () => !this.closed && this.established && !this.native.carries() && !this.regionalNativeAudio,
       context: () => this.playback.context(),
-      rawCapture: () => this.rawMic(),
+      rawCapture: () => this.mic.rawMic(),
       remoteVoices: () => this.mics.identities().flatMap((identity) => this.mics.track(identity) ?? []),
       output: () => this.currentOutputDevice(),
       workletUrl: echoWatchUrl,
@@ -270,13 +259,13 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
   private buildFarTalkListener(): FarTalkListener {
     return new FarTalkListener({
       context: () => this.playback.context(),
-      microphone: () => this.micTrack !== null && !this.listenOnly,
+      microphone: () => this.mic.track !== null && !this.mic.listenOnly,
       voices: () => this.mics.identities().flatMap((identity) => {
         const track = this.mics.track(identity);
         return track ? [{ track, volume: this.micGain(identity) }] : [];
       }),
       captureEchoOn: () => {
-        const applied = (this.rawMic()?.getSettings() as { echoCancellation?: boolean | string } | undefined)?.echoCancellation;
+        const applied = (this.mic.rawMic()?.getSettings() as { echoCancellation?: boolean | string } | undefined)?.echoCancellation;
         return applied === undefined ? null : applied !== false;
       },
       yieldTarget: () => this.processing.коробкаRnnoise(),
@@ -292,7 +281,7 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
   private buildOwnGain(): OwnGain {
     return new OwnGain({
       processor: () => this.processing.micProc as OwnGainProcessor | null,
-      raw: () => this.rawMic(),
+      raw: () => this.mic.rawMic(),
       processingWanted: () => this.processing.wanted() !== null,
       reapplyProfile: async () => {
         await this.setAudioConstraints({ autoGainControl: true });
@@ -329,23 +318,23 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
   private buildMicProcessing(): MicProcessing {
     return new MicProcessing({
       chain: this.micChain,
-      track: () => this.micTrack,
+      track: () => this.mic.track,
       closed: () => this.closed,
       userMuted: () => this.lastGate.deliberateMute,
-      gateOpen: () => this.gateIsOpen(),
+      gateOpen: () => this.mic.gateIsOpen(),
       wish: readProcessingWish,
       micContext: () => (micSharesPlaybackContext() ? this.playback.context() : (this.micCtx ??= newMicContext())),
       tell: (text) => this.handlers.onMicProcDegraded(text),
       overloaded: () => this.handlers.onDenoiseBypassed(OVERLOAD_TEXT, 'снят'),
-      listenOnly: (code) => this.processingListenOnly(code),
+      listenOnly: (code) => this.mic.processingListenOnly(code),
       quietMs: () => {
         const since = this.gate.quietSinceMs();
         return since === null ? 0 : performance.now() - since;
       },
       ownGainLost: (reason) => this.ownGain.своюАРУПотеряли(reason),
       changed: () => {
-        this.captureRestarted(this.micTrack);
-        this.reassertGate();
+        this.mic.captureRestarted(this.mic.track);
+        this.mic.reassertGate();
         this.emit();
         if (this.established) void this.ownGain.своюАРУНаМесте();
       },
@@ -356,17 +345,17 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
   private buildConstraintChanges(): AudioConstraintChanges {
     return new AudioConstraintChanges({
       chain: this.micChain,
-      track: () => this.micTrack,
+      track: () => this.mic.track,
       userMuted: () => this.lastGate.deliberateMute,
       publishedWithDtx,
       restart: async (track, constraints) => {
         await this.processing.отпуститьСыройЭха();
         await track.restartTrack(constraints);
-        this.captureRestarted(track);
+        this.mic.captureRestarted(track);
       },
       browserGain: () => this.ownGain.captureAgcWanted(),
-      dropDtx: (track) => this.disableMicDtx(track),
-      recover: () => this.republishMic(),
+      dropDtx: (track) => this.mic.disableMicDtx(track),
+      recover: () => this.mic.republishMic(),
       report: (text, key) => this.handlers.onMicError(text, false, key),
     });
   }
@@ -374,8 +363,8 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
   /** What the microphone sender transmits, by mute and gate. */
   private buildTransmitGate(): TransmitGate {
     return new TransmitGate(
-      () => this.micTrack?.sender ?? null,
-      () => ({ muted: this.lastGate.deliberateMute && (this.micPublication()?.isMuted ?? true), sounding: this.gateIsOpen() }),
+      () => this.mic.track?.sender ?? null,
+      () => ({ muted: this.lastGate.deliberateMute && (this.mic.micPublication()?.isMuted ?? true), sounding: this.mic.gateIsOpen() }),
     );
   }
 
@@ -400,8 +389,8 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
       closed: () => this.closed,
       steady: () => this.established && !this.reconnecting,
       audible: () => !this.reconnecting && !this.audioBlocked && !this.deafened,
-      micSender: () => this.micTrack?.sender ?? null,
-      rawMic: () => this.rawMic(),
+      micSender: () => this.mic.track?.sender ?? null,
+      rawMic: () => this.mic.rawMic(),
       muted: () => this.lastGate.deliberateMute,
       dtxAllowed: () => this.dtxAllowed,
     });
@@ -430,8 +419,8 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
       },
       pageNow: () => (this.room.state === 'connected' && this.room.name ? { room: this.room.name, actor: this.room.localParticipant.identity } : null),
       dropFacts: (terminal) => this.dropFacts(terminal),
-      setListenOnly: (reason) => this.setListenOnly(reason),
-      recaptureMic: () => this.recaptureMic(),
+      setListenOnly: (reason) => this.mic.setListenOnly(reason),
+      recaptureMic: () => this.mic.recaptureMic(),
       emit: () => this.emit(),
       disconnect: (reason) => this.disconnect(reason),
     });
@@ -476,7 +465,7 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
     this.regionalNativeAudio = this.regionalCall && options.nativeAudioAfterPage !== null;
     let captureError: unknown = null;
     const capture = () =>
-      this.captureMic().catch((error: unknown) => {
+      this.mic.captureMic().catch((error: unknown) => {
         captureError = error;
         return null;
       });
@@ -513,23 +502,23 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
     }
     if (track) {
       try {
-        await this.publishMic(track);
+        await this.mic.publishMic(track);
       } catch (error) {
         track.stop();
         if (this.preEstablishDrop?.reason === DisconnectReason.PARTICIPANT_REMOVED) throw new СнятСКомнатыПриВходе();
         if (!отказПоПравам(error)) throw error;
-        this.setListenOnly('канал');
+        this.mic.setListenOnly('канал');
       }
     } else if (отказПоПравам(captureError)) {
-      this.setListenOnly('канал');
+      this.mic.setListenOnly('канал');
     } else if (отказМикрофона(captureError)) {
-      this.setListenOnly('микрофон');
-      this.reportMicRefusal(captureError, LISTEN_ONLY_PREFIX, 'join');
+      this.mic.setListenOnly('микрофон');
+      this.mic.reportMicRefusal(captureError, LISTEN_ONLY_PREFIX, 'join');
     } else {
       throw captureError;
     }
     this.processing.закончитьВходСDeepFilter();
-    this.reassertGate();
+    this.mic.reassertGate();
     const stored = storedOutputDevice();
     if (stored) {
       const routed = await this.setOutputDevice(stored);
@@ -603,31 +592,31 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
       this.emit();
       return;
     }
-    if (!this.established || this.missingMicRestore) {
-      this.reassertGate();
+    if (!this.established || this.mic.missingMicRestore) {
+      this.mic.reassertGate();
       return;
     }
-    const track = this.micTrack;
+    const track = this.mic.track;
     if (!track) {
       // A right the room took stays taken for anyone who was speaking; only a muted user gets it back.
       // A missing microphone is looked for again on the user's own unmute, not on every gate change:
       // the join has told them already.
-      const retry = this.listenOnlyПричина === 'микрофон' ? wasMuted && !deliberateMute : !deliberateMute;
-      if (retry && this.listenOnlyПричина !== 'сервер') await this.restoreMissingMic('unmute');
-      this.reassertGate();
+      const retry = this.mic.listenOnlyПричина === 'микрофон' ? wasMuted && !deliberateMute : !deliberateMute;
+      if (retry && this.mic.listenOnlyПричина !== 'сервер') await this.mic.restoreMissingMic('unmute');
+      this.mic.reassertGate();
       return;
     }
     if (wasMuted !== deliberateMute || track.isMuted !== deliberateMute) {
       try {
         if (deliberateMute) await track.mute();
         else await track.unmute();
-        if (!deliberateMute) this.setListenOnly(null);
+        if (!deliberateMute) this.mic.setListenOnly(null);
       } catch (error) {
         console.warn('[mic] микрофон не переключился:', error);
       }
     }
-    this.reassertGate();
-    this.followLocalMeter();
+    this.mic.reassertGate();
+    this.mic.followLocalMeter();
     this.emit();
   }
 
@@ -672,9 +661,9 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
   }
 
   private async setInputDeviceInner(deviceId: string): Promise<void> {
-    if (this.closed || !this.micTrack) return;
+    if (this.closed || !this.mic.track) return;
     try {
-      const track = this.micTrack;
+      const track = this.mic.track;
       await withMicHeldShut(
         track,
         async () => {
@@ -688,12 +677,12 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
         false,
         () => this.lastGate.deliberateMute,
       );
-      this.captureRestarted(track);
-      if (track === this.micTrack && publishedWithDtx(track) && captureEchoActive(rawCapture(track))) await this.disableMicDtx(track);
-      this.reassertGate();
+      this.mic.captureRestarted(track);
+      if (track === this.mic.track && publishedWithDtx(track) && captureEchoActive(rawCapture(track))) await this.mic.disableMicDtx(track);
+      this.mic.reassertGate();
     } catch (error) {
       console.warn('[mic] микрофон не переключился — публикую заново:', error);
-      if (!(await this.republishMic())) this.handlers.onMicError('Не удалось переключить микрофон — переподключитесь', false, 'switch');
+      if (!(await this.mic.republishMic())) this.handlers.onMicError('Не удалось переключить микрофон — переподключитесь', false, 'switch');
     }
   }
 
@@ -749,24 +738,9 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
     return this.native.вернутьМикрофонПослеОтката(canSpeak);
   }
 
-  /** The page's own microphone after the native sound was lost. */
-  private async recaptureMic(): Promise<boolean> {
-    if (this.closed || !this.microphoneMayPublish()) return false;
-    const back = await this.republishMic();
-    this.reassertGate();
-    return back;
-  }
-
   повторитьМикрофон(): Promise<boolean> {
-    if (this.listenOnlyПричина !== 'микрофон') return Promise.resolve(false);
-    return this.restoreMissingMic('retry');
-  }
-
-  /** The grant lets us publish the microphone: any source, or a list with the microphone in it. */
-  microphoneMayPublish(): boolean {
-    const permissions = this.room.localParticipant.permissions;
-    if (!permissions) return true;
-    return permissions.canPublish && (permissions.canPublishSources.length === 0 || permissions.canPublishSources.includes(МИКРОФОН_В_ГРАНТЕ));
+    if (this.mic.listenOnlyПричина !== 'микрофон') return Promise.resolve(false);
+    return this.mic.restoreMissingMic('retry');
   }
 
   /** Changes the live capture's processing; the next capture takes the stored settings anyway. */
@@ -775,7 +749,7 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
     return this.constraintChanges.request(partial).then(() => {
       if (this.closed) return;
       this.room.options.audioCaptureDefaults = micConstraints(undefined, this.ownGain.captureAgcWanted());
-      this.reassertGate();
+      this.mic.reassertGate();
       this.emit();
       this.ownGain.сверитьСвоюАРУ();
       void this.ownGain.своюАРУНаМесте();
@@ -792,29 +766,16 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
 
   /** The name of the microphone the live capture runs on, as the system gives it. */
   liveInputLabel(): string | null {
-    const track = this.rawMic();
+    const track = this.mic.rawMic();
     return track && track.readyState !== 'ended' && track.label ? track.label : null;
   }
 
   /** The device and group the live capture runs on. */
   activeInputInfo(): { deviceId: string | null; groupId: string | null } | null {
-    const track = this.rawMic();
+    const track = this.mic.rawMic();
     if (!track || track.readyState === 'ended') return null;
     const settings = track.getSettings();
     return { deviceId: settings.deviceId ?? null, groupId: settings.groupId ?? null };
-  }
-
-  /** The SDK replaced the capture's browser track: what hangs on the old one moves to the new one. */
-  private captureRestarted(track: LocalAudioTrack | null): void {
-    if (!track || track !== this.micTrack) return;
-    this.processor?.destroy();
-    const own = this.processing.micProc;
-    this.processor = own ? ownProcessorFace(own) : passThroughProcessor(rawCapture(track));
-    this.followLocalMeter();
-  }
-
-  rawMic(): MediaStreamTrack | null {
-    return this.micTrack ? rawCapture(this.micTrack) : null;
   }
 
   /** The far-talk listener runs while a box suppressor may yield, an echo stage takes its reference or own gain works. */
@@ -825,28 +786,9 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
     else this.дальнийСлух.stop();
   }
 
-  /** The browser's capture follows the echo cancellation its device pair calls for. */
-  private reconcileEcho(track: LocalAudioTrack): Promise<void> {
-    return this.micChain
-      .run(() =>
-        reconcileCaptureEcho({
-          raw: () => (this.micTrack === track ? rawCapture(track) : null),
-          isCurrent: () => !this.closed && this.micTrack === track,
-          output: () => this.currentOutputDevice(),
-          releaseRawHold: () => this.processing.отпуститьСыройЭха(),
-          restart: async () => {
-            const deviceId = rawCapture(track).getSettings().deviceId ?? null;
-            await within(track.restartTrack(micConstraints(deviceId, this.ownGain.captureAgcWanted())), STAGE_LIMIT_MS, 'эхоподавление нового захвата');
-            this.captureRestarted(track);
-          },
-        }),
-      )
-      .catch((error: unknown) => console.warn('[mic] эхоподавление захвата не сверилось:', error));
-  }
-
   /** The settings of the microphone's processing changed: the chain follows them. */
   refreshMicProcessing(): Promise<void> {
-    if (this.closed || this.native.carries() || !this.micTrack) return Promise.resolve();
+    if (this.closed || this.native.carries() || !this.mic.track) return Promise.resolve();
     return this.processing.rebuild();
   }
 
@@ -856,147 +798,7 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
     return this.refreshMicProcessing();
   }
 
-  /** Nothing processed the microphone and nothing could stand in: the call goes on listening only. */
-  private async processingListenOnly(code: string): Promise<void> {
-    console.warn(`[mic] микрофон снят (${code})`);
-    this.setListenOnly('микрофон');
-    const track = this.micTrack;
-    if (!track) return;
-    track.stop();
-    await this.unpublishMic();
-  }
-
-  private async disableMicDtx(track: LocalAudioTrack): Promise<void> {
-    const options = this.micPublication()?.options ?? { source: Track.Source.Microphone, red: true, audioPreset: SPEECH };
-    await disableMicDtx(this.room.localParticipant, track, options);
-    this.gate.updateQuiet();
-  }
-
-  /** Our level meter runs while a microphone is published and the user is not muted. */
-  private followLocalMeter(): void {
-    const track = this.rawMic();
-    if (!track || this.lastGate.deliberateMute) return this.meters.detachLocal();
-    this.meters.attachLocal(this.room.localParticipant.identity, track, this.processor?.levels ?? null);
-  }
-
-  private gateIsOpen(): boolean {
-    return !this.lastGate.deliberateMute && this.lastGate.gateOpen;
-  }
-
-  private micPublication(): LocalTrackPublication | undefined {
-    return this.room.localParticipant.getTrackPublication(Track.Source.Microphone);
-  }
-
-  private async captureMic(): Promise<LocalAudioTrack> {
-    const track = await createLocalAudioTrack(micConstraints(undefined, this.ownGain.captureAgcWanted()));
-    // The joining capture stays silent until it is published and the gate says otherwise.
-    track.mediaStreamTrack.enabled = false;
-    return track;
-  }
-
-  private async publishMic(track: LocalAudioTrack): Promise<void> {
-    if (!(await this.processing.prepareInitial(track))) throw new Error('микрофон без обработки не отправляется');
-    if (this.closed) throw new Error('voice-connection-closed');
-    const dtx = dtxWanted(this.dtxAllowed, this.lastGate.gateOpen, captureEchoActive(rawCapture(track)));
-    await within(this.room.localParticipant.publishTrack(track, { source: Track.Source.Microphone, dtx, red: true, audioPreset: SPEECH }), STAGE_LIMIT_MS, 'публикация микрофона');
-    recordMicDtx(track, dtx);
-    this.micTrack = track;
-    this.captureRestarted(track);
-    this.processing.published();
-    void this.reconcileEcho(track);
-    if (this.lastGate.deliberateMute) await track.mute();
-  }
-
-  private async unpublishMic(): Promise<void> {
-    const track = this.micTrack;
-    this.micTrack = null;
-    this.processor?.destroy();
-    this.processor = null;
-    this.meters.detachLocal();
-    if (!track) return;
-    try {
-      await within(this.room.localParticipant.unpublishTrack(track, true), STAGE_LIMIT_MS, 'снятие прежнего микрофона');
-    } catch (error) {
-      console.warn('[mic] прежний микрофон не снялся:', error);
-    }
-    track.stop();
-  }
-
-  /** Takes the microphone afresh and publishes it; a muted user gets no capture until unmute. */
-  private async republishMic(onError?: (error: unknown) => void): Promise<boolean> {
-    await this.unpublishMic();
-    if (!this.microphoneMayPublish()) return false;
-    if (this.lastGate.deliberateMute) return true;
-    let track: LocalAudioTrack | null = null;
-    try {
-      track = await within(this.captureMic(), STAGE_LIMIT_MS, 'восстановление микрофона');
-      if (this.closed) throw new Error('voice-connection-closed');
-      await this.publishMic(track);
-      this.reassertGate();
-      return true;
-    } catch (error) {
-      track?.stop();
-      onError?.(error);
-      return false;
-    }
-  }
-
-  private restoreMissingMic(reason: string): Promise<boolean> {
-    this.missingMicRestore ??= (async () => {
-      try {
-        if (!this.microphoneMayPublish()) {
-          this.setListenOnly(this.listenOnlyПричина === 'сервер' ? 'сервер' : 'канал');
-          return false;
-        }
-        if (this.micTrack) return true;
-        let failure: unknown = null;
-        const ok = await this.republishMic((error) => (failure = error));
-        if (ok) {
-          this.setListenOnly(null);
-        } else if (отказПоПравам(failure)) {
-          this.setListenOnly(this.listenOnlyПричина === 'сервер' ? 'сервер' : 'канал');
-        } else {
-          this.setListenOnly('микрофон');
-          if (отказМикрофона(failure)) this.reportMicRefusal(failure, 'Микрофон всё ещё недоступен. ', reason);
-          else if (failure !== null && this.microphoneMayPublish()) this.handlers.onMicError('Не удалось включить микрофон. Попробуйте ещё раз', false, `${reason}:связь`);
-        }
-        return ok;
-      } finally {
-        this.missingMicRestore = null;
-        this.emit();
-      }
-    })();
-    return this.missingMicRestore;
-  }
-
-  private reportMicRefusal(error: unknown, prefix: string, code: string): void {
-    const words = micRefusalWords(error, prefix, code);
-    this.handlers.onMicError(words.text, words.offerPicker, words.key);
-  }
-
-  private setListenOnly(reason: ListenOnlyReason | null): void {
-    this.listenOnly = reason !== null;
-    this.listenOnlyПричина = reason;
-  }
-
-  private reassertGate(): void {
-    this.syncDtxOption();
-    const track = this.rawMic();
-    if (track) {
-      // The processor silences the track itself while the gate is closed.
-      track.enabled = !this.lastGate.deliberateMute;
-      this.processor?.setGate(this.gateIsOpen());
-    }
-    this.gate.updateQuiet();
-  }
-
-  /** A later publication by the SDK itself (a full restart) goes out with DTX as the rule says now. */
-  private syncDtxOption(): void {
-    const options = this.micPublication()?.options;
-    if (options) options.dtx = dtxWanted(this.dtxAllowed, this.lastGate.gateOpen, captureEchoActive(this.rawMic()));
-  }
-
-  private currentOutputDevice(): string {
+  currentOutputDevice(): string {
     const device = this.outputRequested ?? storedOutputDevice() ?? '';
     return device === 'default' ? '' : device;
   }
@@ -1019,22 +821,22 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
 
   async permissionsChanged(): Promise<void> {
     if (this.closed) return;
-    if (this.native.carries() || this.listenOnlyПричина === 'натив') {
+    if (this.native.carries() || this.mic.listenOnlyПричина === 'натив') {
       this.emit();
       return;
     }
-    if (!this.microphoneMayPublish()) {
-      this.setListenOnly('сервер');
-      await this.unpublishMic();
-    } else if (this.listenOnlyПричина === 'сервер') {
+    if (!this.mic.microphoneMayPublish()) {
+      this.mic.setListenOnly('сервер');
+      await this.mic.unpublishMic();
+    } else if (this.mic.listenOnlyПричина === 'сервер') {
       // Given back: everyone leaves listening with the microphone shut (the store mutes whoever was
       // not); the next unmute publishes.
-      this.setListenOnly(null);
-    } else if (this.listenOnlyПричина === 'канал') {
-      this.setListenOnly(null);
+      this.mic.setListenOnly(null);
+    } else if (this.mic.listenOnlyПричина === 'канал') {
+      this.mic.setListenOnly(null);
       await this.applyMic(this.lastGate.deliberateMute, this.lastGate.gateOpen);
     }
-    this.reassertGate();
+    this.mic.reassertGate();
     this.emit();
   }
 
@@ -1161,19 +963,19 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
       видеоПриём: this.screen.viewing.видеоПриём,
       качествоLiveKit: sdk,
       audioBlocked: this.audioBlocked,
-      listenOnly: this.listenOnly,
-      listenOnlyПричина: this.listenOnlyПричина,
+      listenOnly: this.mic.listenOnly,
+      listenOnlyПричина: this.mic.listenOnlyПричина,
       reconnecting: this.reconnecting || this.native.reconnecting(),
       ...this.micReadouts(),
-      gateLive: this.processor?.gateLive() ?? null,
-      micFloorDb: this.processor?.noiseFloorDb() ?? null,
+      gateLive: this.mic.processor?.gateLive() ?? null,
+      micFloorDb: this.mic.processor?.noiseFloorDb() ?? null,
     });
   }
 
   /** What the diagnostics report says of the microphone chain. */
   private diagMeta(): DiagMeta {
     const { micPath, шумодавСейчас } = this.micReadouts();
-    const applied = (this.rawMic()?.getSettings() as { echoCancellation?: boolean | string; noiseSuppression?: boolean } | undefined) ?? {};
+    const applied = (this.mic.rawMic()?.getSettings() as { echoCancellation?: boolean | string; noiseSuppression?: boolean } | undefined) ?? {};
     const ec = applied.echoCancellation === true ? 'on' : applied.echoCancellation === false ? 'off' : ECHO_MODES.has(String(applied.echoCancellation)) ? (applied.echoCancellation as DiagMeta['ec']) : 'unknown';
     const ns = шумодавСейчас === 'rnnoise' || шумодавСейчас === 'deepfilter' ? шумодавСейчас : applied.noiseSuppression === true ? 'browser' : 'none';
     return { ns, ec, path: micPath === 'box' || micPath === 'graph' || micPath === 'native' ? micPath : 'none' };
@@ -1181,7 +983,7 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
 
   private micReadouts(): Pick<RoomUpdate, 'micPath' | 'шумодавСейчас' | 'dfОтказМикрофона'> {
     if (this.native.carries()) return { micPath: 'native', шумодавСейчас: this.native.suppressorNow(), dfОтказМикрофона: null };
-    if (!this.micTrack) return { micPath: 'none', шумодавСейчас: null, dfОтказМикрофона: null };
+    if (!this.mic.track) return { micPath: 'none', шумодавСейчас: null, dfОтказМикрофона: null };
     return { micPath: this.processing.path(), шумодавСейчас: this.processing.suppressorNow(), dfОтказМикрофона: this.processing.dfОтказМикрофона() };
   }
 
@@ -1209,15 +1011,15 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
     endCallOutput();
     this.mics.detachAll();
     this.playback.close();
-    this.processor?.destroy();
-    this.processor = null;
+    this.mic.processor?.destroy();
+    this.mic.processor = null;
     this.processing.close();
     void this.micCtx?.close().catch(() => undefined);
     this.micCtx = null;
     const joining = this.joiningCapture;
     this.joiningCapture = null;
     void joining?.then((track) => track?.stop());
-    this.micTrack?.stop();
+    this.mic.track?.stop();
     await Promise.all([this.screen.close(), this.camera.close()]);
     try {
       await this.room.disconnect();
