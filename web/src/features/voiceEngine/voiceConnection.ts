@@ -25,13 +25,9 @@ import { beginCallOutput, endCallOutput } from './echo/echoPaths';
 import { publishedWithDtx } from './micDtx';
 import { withMicHeldShut } from './micHold';
 import { MicPin } from './micPin';
-import { captureEchoActive, micConstraints, storedInputDevice, storedOutputDevice, отказМикрофона, отказПоПравам } from './micProfile';
+import { captureEchoActive, micConstraints, storedOutputDevice, отказМикрофона, отказПоПравам } from './micProfile';
 import { MicProcessing } from './micProcessing';
-import { OwnGain, type OwnGainProcessor } from './ownGain';
-import { readProcessingWish } from './processingWish';
-import { newMicContext } from './micContext';
-import { micSharesPlaybackContext } from './processing/captureChecks';
-import { OVERLOAD_TEXT } from './processing/deepFilterRefusals';
+import type { OwnGain } from './ownGain';
 import { baseIdentity } from './legIdentity';
 import { pagePeerConnection, wrapPeerConnection } from './peerConnectionWrap';
 import { playbackContext, type PlaybackContext } from './playbackContext';
@@ -42,29 +38,21 @@ import { MAX_MIC_VOLUME, outputRouteOf, RemoteMics } from './remoteMics';
 import { NativeLeg } from './native/nativeLeg';
 import { STOP_UNCONFIRMED } from './native/nativeTexts';
 import { CameraStreams } from './camera/cameraReadout';
-import { livekitCameraBackgrounds } from './camera/cameraBackgrounds';
-import { CameraSide, browserCameraPlatform } from './camera/cameraSide';
-import { livekitCameraRoom, localOf } from './camera/livekitCamera';
-import { dropCameraClaim, заявитьПолосу } from './screen/bandwidthClaim';
+import type { CameraSide } from './camera/cameraSide';
 import { ScreenSide } from './screen/screenSide';
 import { ShareStreams } from './screen/shareReadouts';
-import type { ScreenHandlers } from './screen/shareTypes';
 import { rawCapture, расклинитьПриём } from './sdkHooks';
 import { within } from './stageLimit';
-import { loadWorkletOnce } from './processing/worklets';
-import echoWatchUrl from '../../../df/echoWatchWorklet.ts?worker&url';
-import farTalkUrl from '../../../df/farTalkWorklet.ts?worker&url';
 import { FarTalkListener } from './echo/farTalkListener';
 import { followPersonVolumes, settings } from './engineSettings';
 import { TransmitGate } from './transmitGate';
 import { MicSender, SPEECH } from './micSender';
+import { buildCallMeter, buildCameraSide, buildConstraintChanges, buildEchoGuard, buildFarTalkListener, buildHealing, buildMicPin, buildMicProcessing, buildNativeLeg, buildOwnGain, buildRegionalHold, buildRemoteMics, buildScreenSide, buildTransmitGate } from './connectionParts';
 import { wireRoomEvents, type RoomEventFace } from './roomEvents';
-import { useSession } from '../../services/session/useSession';
 import { callDiag, diagEndOf, installDiagPageHooks } from './diagnostics/pageHooks';
 import type { DiagMeta } from './diagnostics/callDiag';
 import { РЕЖИМЫ_ЭХА } from '../../shared/wire/voiceReport';
 
-const signedInId = (): string | null => useSession.getState().user?.steamId64 ?? null;
 const ECHO_MODES = new Set<string>(РЕЖИМЫ_ЭХА);
 
 export { within };
@@ -113,9 +101,9 @@ function roomOptions(audioCaptureDefaults: MediaTrackConstraints): RoomOptions {
 
 export class VoiceConnection implements VoiceRoom, RoomEventFace {
   readonly room: Room;
-  private readonly pcs = new Set<RTCPeerConnection>();
+  readonly pcs = new Set<RTCPeerConnection>();
   private readonly myPC: typeof RTCPeerConnection | undefined;
-  private readonly playback: PlaybackContext;
+  readonly playback: PlaybackContext;
   readonly mics: RemoteMics;
   readonly healing: RemoteAudioHealing;
   readonly gate: TransmitGate;
@@ -124,7 +112,7 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
   private readonly qualityConfirm = new QualityConfirmation(() => this.emit());
   private readonly constraintChanges: AudioConstraintChanges;
   readonly meter: CallMeter;
-  private readonly volumes = settings.personVolumes;
+  readonly volumes = settings.personVolumes;
   /** The native engine as the call's audio leg, when the shell carries the sound. */
   readonly native: NativeLeg;
   /** The screen share and the viewing of others' shares: the store's screen face of this call. */
@@ -132,10 +120,10 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
   /** The user's own camera: the store's camera face of this call. */
   readonly camera: CameraSide;
   private readonly cameraStreams = new CameraStreams();
-  private roomUrl: string | null = null;
+  roomUrl: string | null = null;
 
   closed = false;
-  private established = false;
+  established = false;
   private вошёлВ = 0;
   private preEstablishDrop: { reason: DisconnectReason | undefined } | null = null;
   reconnecting = false;
@@ -146,21 +134,21 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
 
   lastGate: RoomGate = { deliberateMute: false, gateOpen: false };
   dtxAllowed = false;
-  private regionalCall = false;
+  regionalCall = false;
   /** A regional grant whose audio leg's token comes after the page leg joined. */
-  private regionalNativeAudio = false;
+  regionalNativeAudio = false;
   private nativeGrantAbort: AbortController | null = null;
-  private readonly screenVolumes = new Map<string, number>();
+  readonly screenVolumes = new Map<string, number>();
   private readonly shareStreams = new ShareStreams();
   readonly mic: MicSender = new MicSender(this);
   /** Reaction to echo heard by the guard in place of asking for echo cancellation; for tests. */
   onEchoHeard: (() => void) | null = null;
   private readonly эхоСторож: EchoGuard;
   private readonly дальнийСлух: FarTalkListener;
-  private micCtx: AudioContext | null = null;
+  micCtx: AudioContext | null = null;
   readonly processing: MicProcessing;
   readonly ownGain: OwnGain;
-  private joiningCapture: Promise<LocalAudioTrack | null> | null = null;
+  joiningCapture: Promise<LocalAudioTrack | null> | null = null;
 
   private outputRequested: string | null = null;
   private outputRequest = 0;
@@ -168,7 +156,7 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
   readonly micChain = new MicChain();
   private inputDeviceSequence = 0;
   private outputVolume = 1;
-  private deafened = false;
+  deafened = false;
   audioBlocked = false;
 
   private pollTimer: ReturnType<typeof setInterval> | null = null;
@@ -191,23 +179,23 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
 
   constructor(readonly handlers: RoomHandlers) {
     this.myPC = this.wrapPagePeerConnection();
-    this.regional = this.buildRegionalHold();
-    this.эхоСторож = this.buildEchoGuard();
-    this.дальнийСлух = this.buildFarTalkListener();
-    this.ownGain = this.buildOwnGain();
+    this.regional = buildRegionalHold(this);
+    this.эхоСторож = buildEchoGuard(this);
+    this.дальнийСлух = buildFarTalkListener(this);
+    this.ownGain = buildOwnGain(this);
     this.playback = playbackContext(() => this.mics.applyAll(), () => this.currentOutputDevice());
-    this.mics = this.buildRemoteMics();
+    this.mics = buildRemoteMics(this);
     this.meters = new LevelMeters({ context: () => this.playback.context(), onSpeakingChange: () => this.emit() });
-    this.micPin = this.buildMicPin();
-    this.processing = this.buildMicProcessing();
-    this.constraintChanges = this.buildConstraintChanges();
-    this.gate = this.buildTransmitGate();
+    this.micPin = buildMicPin(this);
+    this.processing = buildMicProcessing(this);
+    this.constraintChanges = buildConstraintChanges(this);
+    this.gate = buildTransmitGate(this);
     this.room = new Room(roomOptions(micConstraints(undefined, this.ownGain.captureAgcWanted())));
-    this.healing = this.buildHealing();
-    this.native = this.buildNativeLeg();
-    this.meter = this.buildCallMeter();
-    this.screen = this.buildScreenSide();
-    this.camera = this.buildCameraSide();
+    this.healing = buildHealing(this);
+    this.native = buildNativeLeg(this);
+    this.meter = buildCallMeter(this);
+    this.screen = buildScreenSide(this);
+    this.camera = buildCameraSide(this);
     wireRoomEvents(this.room, this);
   }
 
@@ -217,238 +205,6 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
     const wrapped = wrapPeerConnection(pagePeerConnection, this.pcs);
     globalThis.RTCPeerConnection = wrapped;
     return wrapped;
-  }
-
-  /** The call's standing in a regional room. */
-  private buildRegionalHold(): RegionalHold {
-    return new RegionalHold({
-      room: () => this.room,
-      handlers: () => this.handlers,
-      usable: () => this.established && !this.closed,
-      provable: () => !this.mic.missingMicRestore && !this.joiningCapture && (this.mic.track !== null || this.mic.listenOnly),
-      markReconnecting: () => {
-        this.reconnecting = true;
-        this.полныйРестарт = true;
-        this.emit();
-      },
-      close: () => this.disconnect('region'),
-      facts: (reason) => this.dropFacts(reason),
-      pageEngine: () => !this.native.carries() && !this.regionalNativeAudio,
-    });
-  }
-
-  /** Listens for echo on a call that runs without echo cancellation. */
-  private buildEchoGuard(): EchoGuard {
-    return new EchoGuard({
-      inPage: () => !this.closed && this.established && !this.native.carries() && !this.regionalNativeAudio,
-      context: () => this.playback.context(),
-      rawCapture: () => this.mic.rawMic(),
-      remoteVoices: () => this.mics.identities().flatMap((identity) => this.mics.track(identity) ?? []),
-      output: () => this.currentOutputDevice(),
-      workletUrl: echoWatchUrl,
-      loadWorklet: loadWorkletOnce,
-      echoHeard: () => {
-        if (this.onEchoHeard) this.onEchoHeard();
-        else void this.setAudioConstraints({ echoCancellation: true }).catch(() => undefined);
-      },
-      now: () => performance.now(),
-    });
-  }
-
-  /** Hears the far side's talk for the suppressor's yield, the echo step and the own gain. */
-  private buildFarTalkListener(): FarTalkListener {
-    return new FarTalkListener({
-      context: () => this.playback.context(),
-      microphone: () => this.mic.track !== null && !this.mic.listenOnly,
-      voices: () => this.mics.identities().flatMap((identity) => {
-        const track = this.mics.track(identity);
-        return track ? [{ track, volume: this.micGain(identity) }] : [];
-      }),
-      captureEchoOn: () => {
-        const applied = (this.mic.rawMic()?.getSettings() as { echoCancellation?: boolean | string } | undefined)?.echoCancellation;
-        return applied === undefined ? null : applied !== false;
-      },
-      yieldTarget: () => this.processing.коробкаRnnoise(),
-      ownGain: () => this.processing.своейАРУ(),
-      echoBox: () => this.processing.коробкаЭха(),
-      workletUrl: farTalkUrl,
-      loadWorklet: loadWorkletOnce,
-      now: () => performance.now(),
-    });
-  }
-
-  /** The page's own automatic gain, where the browser's is off. */
-  private buildOwnGain(): OwnGain {
-    return new OwnGain({
-      processor: () => this.processing.micProc as OwnGainProcessor | null,
-      raw: () => this.mic.rawMic(),
-      processingWanted: () => this.processing.wanted() !== null,
-      reapplyProfile: async () => {
-        await this.setAudioConstraints({ autoGainControl: true });
-        // The capture restart queued a rebuild of the processor on the new capture: wait for it too.
-        await this.micChain.run(async () => undefined);
-      },
-      rebuild: () => void this.processing.rebuild(true),
-    });
-  }
-
-  /** The others' microphones, played on the call's output at each person's volume. */
-  private buildRemoteMics(): RemoteMics {
-    return new RemoteMics({
-      playback: this.playback,
-      gainOf: (identity) => this.micGain(identity),
-      output: () => this.currentOutputDevice(),
-      onRoute: (result) => this.handlers.onOutputRoute(result),
-      onChange: () => this.emit(),
-      onSilent: (identity) => this.healing.cancelRemoteMuteTail(identity, true),
-    });
-  }
-
-  /** Keeps the capture on the stored microphone when devices come and go. */
-  private buildMicPin(): MicPin {
-    return new MicPin({
-      stored: storedInputDevice,
-      live: () => this.activeInputInfo(),
-      devices: () => navigator.mediaDevices.enumerateDevices(),
-      pin: (deviceId) => this.setInputDevice(deviceId),
-    });
-  }
-
-  /** The microphone's own processing chain, rebuilt as the settings and the capture change. */
-  private buildMicProcessing(): MicProcessing {
-    return new MicProcessing({
-      chain: this.micChain,
-      track: () => this.mic.track,
-      closed: () => this.closed,
-      userMuted: () => this.lastGate.deliberateMute,
-      gateOpen: () => this.mic.gateIsOpen(),
-      wish: readProcessingWish,
-      micContext: () => (micSharesPlaybackContext() ? this.playback.context() : (this.micCtx ??= newMicContext())),
-      tell: (text) => this.handlers.onMicProcDegraded(text),
-      overloaded: () => this.handlers.onDenoiseBypassed(OVERLOAD_TEXT, 'снят'),
-      listenOnly: (code) => this.mic.processingListenOnly(code),
-      quietMs: () => {
-        const since = this.gate.quietSinceMs();
-        return since === null ? 0 : performance.now() - since;
-      },
-      ownGainLost: (reason) => this.ownGain.своюАРУПотеряли(reason),
-      changed: () => {
-        this.mic.captureRestarted(this.mic.track);
-        this.mic.reassertGate();
-        this.emit();
-        if (this.established) void this.ownGain.своюАРУНаМесте();
-      },
-    });
-  }
-
-  /** Changes of the live capture's browser processing during the call. */
-  private buildConstraintChanges(): AudioConstraintChanges {
-    return new AudioConstraintChanges({
-      chain: this.micChain,
-      track: () => this.mic.track,
-      userMuted: () => this.lastGate.deliberateMute,
-      publishedWithDtx,
-      restart: async (track, constraints) => {
-        await this.processing.отпуститьСыройЭха();
-        await track.restartTrack(constraints);
-        this.mic.captureRestarted(track);
-      },
-      browserGain: () => this.ownGain.captureAgcWanted(),
-      dropDtx: (track) => this.mic.disableMicDtx(track),
-      recover: () => this.mic.republishMic(),
-      report: (text, key) => this.handlers.onMicError(text, false, key),
-    });
-  }
-
-  /** What the microphone sender transmits, by mute and gate. */
-  private buildTransmitGate(): TransmitGate {
-    return new TransmitGate(
-      () => this.mic.track?.sender ?? null,
-      () => ({ muted: this.lastGate.deliberateMute && (this.mic.micPublication()?.isMuted ?? true), sounding: this.mic.gateIsOpen() }),
-    );
-  }
-
-  /** Heals the others' audio that stalls or goes silent. */
-  private buildHealing(): RemoteAudioHealing {
-    return new RemoteAudioHealing({
-      room: this.room,
-      mics: this.mics,
-      gainOf: (identity) => this.micGain(identity),
-      steady: () => this.established && !this.closed && !this.reconnecting,
-      measureNow: () => void this.meter.measure(),
-    });
-  }
-
-  /** The call's figures, read on every poll. */
-  private buildCallMeter(): CallMeter {
-    return new CallMeter({
-      room: this.room,
-      pcs: this.pcs,
-      healing: this.healing,
-      native: this.native,
-      closed: () => this.closed,
-      steady: () => this.established && !this.reconnecting,
-      audible: () => !this.reconnecting && !this.audioBlocked && !this.deafened,
-      micSender: () => this.mic.track?.sender ?? null,
-      rawMic: () => this.mic.rawMic(),
-      muted: () => this.lastGate.deliberateMute,
-      dtxAllowed: () => this.dtxAllowed,
-    });
-  }
-
-  /** The native sound as the audio leg, when the shell carries it. */
-  private buildNativeLeg(): NativeLeg {
-    return new NativeLeg({
-      room: this.room,
-      handlers: this.handlers,
-      closed: () => this.closed,
-      established: () => this.established,
-      regional: () => this.regionalCall,
-      gate: () => this.lastGate,
-      deafened: () => this.deafened,
-      dtxAllowed: () => this.dtxAllowed,
-      volumeOf: (base) => this.micGain(base),
-      setVolumes: () => this.volumes,
-      screenVolumeOf: (identity) => this.screenVolumes.get(identity) ?? null,
-      baseOf: baseIdentity,
-      localBase: () => baseIdentity(this.room.localParticipant.identity),
-      pageLegConnected: () => this.established && !this.closed && this.room.state === 'connected',
-      pageIdentity: () => {
-        const identity = this.regional.identity();
-        return identity ? { ...identity, actor: this.room.localParticipant.identity } : null;
-      },
-      pageNow: () => (this.room.state === 'connected' && this.room.name ? { room: this.room.name, actor: this.room.localParticipant.identity } : null),
-      dropFacts: (terminal) => this.dropFacts(terminal),
-      setListenOnly: (reason) => this.mic.setListenOnly(reason),
-      recaptureMic: () => this.mic.recaptureMic(),
-      emit: () => this.emit(),
-      disconnect: (reason) => this.disconnect(reason),
-    });
-  }
-
-  /** The own share and the viewing of others' shares. */
-  private buildScreenSide(): ScreenSide {
-    return new ScreenSide({
-      room: this.room,
-      handlers: this.handlers as RoomHandlers & Partial<ScreenHandlers>,
-      blocked: (identity) => this.handlers.заблокирован(identity),
-      closed: () => this.closed,
-      reconnecting: () => this.reconnecting,
-      emit: () => this.emit(),
-      roomUrl: () => this.roomUrl,
-    });
-  }
-
-  /** The user's own camera over the room. */
-  private buildCameraSide(): CameraSide {
-    return new CameraSide(
-      livekitCameraRoom(this.room, {
-        closed: () => this.closed,
-        emit: () => this.emit(),
-        claim: (kbit) => (kbit === null ? dropCameraClaim(this.screen.claim) : void заявитьПолосу(this.screen.claim, 'камера', kbit, performance.now())),
-      }),
-      browserCameraPlatform(livekitCameraBackgrounds(localOf, signedInId, () => signedInId() ?? '')),
-    );
   }
 
   prepare(url: string, token: string): void {
@@ -803,7 +559,7 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
     return device === 'default' ? '' : device;
   }
 
-  private micGain(identity: string): number {
+  micGain(identity: string): number {
     const base = baseIdentity(identity);
     if (this.deafened || this.handlers.заблокирован(base)) return 0;
     return Math.min(MAX_MIC_VOLUME, (this.volumes.get(base) ?? 1) * this.outputVolume);
@@ -866,7 +622,7 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
     }
   }
 
-  private dropFacts(reason: number | null): DropFacts {
+  dropFacts(reason: number | null): DropFacts {
     return { причина: reason, рестарт: this.полныйРестарт, послеВходаМс: Math.round(performance.now() - this.вошёлВ), вСети: navigator.onLine };
   }
 
