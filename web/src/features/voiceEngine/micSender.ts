@@ -5,7 +5,8 @@ import type { ListenOnlyReason, RoomGate, RoomHandlers } from '../../store/voice
 import { reconcileCaptureEcho } from './echo/captureEcho';
 import type { LevelMeters } from './levelMeters';
 import type { MicChain } from './micChain';
-import { disableMicDtx, recordMicDtx } from './micDtx';
+import { disableMicDtx, publishedWithDtx, recordMicDtx } from './micDtx';
+import { withMicHeldShut } from './micHold';
 import { captureEchoActive, dtxWanted, micConstraints, micRefusalWords, отказМикрофона, отказПоПравам } from './micProfile';
 import { ownProcessorFace, passThroughProcessor, type MicProcessor } from './micProcessor';
 import type { MicProcessing } from './micProcessing';
@@ -228,5 +229,31 @@ export class MicSender {
   private syncDtxOption(): void {
     const options = this.micPublication()?.options;
     if (options) options.dtx = dtxWanted(this.host.dtxAllowed, this.host.lastGate.gateOpen, captureEchoActive(this.rawMic()));
+  }
+
+  async setInputDeviceInner(deviceId: string): Promise<void> {
+    if (this.host.closed || !this.track) return;
+    try {
+      const track = this.track;
+      await withMicHeldShut(
+        track,
+        async () => {
+          await this.host.processing.отпуститьСыройЭха();
+          await this.host.room.switchActiveDevice('audioinput', deviceId);
+          // A muted track only notes the device for its next unmute, whose restart would race the
+          // rebuild; the device opens now, and an unmute later only lets the sound through.
+          const raw = rawCapture(track);
+          if (raw.readyState !== 'live' || raw.getSettings().deviceId !== deviceId) await track.restartTrack();
+        },
+        false,
+        () => this.host.lastGate.deliberateMute,
+      );
+      this.captureRestarted(track);
+      if (track === this.track && publishedWithDtx(track) && captureEchoActive(rawCapture(track))) await this.disableMicDtx(track);
+      this.reassertGate();
+    } catch (error) {
+      console.warn('[mic] микрофон не переключился — публикую заново:', error);
+      if (!(await this.republishMic())) this.host.handlers.onMicError('Не удалось переключить микрофон — переподключитесь', false, 'switch');
+    }
   }
 }

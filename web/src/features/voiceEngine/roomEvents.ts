@@ -18,6 +18,7 @@ import type { LevelMeters } from './levelMeters';
 import { baseIdentity } from './legIdentity';
 import type { MicProcessing } from './micProcessing';
 import type { MicSender } from './micSender';
+import type { AudioLegGrant } from './native/audioLegGrant';
 import type { NativeLeg } from './native/nativeLeg';
 import type { RegionalHold } from './regionalSession';
 import type { RemoteAudioHealing } from './remoteAudioHealing';
@@ -32,6 +33,7 @@ export interface RoomEventFace {
   readonly meter: Pick<CallMeter, 'lastPollAt' | 'measure' | 'restarting'>;
   readonly regional: Pick<RegionalHold, 'recover' | 'sourceMoved'>;
   readonly processing: Pick<MicProcessing, 'senderFollowsSlot'>;
+  readonly audioLegGrant: Pick<AudioLegGrant, 'abort'>;
   readonly handlers: Pick<RoomHandlers, 'onMicError'>;
   readonly lastGate: RoomGate;
   readonly mic: Pick<MicSender, 'rawMic'>;
@@ -39,7 +41,6 @@ export interface RoomEventFace {
   reconnecting: boolean;
   полныйРестарт: boolean;
   emit(): void;
-  abortNativeGrant(): void;
   applyMic(deliberateMute: boolean, gateOpen: boolean): Promise<void>;
   permissionsChanged(): Promise<void>;
   disconnected(reason: DisconnectReason | undefined): void;
@@ -122,7 +123,7 @@ export function wireRoomEvents(room: Room, face: RoomEventFace): void {
         face.полныйРестарт = true;
         face.meter.restarting();
         face.healing.cancelRemoteMuteTails();
-        face.abortNativeGrant();
+        face.audioLegGrant.abort();
         // A regional call leaves the room and rejoins on a fresh grant instead.
         if (face.regional.recover(null)) return;
         face.native.startRegionalRecovery();

@@ -1,19 +1,7 @@
 // The page's own voice engine for one call: one media room, our microphone in it, and everyone
 // else's sound played on the chosen output. The store builds one per join and closes it with
 // `disconnect`; a closed connection is never used again.
-import {
-  DefaultReconnectPolicy,
-  DisconnectReason,
-  LocalAudioTrack,
-  type Participant as RoomParticipant,
-  type ReconnectContext,
-  type ReconnectPolicy,
-  type RemoteParticipant,
-  Room,
-  type RoomOptions,
-  Track,
-} from 'livekit-client';
-import { AUDIO_LEG_FAULTY, SESSION_MOVED } from '../../store/voice';
+import { DisconnectReason, LocalAudioTrack, Room } from 'livekit-client';
 import type { AudioConstraintsWish, AudioLegTokenSource, ConnectOptions, DropFacts, MicLevelKind, OutputRoute, RoomGate, RoomHandlers, RoomUpdate, VoiceRoom } from '../../store/voice';
 import { shellCommands } from '../../services/bridge/nativeBridge';
 import { AudioConstraintChanges } from './audioConstraints';
@@ -22,10 +10,8 @@ import { LevelMeters } from './levelMeters';
 import { MicChain } from './micChain';
 import { EchoGuard } from './echo/echoGuard';
 import { beginCallOutput, endCallOutput } from './echo/echoPaths';
-import { publishedWithDtx } from './micDtx';
-import { withMicHeldShut } from './micHold';
 import { MicPin } from './micPin';
-import { captureEchoActive, micConstraints, storedOutputDevice, отказМикрофона, отказПоПравам } from './micProfile';
+import { micConstraints, storedOutputDevice, отказМикрофона, отказПоПравам } from './micProfile';
 import { MicProcessing } from './micProcessing';
 import type { OwnGain } from './ownGain';
 import { baseIdentity } from './legIdentity';
@@ -37,16 +23,17 @@ import { RemoteAudioHealing } from './remoteAudioHealing';
 import { MAX_MIC_VOLUME, outputRouteOf, RemoteMics } from './remoteMics';
 import { NativeLeg } from './native/nativeLeg';
 import { STOP_UNCONFIRMED } from './native/nativeTexts';
-import { CameraStreams } from './camera/cameraReadout';
+import { ParticipantList } from './participantList';
 import type { CameraSide } from './camera/cameraSide';
 import { ScreenSide } from './screen/screenSide';
-import { ShareStreams } from './screen/shareReadouts';
-import { rawCapture, расклинитьПриём } from './sdkHooks';
+import { AudioLegGrant } from './native/audioLegGrant';
+import { roomOptions } from './roomOptions';
+import { расклинитьПриём } from './sdkHooks';
 import { within } from './stageLimit';
 import { FarTalkListener } from './echo/farTalkListener';
 import { followPersonVolumes, settings } from './engineSettings';
 import { TransmitGate } from './transmitGate';
-import { MicSender, SPEECH } from './micSender';
+import { MicSender } from './micSender';
 import { buildCallMeter, buildCameraSide, buildConstraintChanges, buildEchoGuard, buildFarTalkListener, buildHealing, buildMicPin, buildMicProcessing, buildNativeLeg, buildOwnGain, buildRegionalHold, buildRemoteMics, buildScreenSide, buildTransmitGate } from './connectionParts';
 import { wireRoomEvents, type RoomEventFace } from './roomEvents';
 import { callDiag, diagEndOf, installDiagPageHooks } from './diagnostics/pageHooks';
@@ -60,8 +47,6 @@ export { within };
 const ОПРОС_МС = 2000;
 const HIDDEN_POLL_EVERY = 3;
 const LISTEN_ONLY_PREFIX = 'Вы вошли только слушать. ';
-const NATIVE_GRANT_MS = 8000;
-const AUDIO_TOKEN_MAX = 8192;
 
 /** The room removed the participant while the connection was being made. */
 export class СнятСКомнатыПриВходе extends Error {
@@ -71,33 +56,9 @@ export class СнятСКомнатыПриВходе extends Error {
   }
 }
 
-/** The SDK's own retry delays, with up to a second of spread on the first two so a crowd does not return at once. */
-export class SpreadReconnectPolicy implements ReconnectPolicy {
-  private readonly base = new DefaultReconnectPolicy();
-
-  nextRetryDelayInMs(context: ReconnectContext): number | null {
-    const delay = this.base.nextRetryDelayInMs(context);
-    if (delay === null) return null;
-    return context.retryCount < 2 ? delay + Math.random() * 1000 : delay;
-  }
-}
-
 const REJOIN_REFUSED = new Set<DisconnectReason | undefined>([DisconnectReason.CLIENT_INITIATED, DisconnectReason.PARTICIPANT_REMOVED, DisconnectReason.DUPLICATE_IDENTITY]);
 
 const clampVolume = (value: number, fallback: number) => (Number.isFinite(value) ? Math.min(MAX_MIC_VOLUME, Math.max(0, value)) : fallback);
-
-/** The media room's client: speech defaults, DTX decided per publication, and spread-out rejoins. */
-function roomOptions(audioCaptureDefaults: MediaTrackConstraints): RoomOptions {
-  return {
-    adaptiveStream: false,
-    dynacast: true,
-    stopLocalTrackOnUnpublish: true,
-    singlePeerConnection: false,
-    reconnectPolicy: new SpreadReconnectPolicy(),
-    publishDefaults: { audioPreset: SPEECH, dtx: false, red: true },
-    audioCaptureDefaults,
-  };
-}
 
 export class VoiceConnection implements VoiceRoom, RoomEventFace {
   readonly room: Room;
@@ -119,7 +80,7 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
   readonly screen: ScreenSide;
   /** The user's own camera: the store's camera face of this call. */
   readonly camera: CameraSide;
-  private readonly cameraStreams = new CameraStreams();
+  private readonly participantList = new ParticipantList(this);
   roomUrl: string | null = null;
 
   closed = false;
@@ -137,9 +98,8 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
   regionalCall = false;
   /** A regional grant whose audio leg's token comes after the page leg joined. */
   regionalNativeAudio = false;
-  private nativeGrantAbort: AbortController | null = null;
+  readonly audioLegGrant = new AudioLegGrant({ identity: () => this.regional.identity(), closed: () => this.closed });
   readonly screenVolumes = new Map<string, number>();
-  private readonly shareStreams = new ShareStreams();
   readonly mic: MicSender = new MicSender(this);
   /** Reaction to echo heard by the guard in place of asking for echo cancellation; for tests. */
   onEchoHeard: (() => void) | null = null;
@@ -242,7 +202,7 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
     this.regional.checkPossession();
     if (native) {
       this.joiningCapture = null;
-      await this.native.поднятьНатив(url, nativeToken ?? (await this.resolveNativeAudioToken(nativeAfterPage as AudioLegTokenSource)));
+      await this.native.поднятьНатив(url, nativeToken ?? (await this.audioLegGrant.resolve(nativeAfterPage as AudioLegTokenSource)));
       await this.finishConnect();
       return;
     }
@@ -281,35 +241,6 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
       if (routed !== 'доехал') this.handlers.onOutputRoute(routed);
     }
     await this.finishConnect();
-  }
-
-  /**
-   * The audio leg's token for the session the page leg holds: one request at a time, given up after
-   * 8000 ms, refused when the page leg's session moved meanwhile or the token is empty or too long.
-   */
-  private async resolveNativeAudioToken(source: AudioLegTokenSource): Promise<string> {
-    const identity = this.regional.identity();
-    if (!identity) throw new Error(SESSION_MOVED);
-    if (this.nativeGrantAbort) throw new DOMException('Подключение звука отменено', 'AbortError');
-    const abort = new AbortController();
-    this.nativeGrantAbort = abort;
-    const timer = setTimeout(() => abort.abort(), NATIVE_GRANT_MS);
-    try {
-      const token = await source(identity, abort.signal);
-      const now = this.regional.identity();
-      if (abort.signal.aborted || this.closed) throw new DOMException('Подключение звука отменено', 'AbortError');
-      if (!now || now.room !== identity.room || now.participantSid !== identity.participantSid) throw new Error(SESSION_MOVED);
-      if (!token || token.length > AUDIO_TOKEN_MAX) throw new Error(AUDIO_LEG_FAULTY);
-      return token;
-    } finally {
-      clearTimeout(timer);
-      if (this.nativeGrantAbort === abort) this.nativeGrantAbort = null;
-    }
-  }
-
-  abortNativeGrant(): void {
-    this.nativeGrantAbort?.abort();
-    this.nativeGrantAbort = null;
   }
 
   /** The last steps of a connect, whichever engine carries the sound. */
@@ -411,35 +342,9 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
     if (this.native.carries()) return this.native.нативСменитьУстройства({ input: deviceId });
     if (this.processing.forgetMicRefusal()) this.emit();
     const sequence = ++this.inputDeviceSequence;
-    const switched = this.micChain.run(() => (sequence === this.inputDeviceSequence ? this.setInputDeviceInner(deviceId) : Promise.resolve()));
+    const switched = this.micChain.run(() => (sequence === this.inputDeviceSequence ? this.mic.setInputDeviceInner(deviceId) : Promise.resolve()));
     // The switch is over once the processing stands on the new capture: its rebuild queued behind it.
     return switched.then(() => this.micChain.run(async () => undefined));
-  }
-
-  private async setInputDeviceInner(deviceId: string): Promise<void> {
-    if (this.closed || !this.mic.track) return;
-    try {
-      const track = this.mic.track;
-      await withMicHeldShut(
-        track,
-        async () => {
-          await this.processing.отпуститьСыройЭха();
-          await this.room.switchActiveDevice('audioinput', deviceId);
-          // A muted track only notes the device for its next unmute, whose restart would race the
-          // rebuild; the device opens now, and an unmute later only lets the sound through.
-          const raw = rawCapture(track);
-          if (raw.readyState !== 'live' || raw.getSettings().deviceId !== deviceId) await track.restartTrack();
-        },
-        false,
-        () => this.lastGate.deliberateMute,
-      );
-      this.mic.captureRestarted(track);
-      if (track === this.mic.track && publishedWithDtx(track) && captureEchoActive(rawCapture(track))) await this.mic.disableMicDtx(track);
-      this.mic.reassertGate();
-    } catch (error) {
-      console.warn('[mic] микрофон не переключился — публикую заново:', error);
-      if (!(await this.mic.republishMic())) this.handlers.onMicError('Не удалось переключить микрофон — переподключитесь', false, 'switch');
-    }
   }
 
   async setOutputDevice(deviceId: string): Promise<OutputRoute> {
@@ -604,7 +509,7 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
     if (rejoinAllowed) this.native.startRegionalRecovery();
     else this.native.forgetRegionalRecovery();
     this.regional.forget();
-    this.abortNativeGrant();
+    this.audioLegGrant.abort();
     if (!this.established) {
       this.preEstablishDrop = { reason };
       return;
@@ -662,51 +567,6 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
     this.emit();
   }
 
-  private participants(): RoomUpdate['participants'] {
-    const local = this.room.localParticipant;
-    const micMuted = (participant: RoomParticipant) => {
-      const publication = participant.getTrackPublication(Track.Source.Microphone);
-      return !publication || publication.isMuted;
-    };
-    this.shareStreams.prune(this.room);
-    this.cameraStreams.prune(this.room);
-    const own = this.shareStreams.readout([local]);
-    const list: RoomUpdate['participants'] = [
-      { identity: baseIdentity(local.identity), speaking: local.isSpeaking || this.meters.isSpeaking(local.identity) || this.native.localSpeaking(), muted: this.lastGate.deliberateMute || (!this.native.carries() && micMuted(local)), ...own, sharingScreen: own.sharingScreen || local.isScreenShareEnabled, camOn: local.isCameraEnabled, cam: this.camera.ownStream(), volume: 1, volumeBlocked: null, isLocal: true },
-    ];
-    const stalled = this.screen.viewing.показСтоит;
-    const pinches = this.screen.чужойЗажим.view();
-    for (const participant of this.room.remoteParticipants.values()) {
-      if (/~[av]$/.test(participant.identity)) continue;
-      const base = baseIdentity(participant.identity);
-      const share = this.shareStreams.readout([participant, this.room.remoteParticipants.get(`${base}~v`)]);
-      list.push({
-        identity: base,
-        speaking: participant.isSpeaking || this.meters.isSpeaking(participant.identity) || this.audioLegSpeaking(base) || this.native.speaking(`${base}~a`),
-        muted: micMuted(this.micCarrier(participant)),
-        ...share,
-        ...(share.sharingScreen ? { показСтоит: stalled.has(base), показНеПолучен: this.screen.viewing.shareRefusalOf(base), sharePinch: pinches.get(base) ?? null } : {}),
-        ...this.cameraStreams.readout(participant),
-        volume: this.volumes.get(base) ?? 1,
-        volumeBlocked: this.mics.volumeBlocked(participant.identity),
-        isLocal: false,
-      });
-    }
-    return list;
-  }
-
-  /** Whose microphone is the person's: the page leg's when it publishes one, else the audio leg's ("~a") when that is in the room. */
-  private micCarrier(participant: RemoteParticipant): RemoteParticipant {
-    if (participant.getTrackPublication(Track.Source.Microphone)) return participant;
-    return this.room.remoteParticipants.get(`${baseIdentity(participant.identity)}~a`) ?? participant;
-  }
-
-  /** The person's audio leg ("~a") speaks by the meter or by the SDK. */
-  private audioLegSpeaking(base: string): boolean {
-    const leg = `${base}~a`;
-    return this.meters.isSpeaking(leg) || this.room.remoteParticipants.get(leg)?.isSpeaking === true;
-  }
-
   emit(): void {
     if (this.closed) return;
     const sdk = sdkQuality(this.room);
@@ -715,7 +575,7 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
     this.handlers.onUpdate({
       ...this.meter.read,
       ...icon,
-      participants: this.participants(),
+      participants: this.participantList.records(),
       видеоПриём: this.screen.viewing.видеоПриём,
       качествоLiveKit: sdk,
       audioBlocked: this.audioBlocked,
@@ -747,7 +607,7 @@ export class VoiceConnection implements VoiceRoom, RoomEventFace {
     this.closed = true;
     this.regional.close();
     this.regionalNativeAudio = false;
-    this.abortNativeGrant();
+    this.audioLegGrant.abort();
     this.native.close(() => void shellCommands()?.invoke('native_voice_stop', { session: null }).catch(() => undefined));
     console.info(`[голос] выход из комнаты: ${reason}`);
     if (this.established) callDiag.закончить(...diagEndOf(reason));
