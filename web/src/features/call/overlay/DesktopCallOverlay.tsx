@@ -3,16 +3,13 @@
 // channel its chat beside the call.
 import { ArrowsIn, Monitor } from '@phosphor-icons/react';
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
-import { BadgeRow } from '../../../kit/Badges';
 import { BrandMark } from '../../../kit/BrandMark';
-import { ServerTagMark } from '../../../kit/ServerTagMark';
 import * as store from '../../../store';
-import { AudioSettingsSheet } from '../AudioSettingsSheet';
 import { CallControlsBar } from '../CallControls';
 import { CallQualityEntry } from '../CallQualityEntry';
 import { fitCallGrid } from '../callGrid';
 import { useCallPeople } from '../callPeople';
-import { CameraFocusView, useCameraFocus } from '../CameraFocusView';
+import { useCameraFocus } from '../CameraFocusView';
 import { cameraCeiling } from '../cameraPlan';
 import { useChromeShown } from '../chromeIdle';
 import { control } from '../controlsModel';
@@ -22,12 +19,12 @@ import { useFullScreen } from '../fullScreen';
 import { useLingeringList } from '../lingeringList';
 import { VoiceChatButton } from '../lobby/VoiceChatButton';
 import { VoiceChatPanel } from '../lobby/VoiceChatPanel';
-import { ParticipantMenu } from '../ParticipantMenu';
 import { ScreenShareTile, ScreenSlotLayer } from '../screen/ScreenShareTile';
 import { useScreenView } from '../screen/useScreenView';
 import { ringTargets } from '../stageTitle';
 import { useStageSize } from '../stageSize';
 import { useStageCameras } from '../useStageCameras';
+import { FocusedCamera, StageOverlays } from '../stageParts';
 import { useQuickAudio } from '../useQuickAudio';
 import { useScreenControl } from '../useScreenControl';
 import { FullScreenButton, InviteButton, openInviteAt } from '../sharedCallButtons';
@@ -188,17 +185,7 @@ function OverlayBody({ channelId, channelName, kind, onCollapse, onНастро�
           {guildCall ? <VoiceChatButton channelId={channelId} /> : null}
         </header>
         <div className="dc-main" data-focus={focusedTile?.кадр || focusedSharer ? '' : undefined}>
-          {focusedTile?.кадр ? (
-            <CameraFocusView
-              поток={focusedTile.кадр}
-              зеркало={focusedTile.own}
-              подпись={focusedTile.name}
-              кто={focusedTile.id}
-              знак={<BadgeRow keys={focusedTile.badges} size={14} />}
-              тег={focusedTile.tag ? <ServerTagMark tag={focusedTile.tag} /> : null}
-              onВыход={camFocus.выйти}
-            />
-          ) : null}
+          <FocusedCamera tile={focusedTile} onExit={camFocus.выйти} />
           {focusedSharer ? <div ref={focusSlot} className="dc-screen-focus" aria-label={`Экран ${focusedSharer.name}`} /> : null}
           <div ref={gridColumn} className="dc-grid-column">
             <div className="call-grid dc-grid" data-strip={strip ? '' : undefined} style={gridStyle}>
@@ -244,10 +231,7 @@ function OverlayBody({ channelId, channelName, kind, onCollapse, onНастро�
         </footer>
       </div>
       {chatOpen ? <VoiceChatPanel channelId={channelId} channelName={channelName} onClose={() => store.закрытьЧатГолосового()} onSetupChannel={onНастроитьКанал ? () => onНастроитьКанал(channelId) : undefined} /> : null}
-      {audio.menu}
-      {screen.picker}
-      {settingsOpen && user ? <AudioSettingsSheet user={user} onClose={() => setSettingsOpen(false)} /> : null}
-      {menu ? <ParticipantMenu target={{ id: menu.target.id, name: menu.target.name, avatar: menu.target.avatar }} canControl={place.connectedHere && menu.target.id !== me} x={menu.at.x} y={menu.at.y} onClose={() => setMenu(null)} /> : null}
+      <StageOverlays audioMenu={audio.menu} picker={screen.picker} settingsFor={settingsOpen ? user : null} onCloseSettings={() => setSettingsOpen(false)} menu={menu} connected={place.connectedHere} me={me} onCloseMenu={() => setMenu(null)} />
     </section>
   );
 }
