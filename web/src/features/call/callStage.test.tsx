@@ -9,7 +9,7 @@ import type { ReactElement } from 'react';
 import { CallStage } from './CallStage';
 import { VoiceBar } from './VoiceBar';
 import { useLingeringList } from './lingeringList';
-import { BORIS, callTestWorld, ME, participant, voiceState } from './callTestWorld';
+import { BORIS, callTestWorld, ME, participant, voiceState } from './callWorldForTests';
 
 // The settings window is its own chunk; here a stand-in names the section it was opened on.
 vi.mock('./chunks', async (original) => ({

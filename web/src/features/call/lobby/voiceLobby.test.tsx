@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { useApp } from '../../../store/core/useApp';
 import { useVoice } from '../../../store/voice';
-import { callTestWorld, ME } from '../callTestWorld';
+import { callTestWorld, ME } from '../callWorldForTests';
 import { VoiceLobby } from './VoiceLobby';
 
 vi.mock('../../../kit/chunks', async (original) => ({

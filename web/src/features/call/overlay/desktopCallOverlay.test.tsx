@@ -4,7 +4,7 @@ import * as store from '../../../store';
 import { useApp } from '../../../store/core/useApp';
 import { useVoice, type Participant } from '../../../store/voice';
 import { useCallOverlayExpanded } from '../../../window/callOverlayExpanded';
-import { BORIS, callTestWorld, ME, participant, voiceState } from '../callTestWorld';
+import { BORIS, callTestWorld, ME, participant, voiceState } from '../callWorldForTests';
 import { DesktopCallOverlay } from './DesktopCallOverlay';
 
 // The chat view is its own chunk; here a stand-in names the channel it shows.

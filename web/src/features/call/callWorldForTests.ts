@@ -4,7 +4,7 @@ import { cleanup } from '@testing-library/react';
 import { afterEach, beforeEach, vi } from 'vitest';
 import { sessionCore } from '../../services/session/sessionCore';
 import { useSession } from '../../services/session/useSession';
-import { useApp } from '../../store/core/useApp';
+import { useApp } from '../../store';
 import { useVoice, type Participant } from '../../store/voice';
 
 export const ME = '76561198000000001';
