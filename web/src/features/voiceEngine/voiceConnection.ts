@@ -60,6 +60,8 @@ const REJOIN_REFUSED = new Set<DisconnectReason | undefined>([DisconnectReason.C
 
 const clampVolume = (value: number, fallback: number) => (Number.isFinite(value) ? Math.min(MAX_MIC_VOLUME, Math.max(0, value)) : fallback);
 
+// The call's state is open to its parts, each reading it through its own face (`PartsHost`,
+// `RoomEventFace`, `MicSenderHost`, `ParticipantListHost`); the store sees only `VoiceRoom`.
 export class VoiceConnection implements VoiceRoom, RoomEventFace {
   readonly room: Room;
   readonly pcs = new Set<RTCPeerConnection>();
