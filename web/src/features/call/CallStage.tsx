@@ -15,7 +15,7 @@ import { compactVideoCard, fitCallGrid, stageAvatarSize } from './callGrid';
 import { useCallPeople } from './callPeople';
 import { useStageSize } from './stageSize';
 import { useCameraFocus } from './CameraFocusView';
-import { cameraCeiling, cameraTileWidth } from './cameraPlan';
+import { cameraTileWidth } from './cameraPlan';
 import { useChromeShown } from './chromeIdle';
 import { COMPACT_LAYOUT } from './controlsModel';
 import { useControlsWorld } from './controlsWorld';
@@ -23,8 +23,9 @@ import { useDmCallActions } from './dmCallActions';
 import { useFullScreen } from './fullScreen';
 import { ScreenShareTile } from './screen/ScreenShareTile';
 import { useLingeringList } from './lingeringList';
-import { ringTargets, stageStatus, stageTitle } from './stageTitle';
-import { displayName, PersonTile, RingTile, SpeakerTile, type MenuPoint, type RingPerson, type TileData, type TileHandlers } from './tiles';
+import { stageStatus, stageTitle } from './stageTitle';
+import { useRungMembers, useStageTiles } from './stageTiles';
+import { PersonTile, RingTile, SpeakerTile, type MenuPoint, type RingPerson, type TileData, type TileHandlers } from './tiles';
 import { useQuickAudio } from './useQuickAudio';
 import { useScreenControl } from './useScreenControl';
 import { FullScreenButton, InviteButton, openInviteAt } from './sharedCallButtons';
@@ -102,16 +103,9 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
   const layerWidth = cameraTileWidth({ expanded, mobile: narrow, voiceStates: people.length, camerasOn });
   const received = useStageCameras({ active: place.connectedHere, visible: visibleCams, focused: camFocus.фокус, speaker, strip, tileWidth: layerWidth });
 
-  const tiles = useMemo(() => {
-    const ceiling = cameraCeiling({ focused: camFocus.фокус, visible: visibleCams, received, hidden: view.hiddenCams, me });
-    return tilesOf(ordered.filter((entry) => !videoOnly || entry.camOn || entry.sharing), ceiling);
-  }, [tilesOf, ordered, videoOnly, camFocus.фокус, visibleCams, received, view.hiddenCams, me]);
+  const tiles = useStageTiles({ tilesOf, ordered, me, videoOnly, focused: camFocus.фокус, visibleCams, received, hiddenCams: view.hiddenCams });
 
-  const inCall = useMemo(() => new Set(people.map((person) => person.id)), [people]);
-  const rung = useMemo<RingPerson[]>(
-    () => ringTargets((dm?.members ?? []).map((member) => ({ id: member.steamId64, name: displayName(nicknames[member.steamId64], member.name), avatar: member.avatar ?? null })), ringing, inCall, me),
-    [dm, ringing, inCall, me, nicknames],
-  );
+  const rung = useRungMembers({ dm, ringing, people, me, nicknames });
   const ringShown = place.presentHere && !place.reconnecting && !videoOnly && !mobileHidden ? rung : NO_RINGS;
   const ringTiles = useLingeringList(ringShown, (person) => person.id, RING_LINGER_MS);
 

@@ -10,7 +10,6 @@ import { CallQualityEntry } from '../CallQualityEntry';
 import { fitCallGrid } from '../callGrid';
 import { useCallPeople } from '../callPeople';
 import { useCameraFocus } from '../CameraFocusView';
-import { cameraCeiling } from '../cameraPlan';
 import { useChromeShown } from '../chromeIdle';
 import { control } from '../controlsModel';
 import { useControlsWorld } from '../controlsWorld';
@@ -21,14 +20,14 @@ import { VoiceChatButton } from '../lobby/VoiceChatButton';
 import { VoiceChatPanel } from '../lobby/VoiceChatPanel';
 import { ScreenShareTile, ScreenSlotLayer } from '../screen/ScreenShareTile';
 import { useScreenView } from '../screen/useScreenView';
-import { ringTargets } from '../stageTitle';
 import { useStageSize } from '../stageSize';
 import { useStageCameras } from '../useStageCameras';
+import { useRungMembers, useStageTiles } from '../stageTiles';
 import { FocusedCamera, StageOverlays } from '../stageParts';
 import { useQuickAudio } from '../useQuickAudio';
 import { useScreenControl } from '../useScreenControl';
 import { FullScreenButton, InviteButton, openInviteAt } from '../sharedCallButtons';
-import { displayName, PersonTile, RingTile, type MenuPoint, type RingPerson, type TileData, type TileHandlers } from '../tiles';
+import { PersonTile, RingTile, type MenuPoint, type RingPerson, type TileData, type TileHandlers } from '../tiles';
 import { inviteTileShown, overlayAvatarSize, overlayLabel, overlayTitle } from './overlayText';
 import { useCallPlace } from './useCallPlace';
 import './overlay.css';
@@ -97,16 +96,9 @@ function OverlayBody({ channelId, channelName, kind, onCollapse, onНастро�
   const fitBase = ordered.length;
   const received = useStageCameras({ active: place.connectedHere, visible: visibleCams, focused: camFocus.фокус, speaker: null, strip, tileWidth: strip ? STRIP_TILE : fitCallGrid(Math.max(1, fitBase), size.width, size.height, { gap: GAP }).tileWidth });
 
-  const tiles = useMemo(() => {
-    const ceiling = cameraCeiling({ focused: camFocus.фокус, visible: visibleCams, received, hidden: view.hiddenCams, me });
-    return tilesOf(ordered.filter((entry) => !videoOnly || entry.camOn || entry.sharing), ceiling);
-  }, [tilesOf, ordered, videoOnly, camFocus.фокус, visibleCams, received, view.hiddenCams, me]);
+  const tiles = useStageTiles({ tilesOf, ordered, me, videoOnly, focused: camFocus.фокус, visibleCams, received, hiddenCams: view.hiddenCams });
 
-  const inCall = useMemo(() => new Set(people.map((person) => person.id)), [people]);
-  const rung = useMemo<RingPerson[]>(
-    () => (kind === 'dm' ? ringTargets((dm?.members ?? []).map((member) => ({ id: member.steamId64, name: displayName(nicknames[member.steamId64], member.name), avatar: member.avatar ?? null })), ringing, inCall, me) : NO_RINGS),
-    [kind, dm, ringing, inCall, me, nicknames],
-  );
+  const rung = useRungMembers({ dm, ringing, people, me, nicknames }, kind === 'dm');
   const ringShown = place.connectedHere && !place.reconnecting && !videoOnly ? rung : NO_RINGS;
   const ringTiles = useLingeringList(ringShown, (person) => person.id, RING_LINGER_MS);
 
