@@ -168,28 +168,44 @@ function audioAfterPage({ state, res }, session, rights, body) {
 /** Whether the person sits in the call of that room, as the stand-in last announced it. */
 const sitsIn = (state, roomId, userId) => (state.voiceRooms.get(roomId) ?? []).some((user) => user.id === userId);
 
-const channelFallback = async ({ state, req, res, cookies, params }) => {
-  const session = signedIn(state, req, cookies, res);
-  if (!session) return undefined;
-  const channelId = decodeURIComponent(params[0]);
-  if (!CHANNEL_ID.test(channelId)) return send(res, 400, { error: 'bad-request' });
-  if (!voiceChannelOf(state, channelId)) return send(res, 404, { error: 'not-found' });
-  const rights = voiceRights(state, session.steamId64, channelId);
-  if (!rights?.connect) return send(res, 403, { error: 'forbidden' });
-  if (!sitsIn(state, channelId, session.steamId64)) return send(res, 409, { error: 'not-in-call' });
-  return send(res, 200, { canSpeak: rights.speak });
+/** A voice channel's call, where the person's rights decide; a direct conversation's, where membership does. */
+const CHANNEL_CALL = { id: CHANNEL_ID, found: (state, id) => voiceChannelOf(state, id) !== null };
+const DM_CALL = { id: CONVERSATION_ID, found: (state, id) => state.conversations.has(id) };
+const member = (state, userId, id) => state.conversations.get(id).has(userId);
+const withRight = (name) => (state, userId, id) => {
+  const rights = voiceRights(state, userId, id);
+  return rights?.[name] ? rights : null;
 };
 
-const callFallback = async ({ state, req, res, cookies, params }) => {
+/**
+ * The guards of a request only a member sitting in the call may make, in order: signed in, a
+ * well-formed id, a call place that exists, the person's right there (`allowed` answers it, or
+ * nothing), and their seat in the call. Answers the session, the id and the right, or null once it
+ * has answered the request itself.
+ */
+function callMember({ state, req, res, cookies, params }, place, allowed) {
   const session = signedIn(state, req, cookies, res);
-  if (!session) return undefined;
+  if (!session) return null;
   const channelId = decodeURIComponent(params[0]);
-  if (!CONVERSATION_ID.test(channelId)) return send(res, 400, { error: 'bad-request' });
-  const members = state.conversations.get(channelId);
-  if (!members) return send(res, 404, { error: 'not-found' });
-  if (!members.has(session.steamId64)) return send(res, 403, { error: 'forbidden' });
-  if (!sitsIn(state, channelId, session.steamId64)) return send(res, 409, { error: 'not-in-call' });
-  return send(res, 200, { canSpeak: true });
+  const refuse = (status, error) => {
+    send(res, status, { error });
+    return null;
+  };
+  if (!place.id.test(channelId)) return refuse(400, 'bad-request');
+  if (!place.found(state, channelId)) return refuse(404, 'not-found');
+  const right = allowed(state, session.steamId64, channelId);
+  if (!right) return refuse(403, 'forbidden');
+  if (!sitsIn(state, channelId, session.steamId64)) return refuse(409, 'not-in-call');
+  return { session, channelId, right };
+}
+
+const channelFallback = async (context) => {
+  const seat = callMember(context, CHANNEL_CALL, withRight('connect'));
+  if (seat) send(context.res, 200, { canSpeak: seat.right.speak });
+};
+
+const callFallback = async (context) => {
+  if (callMember(context, DM_CALL, member)) send(context.res, 200, { canSpeak: true });
 };
 
 const REPORTS_KEPT = 100;
@@ -222,31 +238,16 @@ function screenLegToken(state, session, room) {
   return { token };
 }
 
-// The share leg is only for a person sitting in that call who may stream there.
-const channelScreenLeg = async ({ state, req, res, cookies, params }) => {
-  const session = signedIn(state, req, cookies, res);
-  if (!session) return undefined;
-  const channelId = decodeURIComponent(params[0]);
-  if (!CHANNEL_ID.test(channelId)) return send(res, 400, { error: 'bad-request' });
-  if (!voiceChannelOf(state, channelId)) return send(res, 404, { error: 'not-found' });
-  if (!voiceRights(state, session.steamId64, channelId)?.stream) return send(res, 403, { error: 'forbidden' });
-  if (!sitsIn(state, channelId, session.steamId64)) return send(res, 409, { error: 'not-in-call' });
+/** The share leg is only for a person sitting in that call who may stream there. */
+const screenLeg = (place, allowed, roomPrefix) => async (context) => {
+  const seat = callMember(context, place, allowed);
+  if (!seat) return;
+  const { state, res } = context;
   if (!state.config.voiceRoom) return send(res, 503, { error: 'voice-unavailable' });
-  return send(res, 200, screenLegToken(state, session, `ch_${channelId}`));
+  send(res, 200, screenLegToken(state, seat.session, `${roomPrefix}${seat.channelId}`));
 };
-
-const callScreenLeg = async ({ state, req, res, cookies, params }) => {
-  const session = signedIn(state, req, cookies, res);
-  if (!session) return undefined;
-  const channelId = decodeURIComponent(params[0]);
-  if (!CONVERSATION_ID.test(channelId)) return send(res, 400, { error: 'bad-request' });
-  const members = state.conversations.get(channelId);
-  if (!members) return send(res, 404, { error: 'not-found' });
-  if (!members.has(session.steamId64)) return send(res, 403, { error: 'forbidden' });
-  if (!sitsIn(state, channelId, session.steamId64)) return send(res, 409, { error: 'not-in-call' });
-  if (!state.config.voiceRoom) return send(res, 503, { error: 'voice-unavailable' });
-  return send(res, 200, screenLegToken(state, session, `dm_${channelId}`));
-};
+const channelScreenLeg = screenLeg(CHANNEL_CALL, withRight('stream'), 'ch_');
+const callScreenLeg = screenLeg(DM_CALL, member, 'dm_');
 
 export const voiceGrantPatterns = [
   { method: 'POST', pattern: /^\/api\/client-report$/, handle: clientReport },

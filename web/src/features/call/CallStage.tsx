@@ -5,20 +5,17 @@
 import { ArrowsIn, ArrowsOut, Users } from '@phosphor-icons/react';
 import { useCallback, useMemo, useRef, useState, type CSSProperties, type WheelEvent } from 'react';
 import { createPortal } from 'react-dom';
-import { BadgeRow } from '../../kit/Badges';
 import { useNarrow } from '../../kit/narrow';
-import { ServerTagMark } from '../../kit/ServerTagMark';
 import { useVoice } from '../../store/voice';
 import { GroupMembersList } from '../members';
 import { useActiveSpeaker, type SpeakingSource } from './activeSpeaker';
-import { AudioSettingsSheet } from './AudioSettingsSheet';
 import { CallControlsBar } from './CallControls';
 import { CallQualityEntry } from './CallQualityEntry';
 import { compactVideoCard, fitCallGrid, stageAvatarSize } from './callGrid';
 import { useCallPeople } from './callPeople';
 import { useStageSize } from './stageSize';
-import { CameraFocusView, useCameraFocus } from './CameraFocusView';
-import { cameraCeiling, cameraTileWidth } from './cameraPlan';
+import { useCameraFocus } from './CameraFocusView';
+import { cameraTileWidth } from './cameraPlan';
 import { useChromeShown } from './chromeIdle';
 import { COMPACT_LAYOUT } from './controlsModel';
 import { useControlsWorld } from './controlsWorld';
@@ -26,13 +23,14 @@ import { useDmCallActions } from './dmCallActions';
 import { useFullScreen } from './fullScreen';
 import { ScreenShareTile } from './screen/ScreenShareTile';
 import { useLingeringList } from './lingeringList';
-import { ParticipantMenu } from './ParticipantMenu';
-import { ringTargets, stageStatus, stageTitle } from './stageTitle';
-import { displayName, PersonTile, RingTile, SpeakerTile, type MenuPoint, type RingPerson, type TileData, type TileHandlers } from './tiles';
+import { stageStatus, stageTitle } from './stageTitle';
+import { useRungMembers, useStageTiles } from './stageTiles';
+import { PersonTile, RingTile, SpeakerTile, type MenuPoint, type RingPerson, type TileData, type TileHandlers } from './tiles';
 import { useQuickAudio } from './useQuickAudio';
 import { useScreenControl } from './useScreenControl';
 import { FullScreenButton, InviteButton, openInviteAt } from './sharedCallButtons';
 import { useStageCameras } from './useStageCameras';
+import { FocusedCamera, StageOverlays } from './stageParts';
 import './call.css';
 
 export interface CallStageProps {
@@ -105,16 +103,9 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
   const layerWidth = cameraTileWidth({ expanded, mobile: narrow, voiceStates: people.length, camerasOn });
   const received = useStageCameras({ active: place.connectedHere, visible: visibleCams, focused: camFocus.фокус, speaker, strip, tileWidth: layerWidth });
 
-  const tiles = useMemo(() => {
-    const ceiling = cameraCeiling({ focused: camFocus.фокус, visible: visibleCams, received, hidden: view.hiddenCams, me });
-    return tilesOf(ordered.filter((entry) => !videoOnly || entry.camOn || entry.sharing), ceiling);
-  }, [tilesOf, ordered, videoOnly, camFocus.фокус, visibleCams, received, view.hiddenCams, me]);
+  const tiles = useStageTiles({ tilesOf, ordered, me, videoOnly, focused: camFocus.фокус, visibleCams, received, hiddenCams: view.hiddenCams });
 
-  const inCall = useMemo(() => new Set(people.map((person) => person.id)), [people]);
-  const rung = useMemo<RingPerson[]>(
-    () => ringTargets((dm?.members ?? []).map((member) => ({ id: member.steamId64, name: displayName(nicknames[member.steamId64], member.name), avatar: member.avatar ?? null })), ringing, inCall, me),
-    [dm, ringing, inCall, me, nicknames],
-  );
+  const rung = useRungMembers({ dm, ringing, people, me, nicknames });
   const ringShown = place.presentHere && !place.reconnecting && !videoOnly && !mobileHidden ? rung : NO_RINGS;
   const ringTiles = useLingeringList(ringShown, (person) => person.id, RING_LINGER_MS);
 
@@ -205,17 +196,7 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
       </header>
       <div className="call-body">
         <div className="call-main">
-          {focusedTile?.кадр ? (
-            <CameraFocusView
-              поток={focusedTile.кадр}
-              зеркало={focusedTile.own}
-              подпись={focusedTile.name}
-              кто={focusedTile.id}
-              знак={<BadgeRow keys={focusedTile.badges} size={14} />}
-              тег={focusedTile.tag ? <ServerTagMark tag={focusedTile.tag} /> : null}
-              onВыход={camFocus.выйти}
-            />
-          ) : null}
+          <FocusedCamera tile={focusedTile} onExit={camFocus.выйти} />
           {speakerTile ? <SpeakerTile tile={speakerTile} onMenu={openMenu} /> : null}
           <div
             ref={grid}
@@ -258,18 +239,7 @@ export function CallStage({ channelId, channelName, kind = 'dm' }: CallStageProp
           />
         </footer>
       ) : null}
-      {audio.menu}
-      {screen.picker}
-      {settingsOpen && user ? <AudioSettingsSheet user={user} onClose={() => setSettingsOpen(false)} /> : null}
-      {menu ? (
-        <ParticipantMenu
-          target={{ id: menu.target.id, name: menu.target.name, avatar: menu.target.avatar }}
-          canControl={place.connectedHere && menu.target.id !== me}
-          x={menu.at.x}
-          y={menu.at.y}
-          onClose={() => setMenu(null)}
-        />
-      ) : null}
+      <StageOverlays audioMenu={audio.menu} picker={screen.picker} settingsFor={settingsOpen ? user : null} onCloseSettings={() => setSettingsOpen(false)} menu={menu} connected={place.connectedHere} me={me} onCloseMenu={() => setMenu(null)} />
     </section>
   );
   return expanded ? createPortal(stage, document.body) : stage;

@@ -1,6 +1,5 @@
 import { act, cleanup, fireEvent, render, renderHook, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { sessionCore } from '../../services/session/sessionCore';
 import { useSession } from '../../services/session/useSession';
 import { showBubble, useSoundBubbles } from '../../store';
 import { useApp } from '../../store/core/useApp';
@@ -10,6 +9,7 @@ import type { ReactElement } from 'react';
 import { CallStage } from './CallStage';
 import { VoiceBar } from './VoiceBar';
 import { useLingeringList } from './lingeringList';
+import { BORIS, callTestWorld, ME, participant, voiceState } from './callWorldForTests';
 
 // The settings window is its own chunk; here a stand-in names the section it was opened on.
 vi.mock('./chunks', async (original) => ({
@@ -23,17 +23,10 @@ vi.mock('./chunks', async (original) => ({
   ),
 }));
 
-const ME = '76561198000000001';
-const BORIS = '76561198000000002';
 const EVE = '76561198000000003';
 const CALL = 'dm1';
 
-const initialVoice = useVoice.getState();
-const initialApp = useApp.getState();
-const initialSession = useSession.getState();
 
-const voiceState = (id: string, name: string, extra: Record<string, unknown> = {}) => ({ id, name, avatar: null, muted: false, deafened: false, sharing: false, cam: false, srvMuted: false, srvDeafened: false, ...extra });
-const participant = (identity: string, extra: Partial<Participant> = {}): Participant => ({ identity, speaking: false, muted: false, sharingScreen: false, camOn: false, volume: 1, volumeBlocked: null, isLocal: identity === ME, ...extra });
 const member = (steamId64: string, name: string) => ({ steamId64, name, avatar: null, nickname: null });
 const stream = (id: string) => ({ id }) as unknown as MediaStream;
 
@@ -48,15 +41,9 @@ const stage = () => document.querySelector<HTMLElement>('.call-stage')!;
 const tile = (id: string) => document.querySelector<HTMLButtonElement>(`.call-tile[data-identity="${id}"]`)!;
 const expand = () => fireEvent.click(screen.getByRole('button', { name: 'Развернуть звонок в окне' }));
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.stubGlobal('ResizeObserver', class { observe() {} disconnect() {} });
-  vi.spyOn(document, 'hasFocus').mockReturnValue(true);
-  vi.stubGlobal('matchMedia', () => ({ matches: false, addEventListener() {}, removeEventListener() {} }));
-  localStorage.clear();
-  useSession.setState({ status: 'in', user: { steamId64: ME, name: 'Алиса', avatar: null, status: 'online', settings: {} } } as never);
-  sessionCore.lifetime = { epoch: sessionCore.epoch, actor: ME } as never;
-});
+callTestWorld({ stage: true });
+
+beforeEach(() => localStorage.clear());
 /** A document that allows full screen, with `element` as the one in full screen. */
 function fullScreenDocument(element: () => Element | null) {
   Object.defineProperty(document, 'fullscreenEnabled', { configurable: true, get: () => true });
@@ -68,13 +55,6 @@ afterEach(() => {
   unprovide();
   delete (document as { fullscreenEnabled?: boolean }).fullscreenEnabled;
   delete (document as { fullscreenElement?: Element | null }).fullscreenElement;
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-  vi.restoreAllMocks();
-  useVoice.setState(initialVoice, true);
-  useApp.setState(initialApp, true);
-  useSession.setState(initialSession, true);
-  sessionCore.lifetime = null;
 });
 
 describe('camera tiles from the room records', () => {

@@ -24,8 +24,8 @@ function connectionWithMicrophone(muted = false) {
     restartTrack: async () => void (steps.push('restart'), (device = wanted)),
     stop: () => void steps.push('stop'),
   };
-  const inner = connection as unknown as { micTrack: unknown; room: { switchActiveDevice(kind: string, device: string): Promise<boolean> } };
-  inner.micTrack = track;
+  const inner = connection as unknown as { mic: { track: unknown }; room: { switchActiveDevice(kind: string, device: string): Promise<boolean> } };
+  inner.mic.track = track;
   inner.room.switchActiveDevice = (_kind, next) =>
     new Promise((resolve) => {
       steps.push(`switch ${next}`);

@@ -14,16 +14,19 @@ const pass = (rttMs: number | null): StatsPass => ({ rttMs, transport: 'direct/u
 function connectionWithStats(state: RTCPeerConnectionState) {
   const connection = new VoiceConnection(handlers);
   let release: (value: StatsPass) => void = () => undefined;
-  const inner = connection as unknown as {
+  const outer = connection as unknown as {
     pcs: Set<{ connectionState: RTCPeerConnectionState }>;
-    stats: { read(): Promise<StatsPass> };
     room: { emit(event: RoomEvent): void };
-    read: { rtt: number | null; transport: string | null };
-    measure(): Promise<RTCStatsReport[] | null>;
+    meter: {
+      stats: { read(): Promise<StatsPass> };
+      read: { rtt: number | null; transport: string | null };
+      measure(): Promise<RTCStatsReport[] | null>;
+    };
   };
-  inner.pcs.add({ connectionState: state });
+  outer.pcs.add({ connectionState: state });
+  const inner = outer.meter;
   inner.stats.read = () => new Promise((resolve) => (release = resolve));
-  return { connection, inner, release: (value: StatsPass) => release(value) };
+  return { connection, inner, room: outer.room, release: (value: StatsPass) => release(value) };
 }
 
 describe('a statistics pass', () => {
@@ -32,9 +35,9 @@ describe('a statistics pass', () => {
     ['gives up when a full restart began meanwhile', 'connected', true, null, null, null],
     ['resets every read-out without a live connection', 'failed', false, null, null, [report]],
   ] as const)('%s', async (_name, state, restart, rtt, transport, reports) => {
-    const { connection, inner, release } = connectionWithStats(state);
+    const { connection, inner, room, release } = connectionWithStats(state);
     const measured = inner.measure();
-    if (restart) inner.room.emit(RoomEvent.Reconnecting);
+    if (restart) room.emit(RoomEvent.Reconnecting);
     release(pass(40));
     // The reports it read go on to the poll's other watchers, unless they are of connections on their way out.
     expect(await measured).toEqual(reports);

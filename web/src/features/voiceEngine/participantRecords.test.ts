@@ -16,9 +16,9 @@ const person = (identity: string, microphone: { isMuted: boolean } | null, isSpe
 
 function recordsOf(people: ReturnType<typeof person>[]) {
   const connection = new VoiceConnection(handlers);
-  const inner = connection as unknown as { room: { remoteParticipants: Map<string, unknown> }; participants(): { identity: string; muted: boolean; speaking: boolean; isLocal: boolean }[] };
+  const inner = connection as unknown as { room: { remoteParticipants: Map<string, unknown> }; participantList: { records(): { identity: string; muted: boolean; speaking: boolean; isLocal: boolean }[] } };
   inner.room.remoteParticipants = new Map(people.map((entry) => [entry.identity, entry]));
-  const records = inner.participants().filter((record) => !record.isLocal);
+  const records = inner.participantList.records().filter((record) => !record.isLocal);
   void connection.disconnect('test');
   return records;
 }

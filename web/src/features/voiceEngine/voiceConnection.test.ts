@@ -52,8 +52,8 @@ describe("the connection's microphone read-outs", () => {
   ] as const)('name the path and the suppressor that run: %s', async (_name, published, installed, micPath, suppressor) => {
     const updates: RoomUpdate[] = [];
     const connection = new VoiceConnection({ ...handlers(), onUpdate: (update) => updates.push(update) });
-    const inner = connection as unknown as { micTrack: unknown; processing: MicProcessing };
-    if (published) inner.micTrack = { isMuted: false, mediaStreamTrack: { readyState: 'live', enabled: true, getSettings: () => ({}) }, stop: () => undefined };
+    const inner = connection as unknown as { mic: { track: unknown }; processing: MicProcessing };
+    if (published) inner.mic.track = { isMuted: false, mediaStreamTrack: { readyState: 'live', enabled: true, getSettings: () => ({}) }, stop: () => undefined };
     if (installed) {
       const processing = inner.processing as unknown as { micProc: unknown; procType: ProcKind; boxLive: boolean };
       processing.micProc = { isAlive: () => installed.alive, destroy: () => undefined, setGateOpen: () => undefined };
@@ -78,8 +78,8 @@ describe('DeepFilterNet refused by the live microphone', () => {
     const told: string[] = [];
     const connection = new VoiceConnection({ ...handlers(), onUpdate: (update) => updates.push(update), onMicProcDegraded: (text) => told.push(text) });
     const media = { readyState: 'live', enabled: true, getSettings: () => ({ deviceId: 'a', groupId: 'g' }) };
-    const inner = connection as unknown as { micTrack: unknown; processing: MicProcessing; room: { switchActiveDevice(): Promise<boolean> } };
-    inner.micTrack = { isMuted: false, mediaStreamTrack: media, mute: async () => undefined, unmute: async () => undefined, stop: () => undefined };
+    const inner = connection as unknown as { mic: { track: unknown }; processing: MicProcessing; room: { switchActiveDevice(): Promise<boolean> } };
+    inner.mic.track = { isMuted: false, mediaStreamTrack: media, mute: async () => undefined, unmute: async () => undefined, stop: () => undefined };
     inner.room.switchActiveDevice = async () => true;
     const rebuild = vi.spyOn(inner.processing, 'rebuild').mockResolvedValue();
     (inner.processing as unknown as Refusing).отказатьсяОтDeepFilter('устройство занято', true, 'Переходим на RNNoise.', media);
@@ -100,16 +100,18 @@ describe('joining on the page engine', () => {
     const inner = connection as unknown as {
       room: { connect(): Promise<void> };
       processing: MicProcessing;
-      captureMic(): Promise<unknown>;
-      publishMic(track: unknown): Promise<void>;
+      mic: {
+        captureMic(): Promise<unknown>;
+        publishMic(track: unknown): Promise<void>;
+      };
       finishConnect(): Promise<void>;
     };
     inner.room.connect = async () => void steps.push('комната');
-    inner.captureMic = async () => {
+    inner.mic.captureMic = async () => {
       steps.push('захват');
       return { stop: () => undefined };
     };
-    inner.publishMic = async () => void steps.push('публикация');
+    inner.mic.publishMic = async () => void steps.push('публикация');
     inner.finishConnect = async () => undefined;
     vi.spyOn(inner.processing, 'готовитьDeepFilterКВходу').mockImplementation(async () => void steps.push('файлы'));
     vi.spyOn(inner.processing, 'закончитьВходСDeepFilter').mockImplementation(() => void steps.push('вход закончен'));

@@ -1,98 +1,52 @@
 // The page's own voice engine for one call: one media room, our microphone in it, and everyone
 // else's sound played on the chosen output. The store builds one per join and closes it with
 // `disconnect`; a closed connection is never used again.
-import {
-  AudioPresets,
-  ConnectionQuality,
-  createLocalAudioTrack,
-  DefaultReconnectPolicy,
-  DisconnectReason,
-  LocalAudioTrack,
-  type LocalTrackPublication,
-  type Participant as RoomParticipant,
-  type ReconnectContext,
-  type ReconnectPolicy,
-  type RemoteParticipant,
-  type RemoteTrack,
-  type RemoteTrackPublication,
-  Room,
-  type RoomOptions,
-  RoomEvent,
-  Track,
-  type TrackPublication,
-} from 'livekit-client';
-import { AUDIO_LEG_FAULTY, SESSION_MOVED } from '../../store/voice';
-import type { AudioConstraintsWish, AudioLegTokenSource, ConnectOptions, DropFacts, ListenOnlyReason, MicLevelKind, OutputRoute, QualityLevel, RoomGate, RoomHandlers, RoomUpdate, VoiceRoom } from '../../store/voice';
-import { isDesktopShell, shellCommands } from '../../services/bridge/nativeBridge';
+import { DisconnectReason, LocalAudioTrack, Room } from 'livekit-client';
+import type { AudioConstraintsWish, AudioLegTokenSource, ConnectOptions, DropFacts, MicLevelKind, OutputRoute, RoomGate, RoomHandlers, RoomUpdate, VoiceRoom } from '../../store/voice';
+import { shellCommands } from '../../services/bridge/nativeBridge';
 import { AudioConstraintChanges } from './audioConstraints';
-import { BufferReadouts, noBufferReadout } from './bufferReadouts';
-import { StatsReader, type StatsPass } from './callStats';
+import { CallMeter, sdkQuality } from './callMeter';
 import { LevelMeters } from './levelMeters';
 import { MicChain } from './micChain';
 import { EchoGuard } from './echo/echoGuard';
 import { beginCallOutput, endCallOutput } from './echo/echoPaths';
-import { disableMicDtx, publishedWithDtx, recordMicDtx } from './micDtx';
-import { withMicHeldShut } from './micHold';
 import { MicPin } from './micPin';
-import { captureEchoActive, dtxWanted, micConstraints, micRefusalWords, storedInputDevice, storedOutputDevice, отказМикрофона, отказПоПравам } from './micProfile';
-import { ownProcessorFace, passThroughProcessor, type MicProcessor } from './micProcessor';
+import { micConstraints, storedOutputDevice, отказМикрофона, отказПоПравам } from './micProfile';
 import { MicProcessing } from './micProcessing';
-import { OwnGain, type OwnGainProcessor } from './ownGain';
-import { readProcessingWish } from './processingWish';
-import { newMicContext } from './micContext';
-import { micSharesPlaybackContext } from './processing/captureChecks';
-import { OVERLOAD_TEXT } from './processing/deepFilterRefusals';
-import { PathReadouts } from './pathReadouts';
+import type { OwnGain } from './ownGain';
+import { baseIdentity } from './legIdentity';
 import { pagePeerConnection, wrapPeerConnection } from './peerConnectionWrap';
 import { playbackContext, type PlaybackContext } from './playbackContext';
-import { scoreQuality } from './quality';
 import { QualityConfirmation } from './qualityConfirm';
-import { ReceiveImpairments } from './receiveImpairments';
 import { RegionalHold } from './regionalSession';
 import { RemoteAudioHealing } from './remoteAudioHealing';
 import { MAX_MIC_VOLUME, outputRouteOf, RemoteMics } from './remoteMics';
 import { NativeLeg } from './native/nativeLeg';
 import { STOP_UNCONFIRMED } from './native/nativeTexts';
-import { CameraStreams } from './camera/cameraReadout';
-import { livekitCameraBackgrounds } from './camera/cameraBackgrounds';
-import { CameraSide, browserCameraPlatform } from './camera/cameraSide';
-import { livekitCameraRoom, localOf } from './camera/livekitCamera';
-import { dropCameraClaim, заявитьПолосу } from './screen/bandwidthClaim';
+import { ParticipantList } from './participantList';
+import type { CameraSide } from './camera/cameraSide';
 import { ScreenSide } from './screen/screenSide';
-import { ShareStreams } from './screen/shareReadouts';
-import type { ScreenHandlers } from './screen/shareTypes';
-import { rawCapture, расклинитьПриём } from './sdkHooks';
-import { SendReports } from './sendReport';
+import { AudioLegGrant } from './native/audioLegGrant';
+import { roomOptions } from './roomOptions';
+import { расклинитьПриём } from './sdkHooks';
 import { within } from './stageLimit';
-import { loadWorkletOnce } from './processing/worklets';
-import echoWatchUrl from '../../../df/echoWatchWorklet.ts?worker&url';
-import farTalkUrl from '../../../df/farTalkWorklet.ts?worker&url';
 import { FarTalkListener } from './echo/farTalkListener';
-import { reconcileCaptureEcho } from './echo/captureEcho';
 import { followPersonVolumes, settings } from './engineSettings';
 import { TransmitGate } from './transmitGate';
-import { useSession } from '../../services/session/useSession';
+import { MicSender } from './micSender';
+import { buildCallMeter, buildCameraSide, buildConstraintChanges, buildEchoGuard, buildFarTalkListener, buildHealing, buildMicPin, buildMicProcessing, buildNativeLeg, buildOwnGain, buildRegionalHold, buildRemoteMics, buildScreenSide, buildTransmitGate } from './connectionParts';
+import { wireRoomEvents, type RoomEventFace } from './roomEvents';
 import { callDiag, diagEndOf, installDiagPageHooks } from './diagnostics/pageHooks';
-import { receivePollOf, type PollFacts } from './diagnostics/receivePoll';
 import type { DiagMeta } from './diagnostics/callDiag';
 import { РЕЖИМЫ_ЭХА } from '../../shared/wire/voiceReport';
 
-const signedInId = (): string | null => useSession.getState().user?.steamId64 ?? null;
 const ECHO_MODES = new Set<string>(РЕЖИМЫ_ЭХА);
 
 export { within };
 
 const ОПРОС_МС = 2000;
 const HIDDEN_POLL_EVERY = 3;
-const DEAD_PATH_TICKS = 2;
-const DEAD_PATH_COOLDOWN_MS = 20_000;
-const МИКРОФОН_В_ГРАНТЕ = 2;
-const STAGE_LIMIT_MS = 15_000;
-const RTT_SAMPLES = 6;
-const SPEECH = { maxBitrate: Math.min(AudioPresets.speech.maxBitrate, 64_000) };
 const LISTEN_ONLY_PREFIX = 'Вы вошли только слушать. ';
-const NATIVE_GRANT_MS = 8000;
-const AUDIO_TOKEN_MAX = 8192;
 
 /** The room removed the participant while the connection was being made. */
 export class СнятСКомнатыПриВходе extends Error {
@@ -102,134 +56,73 @@ export class СнятСКомнатыПриВходе extends Error {
   }
 }
 
-/** The SDK's own retry delays, with up to a second of spread on the first two so a crowd does not return at once. */
-export class SpreadReconnectPolicy implements ReconnectPolicy {
-  private readonly base = new DefaultReconnectPolicy();
-
-  nextRetryDelayInMs(context: ReconnectContext): number | null {
-    const delay = this.base.nextRetryDelayInMs(context);
-    if (delay === null) return null;
-    return context.retryCount < 2 ? delay + Math.random() * 1000 : delay;
-  }
-}
-
-/** The person behind a leg: the page, audio ("~a") and video ("~v") legs share it. */
-export const baseIdentity = (identity: string): string => identity.replace(/~[av]$/, '');
-
-const QUALITY: Record<ConnectionQuality, QualityLevel> = {
-  [ConnectionQuality.Excellent]: 'excellent',
-  [ConnectionQuality.Good]: 'good',
-  [ConnectionQuality.Poor]: 'poor',
-  [ConnectionQuality.Lost]: 'lost',
-  [ConnectionQuality.Unknown]: 'unknown',
-};
-
 const REJOIN_REFUSED = new Set<DisconnectReason | undefined>([DisconnectReason.CLIENT_INITIATED, DisconnectReason.PARTICIPANT_REMOVED, DisconnectReason.DUPLICATE_IDENTITY]);
-
-const noReadouts = (): Pick<RoomUpdate, 'rtt' | 'transport' | 'pathDetail' | 'localAddrs' | 'bufferMs' | 'bufferNeedMs' | 'bufferFloorMs' | 'bufferSwollen' | 'concealPct'> => ({
-  rtt: null,
-  transport: null,
-  pathDetail: null,
-  localAddrs: null,
-  ...noBufferReadout(),
-  concealPct: null,
-});
-
-const pcAlive = (pc: RTCPeerConnection) => pc.connectionState !== 'closed' && pc.connectionState !== 'failed' && pc.connectionState !== 'disconnected';
 
 const clampVolume = (value: number, fallback: number) => (Number.isFinite(value) ? Math.min(MAX_MIC_VOLUME, Math.max(0, value)) : fallback);
 
-/** The media room's client: speech defaults, DTX decided per publication, and spread-out rejoins. */
-function roomOptions(audioCaptureDefaults: MediaTrackConstraints): RoomOptions {
-  return {
-    adaptiveStream: false,
-    dynacast: true,
-    stopLocalTrackOnUnpublish: true,
-    singlePeerConnection: false,
-    reconnectPolicy: new SpreadReconnectPolicy(),
-    publishDefaults: { audioPreset: SPEECH, dtx: false, red: true },
-    audioCaptureDefaults,
-  };
-}
-
-export class VoiceConnection implements VoiceRoom {
-  private readonly room: Room;
-  private readonly pcs = new Set<RTCPeerConnection>();
+// The call's state is open to its parts, each reading it through its own face (`PartsHost`,
+// `RoomEventFace`, `MicSenderHost`, `ParticipantListHost`); the store sees only `VoiceRoom`.
+export class VoiceConnection implements VoiceRoom, RoomEventFace {
+  readonly room: Room;
+  readonly pcs = new Set<RTCPeerConnection>();
   private readonly myPC: typeof RTCPeerConnection | undefined;
-  private readonly playback: PlaybackContext;
-  private readonly mics: RemoteMics;
-  private readonly healing: RemoteAudioHealing;
-  private readonly gate: TransmitGate;
-  private readonly meters: LevelMeters;
+  readonly playback: PlaybackContext;
+  readonly mics: RemoteMics;
+  readonly healing: RemoteAudioHealing;
+  readonly gate: TransmitGate;
+  readonly meters: LevelMeters;
   private readonly micPin: MicPin;
   private readonly qualityConfirm = new QualityConfirmation(() => this.emit());
   private readonly constraintChanges: AudioConstraintChanges;
-  private readonly sendReports = new SendReports();
-  private readonly buffers = new BufferReadouts();
-  private readonly stats = new StatsReader();
-  private readonly path = new PathReadouts();
-  private readonly impairments = new ReceiveImpairments();
-  private readonly volumes = settings.personVolumes;
+  readonly meter: CallMeter;
+  readonly volumes = settings.personVolumes;
   /** The native engine as the call's audio leg, when the shell carries the sound. */
   readonly native: NativeLeg;
   /** The screen share and the viewing of others' shares: the store's screen face of this call. */
   readonly screen: ScreenSide;
   /** The user's own camera: the store's camera face of this call. */
   readonly camera: CameraSide;
-  private readonly cameraStreams = new CameraStreams();
-  private roomUrl: string | null = null;
+  private readonly participantList = new ParticipantList(this);
+  roomUrl: string | null = null;
 
-  private closed = false;
-  private established = false;
+  closed = false;
+  established = false;
   private вошёлВ = 0;
   private preEstablishDrop: { reason: DisconnectReason | undefined } | null = null;
-  private reconnecting = false;
-  private полныйРестарт = false;
-  private fullRestarts = 0;
+  reconnecting = false;
+  полныйРестарт = false;
   private disconnectFlight: Promise<void> | null = null;
   /** The call's standing in a regional room: the store's regional face of this call. */
   readonly regional: RegionalHold;
 
-  private lastGate: RoomGate = { deliberateMute: false, gateOpen: false };
-  private dtxAllowed = false;
-  private regionalCall = false;
+  lastGate: RoomGate = { deliberateMute: false, gateOpen: false };
+  dtxAllowed = false;
+  regionalCall = false;
   /** A regional grant whose audio leg's token comes after the page leg joined. */
-  private regionalNativeAudio = false;
-  private nativeGrantAbort: AbortController | null = null;
-  private readonly screenVolumes = new Map<string, number>();
-  private readonly shareStreams = new ShareStreams();
-  private micTrack: LocalAudioTrack | null = null;
+  regionalNativeAudio = false;
+  readonly audioLegGrant = new AudioLegGrant({ identity: () => this.regional.identity(), closed: () => this.closed });
+  readonly screenVolumes = new Map<string, number>();
+  readonly mic: MicSender = new MicSender(this);
   /** Reaction to echo heard by the guard in place of asking for echo cancellation; for tests. */
   onEchoHeard: (() => void) | null = null;
   private readonly эхоСторож: EchoGuard;
-  private processor: MicProcessor | null = null;
   private readonly дальнийСлух: FarTalkListener;
-  private micCtx: AudioContext | null = null;
-  private readonly processing: MicProcessing;
-  private readonly ownGain: OwnGain;
-  private joiningCapture: Promise<LocalAudioTrack | null> | null = null;
-  private missingMicRestore: Promise<boolean> | null = null;
-  private listenOnly = false;
-  private listenOnlyПричина: ListenOnlyReason | null = null;
+  micCtx: AudioContext | null = null;
+  readonly processing: MicProcessing;
+  readonly ownGain: OwnGain;
+  joiningCapture: Promise<LocalAudioTrack | null> | null = null;
 
   private outputRequested: string | null = null;
   private outputRequest = 0;
   private outputChain: Promise<unknown> = Promise.resolve();
-  private readonly micChain = new MicChain();
+  readonly micChain = new MicChain();
   private inputDeviceSequence = 0;
   private outputVolume = 1;
-  private deafened = false;
-  private audioBlocked = false;
+  deafened = false;
+  audioBlocked = false;
 
   private pollTimer: ReturnType<typeof setInterval> | null = null;
   private pollTicks = 0;
-  private lastPollAt = 0;
-  private measuring = false;
-  private regularTickWaiting = false;
-  private мёртвыхТиков = 0;
-  private последнийФорсПути = -Infinity;
-  private rttSamples: number[] = [];
-  private read = noReadouts();
   private readonly onDeviceChange = () => {
     this.micPin.resetAttempts();
     this.mics.applyAll();
@@ -246,25 +139,26 @@ export class VoiceConnection implements VoiceRoom {
     this.native.visibilityChanged();
   };
 
-  constructor(private readonly handlers: RoomHandlers) {
+  constructor(readonly handlers: RoomHandlers) {
     this.myPC = this.wrapPagePeerConnection();
-    this.regional = this.buildRegionalHold();
-    this.эхоСторож = this.buildEchoGuard();
-    this.дальнийСлух = this.buildFarTalkListener();
-    this.ownGain = this.buildOwnGain();
+    this.regional = buildRegionalHold(this);
+    this.эхоСторож = buildEchoGuard(this);
+    this.дальнийСлух = buildFarTalkListener(this);
+    this.ownGain = buildOwnGain(this);
     this.playback = playbackContext(() => this.mics.applyAll(), () => this.currentOutputDevice());
-    this.mics = this.buildRemoteMics();
+    this.mics = buildRemoteMics(this);
     this.meters = new LevelMeters({ context: () => this.playback.context(), onSpeakingChange: () => this.emit() });
-    this.micPin = this.buildMicPin();
-    this.processing = this.buildMicProcessing();
-    this.constraintChanges = this.buildConstraintChanges();
-    this.gate = this.buildTransmitGate();
+    this.micPin = buildMicPin(this);
+    this.processing = buildMicProcessing(this);
+    this.constraintChanges = buildConstraintChanges(this);
+    this.gate = buildTransmitGate(this);
     this.room = new Room(roomOptions(micConstraints(undefined, this.ownGain.captureAgcWanted())));
-    this.healing = this.buildHealing();
-    this.native = this.buildNativeLeg();
-    this.screen = this.buildScreenSide();
-    this.camera = this.buildCameraSide();
-    this.wire();
+    this.healing = buildHealing(this);
+    this.native = buildNativeLeg(this);
+    this.meter = buildCallMeter(this);
+    this.screen = buildScreenSide(this);
+    this.camera = buildCameraSide(this);
+    wireRoomEvents(this.room, this);
   }
 
   /** A connection still closing when the next one starts must not hand its wrapper on. */
@@ -273,221 +167,6 @@ export class VoiceConnection implements VoiceRoom {
     const wrapped = wrapPeerConnection(pagePeerConnection, this.pcs);
     globalThis.RTCPeerConnection = wrapped;
     return wrapped;
-  }
-
-  /** The call's standing in a regional room. */
-  private buildRegionalHold(): RegionalHold {
-    return new RegionalHold({
-      room: () => this.room,
-      handlers: () => this.handlers,
-      usable: () => this.established && !this.closed,
-      provable: () => !this.missingMicRestore && !this.joiningCapture && (this.micTrack !== null || this.listenOnly),
-      markReconnecting: () => {
-        this.reconnecting = true;
-        this.полныйРестарт = true;
-        this.emit();
-      },
-      close: () => this.disconnect('region'),
-      facts: (reason) => this.dropFacts(reason),
-      pageEngine: () => !this.native.carries() && !this.regionalNativeAudio,
-    });
-  }
-
-  /** Listens for echo on a call that runs without echo cancellation. */
-  private buildEchoGuard(): EchoGuard {
-    return new EchoGuard({
-      inPage: () => !this.closed && this.established && !this.native.carries() && !this.regionalNativeAudio,
-      context: () => this.playback.context(),
-      rawCapture: () => this.rawMic(),
-      remoteVoices: () => this.mics.identities().flatMap((identity) => this.mics.track(identity) ?? []),
-      output: () => this.currentOutputDevice(),
-      workletUrl: echoWatchUrl,
-      loadWorklet: loadWorkletOnce,
-      echoHeard: () => {
-        if (this.onEchoHeard) this.onEchoHeard();
-        else void this.setAudioConstraints({ echoCancellation: true }).catch(() => undefined);
-      },
-      now: () => performance.now(),
-    });
-  }
-
-  /** Hears the far side's talk for the suppressor's yield, the echo step and the own gain. */
-  private buildFarTalkListener(): FarTalkListener {
-    return new FarTalkListener({
-      context: () => this.playback.context(),
-      microphone: () => this.micTrack !== null && !this.listenOnly,
-      voices: () => this.mics.identities().flatMap((identity) => {
-        const track = this.mics.track(identity);
-        return track ? [{ track, volume: this.micGain(identity) }] : [];
-      }),
-      captureEchoOn: () => {
-        const applied = (this.rawMic()?.getSettings() as { echoCancellation?: boolean | string } | undefined)?.echoCancellation;
-        return applied === undefined ? null : applied !== false;
-      },
-      yieldTarget: () => this.processing.коробкаRnnoise(),
-      ownGain: () => this.processing.своейАРУ(),
-      echoBox: () => this.processing.коробкаЭха(),
-      workletUrl: farTalkUrl,
-      loadWorklet: loadWorkletOnce,
-      now: () => performance.now(),
-    });
-  }
-
-  /** The page's own automatic gain, where the browser's is off. */
-  private buildOwnGain(): OwnGain {
-    return new OwnGain({
-      processor: () => this.processing.micProc as OwnGainProcessor | null,
-      raw: () => this.rawMic(),
-      processingWanted: () => this.processing.wanted() !== null,
-      reapplyProfile: async () => {
-        await this.setAudioConstraints({ autoGainControl: true });
-        // The capture restart queued a rebuild of the processor on the new capture: wait for it too.
-        await this.micChain.run(async () => undefined);
-      },
-      rebuild: () => void this.processing.rebuild(true),
-    });
-  }
-
-  /** The others' microphones, played on the call's output at each person's volume. */
-  private buildRemoteMics(): RemoteMics {
-    return new RemoteMics({
-      playback: this.playback,
-      gainOf: (identity) => this.micGain(identity),
-      output: () => this.currentOutputDevice(),
-      onRoute: (result) => this.handlers.onOutputRoute(result),
-      onChange: () => this.emit(),
-      onSilent: (identity) => this.healing.cancelRemoteMuteTail(identity, true),
-    });
-  }
-
-  /** Keeps the capture on the stored microphone when devices come and go. */
-  private buildMicPin(): MicPin {
-    return new MicPin({
-      stored: storedInputDevice,
-      live: () => this.activeInputInfo(),
-      devices: () => navigator.mediaDevices.enumerateDevices(),
-      pin: (deviceId) => this.setInputDevice(deviceId),
-    });
-  }
-
-  /** The microphone's own processing chain, rebuilt as the settings and the capture change. */
-  private buildMicProcessing(): MicProcessing {
-    return new MicProcessing({
-      chain: this.micChain,
-      track: () => this.micTrack,
-      closed: () => this.closed,
-      userMuted: () => this.lastGate.deliberateMute,
-      gateOpen: () => this.gateIsOpen(),
-      wish: readProcessingWish,
-      micContext: () => (micSharesPlaybackContext() ? this.playback.context() : (this.micCtx ??= newMicContext())),
-      tell: (text) => this.handlers.onMicProcDegraded(text),
-      overloaded: () => this.handlers.onDenoiseBypassed(OVERLOAD_TEXT, 'снят'),
-      listenOnly: (code) => this.processingListenOnly(code),
-      quietMs: () => {
-        const since = this.gate.quietSinceMs();
-        return since === null ? 0 : performance.now() - since;
-      },
-      ownGainLost: (reason) => this.ownGain.своюАРУПотеряли(reason),
-      changed: () => {
-        this.captureRestarted(this.micTrack);
-        this.reassertGate();
-        this.emit();
-        if (this.established) void this.ownGain.своюАРУНаМесте();
-      },
-    });
-  }
-
-  /** Changes of the live capture's browser processing during the call. */
-  private buildConstraintChanges(): AudioConstraintChanges {
-    return new AudioConstraintChanges({
-      chain: this.micChain,
-      track: () => this.micTrack,
-      userMuted: () => this.lastGate.deliberateMute,
-      publishedWithDtx,
-      restart: async (track, constraints) => {
-        await this.processing.отпуститьСыройЭха();
-        await track.restartTrack(constraints);
-        this.captureRestarted(track);
-      },
-      browserGain: () => this.ownGain.captureAgcWanted(),
-      dropDtx: (track) => this.disableMicDtx(track),
-      recover: () => this.republishMic(),
-      report: (text, key) => this.handlers.onMicError(text, false, key),
-    });
-  }
-
-  /** What the microphone sender transmits, by mute and gate. */
-  private buildTransmitGate(): TransmitGate {
-    return new TransmitGate(
-      () => this.micTrack?.sender ?? null,
-      () => ({ muted: this.lastGate.deliberateMute && (this.micPublication()?.isMuted ?? true), sounding: this.gateIsOpen() }),
-    );
-  }
-
-  /** Heals the others' audio that stalls or goes silent. */
-  private buildHealing(): RemoteAudioHealing {
-    return new RemoteAudioHealing({
-      room: this.room,
-      mics: this.mics,
-      gainOf: (identity) => this.micGain(identity),
-      steady: () => this.established && !this.closed && !this.reconnecting,
-      measureNow: () => void this.measure(),
-    });
-  }
-
-  /** The native sound as the audio leg, when the shell carries it. */
-  private buildNativeLeg(): NativeLeg {
-    return new NativeLeg({
-      room: this.room,
-      handlers: this.handlers,
-      closed: () => this.closed,
-      established: () => this.established,
-      regional: () => this.regionalCall,
-      gate: () => this.lastGate,
-      deafened: () => this.deafened,
-      dtxAllowed: () => this.dtxAllowed,
-      volumeOf: (base) => this.micGain(base),
-      setVolumes: () => this.volumes,
-      screenVolumeOf: (identity) => this.screenVolumes.get(identity) ?? null,
-      baseOf: baseIdentity,
-      localBase: () => baseIdentity(this.room.localParticipant.identity),
-      pageLegConnected: () => this.established && !this.closed && this.room.state === 'connected',
-      pageIdentity: () => {
-        const identity = this.regional.identity();
-        return identity ? { ...identity, actor: this.room.localParticipant.identity } : null;
-      },
-      pageNow: () => (this.room.state === 'connected' && this.room.name ? { room: this.room.name, actor: this.room.localParticipant.identity } : null),
-      dropFacts: (terminal) => this.dropFacts(terminal),
-      setListenOnly: (reason) => this.setListenOnly(reason),
-      recaptureMic: () => this.recaptureMic(),
-      emit: () => this.emit(),
-      disconnect: (reason) => this.disconnect(reason),
-    });
-  }
-
-  /** The own share and the viewing of others' shares. */
-  private buildScreenSide(): ScreenSide {
-    return new ScreenSide({
-      room: this.room,
-      handlers: this.handlers as RoomHandlers & Partial<ScreenHandlers>,
-      blocked: (identity) => this.handlers.заблокирован(identity),
-      closed: () => this.closed,
-      reconnecting: () => this.reconnecting,
-      emit: () => this.emit(),
-      roomUrl: () => this.roomUrl,
-    });
-  }
-
-  /** The user's own camera over the room. */
-  private buildCameraSide(): CameraSide {
-    return new CameraSide(
-      livekitCameraRoom(this.room, {
-        closed: () => this.closed,
-        emit: () => this.emit(),
-        claim: (kbit) => (kbit === null ? dropCameraClaim(this.screen.claim) : void заявитьПолосу(this.screen.claim, 'камера', kbit, performance.now())),
-      }),
-      browserCameraPlatform(livekitCameraBackgrounds(localOf, signedInId, () => signedInId() ?? '')),
-    );
   }
 
   prepare(url: string, token: string): void {
@@ -504,7 +183,7 @@ export class VoiceConnection implements VoiceRoom {
     this.regionalNativeAudio = this.regionalCall && options.nativeAudioAfterPage !== null;
     let captureError: unknown = null;
     const capture = () =>
-      this.captureMic().catch((error: unknown) => {
+      this.mic.captureMic().catch((error: unknown) => {
         captureError = error;
         return null;
       });
@@ -529,7 +208,7 @@ export class VoiceConnection implements VoiceRoom {
     this.regional.checkPossession();
     if (native) {
       this.joiningCapture = null;
-      await this.native.поднятьНатив(url, nativeToken ?? (await this.resolveNativeAudioToken(nativeAfterPage as AudioLegTokenSource)));
+      await this.native.поднятьНатив(url, nativeToken ?? (await this.audioLegGrant.resolve(nativeAfterPage as AudioLegTokenSource)));
       await this.finishConnect();
       return;
     }
@@ -546,58 +225,29 @@ export class VoiceConnection implements VoiceRoom {
     }
     if (track) {
       try {
-        await this.publishMic(track, track === first ? prepared : undefined);
+        await this.mic.publishMic(track, track === first ? prepared : undefined);
       } catch (error) {
         track.stop();
         if (this.preEstablishDrop?.reason === DisconnectReason.PARTICIPANT_REMOVED) throw new СнятСКомнатыПриВходе();
         if (!отказПоПравам(error)) throw error;
-        this.setListenOnly('канал');
+        this.mic.setListenOnly('канал');
       }
     } else if (отказПоПравам(captureError)) {
-      this.setListenOnly('канал');
+      this.mic.setListenOnly('канал');
     } else if (отказМикрофона(captureError)) {
-      this.setListenOnly('микрофон');
-      this.reportMicRefusal(captureError, LISTEN_ONLY_PREFIX, 'join');
+      this.mic.setListenOnly('микрофон');
+      this.mic.reportMicRefusal(captureError, LISTEN_ONLY_PREFIX, 'join');
     } else {
       throw captureError;
     }
     this.processing.закончитьВходСDeepFilter();
-    this.reassertGate();
+    this.mic.reassertGate();
     const stored = storedOutputDevice();
     if (stored) {
       const routed = await this.setOutputDevice(stored);
       if (routed !== 'доехал') this.handlers.onOutputRoute(routed);
     }
     await this.finishConnect();
-  }
-
-  /**
-   * The audio leg's token for the session the page leg holds: one request at a time, given up after
-   * 8000 ms, refused when the page leg's session moved meanwhile or the token is empty or too long.
-   */
-  private async resolveNativeAudioToken(source: AudioLegTokenSource): Promise<string> {
-    const identity = this.regional.identity();
-    if (!identity) throw new Error(SESSION_MOVED);
-    if (this.nativeGrantAbort) throw new DOMException('Подключение звука отменено', 'AbortError');
-    const abort = new AbortController();
-    this.nativeGrantAbort = abort;
-    const timer = setTimeout(() => abort.abort(), NATIVE_GRANT_MS);
-    try {
-      const token = await source(identity, abort.signal);
-      const now = this.regional.identity();
-      if (abort.signal.aborted || this.closed) throw new DOMException('Подключение звука отменено', 'AbortError');
-      if (!now || now.room !== identity.room || now.participantSid !== identity.participantSid) throw new Error(SESSION_MOVED);
-      if (!token || token.length > AUDIO_TOKEN_MAX) throw new Error(AUDIO_LEG_FAULTY);
-      return token;
-    } finally {
-      clearTimeout(timer);
-      if (this.nativeGrantAbort === abort) this.nativeGrantAbort = null;
-    }
-  }
-
-  private abortNativeGrant(): void {
-    this.nativeGrantAbort?.abort();
-    this.nativeGrantAbort = null;
   }
 
   /** The last steps of a connect, whichever engine carries the sound. */
@@ -636,31 +286,31 @@ export class VoiceConnection implements VoiceRoom {
       this.emit();
       return;
     }
-    if (!this.established || this.missingMicRestore) {
-      this.reassertGate();
+    if (!this.established || this.mic.missingMicRestore) {
+      this.mic.reassertGate();
       return;
     }
-    const track = this.micTrack;
+    const track = this.mic.track;
     if (!track) {
       // A right the room took stays taken for anyone who was speaking; only a muted user gets it back.
       // A missing microphone is looked for again on the user's own unmute, not on every gate change:
       // the join has told them already.
-      const retry = this.listenOnlyПричина === 'микрофон' ? wasMuted && !deliberateMute : !deliberateMute;
-      if (retry && this.listenOnlyПричина !== 'сервер') await this.restoreMissingMic('unmute');
-      this.reassertGate();
+      const retry = this.mic.listenOnlyПричина === 'микрофон' ? wasMuted && !deliberateMute : !deliberateMute;
+      if (retry && this.mic.listenOnlyПричина !== 'сервер') await this.mic.restoreMissingMic('unmute');
+      this.mic.reassertGate();
       return;
     }
     if (wasMuted !== deliberateMute || track.isMuted !== deliberateMute) {
       try {
         if (deliberateMute) await track.mute();
         else await track.unmute();
-        if (!deliberateMute) this.setListenOnly(null);
+        if (!deliberateMute) this.mic.setListenOnly(null);
       } catch (error) {
         console.warn('[mic] микрофон не переключился:', error);
       }
     }
-    this.reassertGate();
-    this.followLocalMeter();
+    this.mic.reassertGate();
+    this.mic.followLocalMeter();
     this.emit();
   }
 
@@ -699,35 +349,9 @@ export class VoiceConnection implements VoiceRoom {
     if (this.native.carries()) return this.native.нативСменитьУстройства({ input: deviceId });
     if (this.processing.forgetMicRefusal()) this.emit();
     const sequence = ++this.inputDeviceSequence;
-    const switched = this.micChain.run(() => (sequence === this.inputDeviceSequence ? this.setInputDeviceInner(deviceId) : Promise.resolve()));
+    const switched = this.micChain.run(() => (sequence === this.inputDeviceSequence ? this.mic.setInputDeviceInner(deviceId) : Promise.resolve()));
     // The switch is over once the processing stands on the new capture: its rebuild queued behind it.
     return switched.then(() => this.micChain.run(async () => undefined));
-  }
-
-  private async setInputDeviceInner(deviceId: string): Promise<void> {
-    if (this.closed || !this.micTrack) return;
-    try {
-      const track = this.micTrack;
-      await withMicHeldShut(
-        track,
-        async () => {
-          await this.processing.отпуститьСыройЭха();
-          await this.room.switchActiveDevice('audioinput', deviceId);
-          // A muted track only notes the device for its next unmute, whose restart would race the
-          // rebuild; the device opens now, and an unmute later only lets the sound through.
-          const raw = rawCapture(track);
-          if (raw.readyState !== 'live' || raw.getSettings().deviceId !== deviceId) await track.restartTrack();
-        },
-        false,
-        () => this.lastGate.deliberateMute,
-      );
-      this.captureRestarted(track);
-      if (track === this.micTrack && publishedWithDtx(track) && captureEchoActive(rawCapture(track))) await this.disableMicDtx(track);
-      this.reassertGate();
-    } catch (error) {
-      console.warn('[mic] микрофон не переключился — публикую заново:', error);
-      if (!(await this.republishMic())) this.handlers.onMicError('Не удалось переключить микрофон — переподключитесь', false, 'switch');
-    }
   }
 
   async setOutputDevice(deviceId: string): Promise<OutputRoute> {
@@ -782,24 +406,9 @@ export class VoiceConnection implements VoiceRoom {
     return this.native.вернутьМикрофонПослеОтката(canSpeak);
   }
 
-  /** The page's own microphone after the native sound was lost. */
-  private async recaptureMic(): Promise<boolean> {
-    if (this.closed || !this.microphoneMayPublish()) return false;
-    const back = await this.republishMic();
-    this.reassertGate();
-    return back;
-  }
-
   повторитьМикрофон(): Promise<boolean> {
-    if (this.listenOnlyПричина !== 'микрофон') return Promise.resolve(false);
-    return this.restoreMissingMic('retry');
-  }
-
-  /** The grant lets us publish the microphone: any source, or a list with the microphone in it. */
-  microphoneMayPublish(): boolean {
-    const permissions = this.room.localParticipant.permissions;
-    if (!permissions) return true;
-    return permissions.canPublish && (permissions.canPublishSources.length === 0 || permissions.canPublishSources.includes(МИКРОФОН_В_ГРАНТЕ));
+    if (this.mic.listenOnlyПричина !== 'микрофон') return Promise.resolve(false);
+    return this.mic.restoreMissingMic('retry');
   }
 
   /** Changes the live capture's processing; the next capture takes the stored settings anyway. */
@@ -808,7 +417,7 @@ export class VoiceConnection implements VoiceRoom {
     return this.constraintChanges.request(partial).then(() => {
       if (this.closed) return;
       this.room.options.audioCaptureDefaults = micConstraints(undefined, this.ownGain.captureAgcWanted());
-      this.reassertGate();
+      this.mic.reassertGate();
       this.emit();
       this.ownGain.сверитьСвоюАРУ();
       void this.ownGain.своюАРУНаМесте();
@@ -825,29 +434,16 @@ export class VoiceConnection implements VoiceRoom {
 
   /** The name of the microphone the live capture runs on, as the system gives it. */
   liveInputLabel(): string | null {
-    const track = this.rawMic();
+    const track = this.mic.rawMic();
     return track && track.readyState !== 'ended' && track.label ? track.label : null;
   }
 
   /** The device and group the live capture runs on. */
   activeInputInfo(): { deviceId: string | null; groupId: string | null } | null {
-    const track = this.rawMic();
+    const track = this.mic.rawMic();
     if (!track || track.readyState === 'ended') return null;
     const settings = track.getSettings();
     return { deviceId: settings.deviceId ?? null, groupId: settings.groupId ?? null };
-  }
-
-  /** The SDK replaced the capture's browser track: what hangs on the old one moves to the new one. */
-  private captureRestarted(track: LocalAudioTrack | null): void {
-    if (!track || track !== this.micTrack) return;
-    this.processor?.destroy();
-    const own = this.processing.micProc;
-    this.processor = own ? ownProcessorFace(own) : passThroughProcessor(rawCapture(track));
-    this.followLocalMeter();
-  }
-
-  private rawMic(): MediaStreamTrack | null {
-    return this.micTrack ? rawCapture(this.micTrack) : null;
   }
 
   /** The far-talk listener runs while a box suppressor may yield, an echo stage takes its reference or own gain works. */
@@ -858,28 +454,9 @@ export class VoiceConnection implements VoiceRoom {
     else this.дальнийСлух.stop();
   }
 
-  /** The browser's capture follows the echo cancellation its device pair calls for. */
-  private reconcileEcho(track: LocalAudioTrack): Promise<void> {
-    return this.micChain
-      .run(() =>
-        reconcileCaptureEcho({
-          raw: () => (this.micTrack === track ? rawCapture(track) : null),
-          isCurrent: () => !this.closed && this.micTrack === track,
-          output: () => this.currentOutputDevice(),
-          releaseRawHold: () => this.processing.отпуститьСыройЭха(),
-          restart: async () => {
-            const deviceId = rawCapture(track).getSettings().deviceId ?? null;
-            await within(track.restartTrack(micConstraints(deviceId, this.ownGain.captureAgcWanted())), STAGE_LIMIT_MS, 'эхоподавление нового захвата');
-            this.captureRestarted(track);
-          },
-        }),
-      )
-      .catch((error: unknown) => console.warn('[mic] эхоподавление захвата не сверилось:', error));
-  }
-
   /** The settings of the microphone's processing changed: the chain follows them. */
   refreshMicProcessing(): Promise<void> {
-    if (this.closed || this.native.carries() || !this.micTrack) return Promise.resolve();
+    if (this.closed || this.native.carries() || !this.mic.track) return Promise.resolve();
     return this.processing.rebuild();
   }
 
@@ -889,153 +466,12 @@ export class VoiceConnection implements VoiceRoom {
     return this.refreshMicProcessing();
   }
 
-  /** Nothing processed the microphone and nothing could stand in: the call goes on listening only. */
-  private async processingListenOnly(code: string): Promise<void> {
-    console.warn(`[mic] микрофон снят (${code})`);
-    this.setListenOnly('микрофон');
-    const track = this.micTrack;
-    if (!track) return;
-    track.stop();
-    await this.unpublishMic();
-  }
-
-  private async disableMicDtx(track: LocalAudioTrack): Promise<void> {
-    const options = this.micPublication()?.options ?? { source: Track.Source.Microphone, red: true, audioPreset: SPEECH };
-    await disableMicDtx(this.room.localParticipant, track, options);
-    this.gate.updateQuiet();
-  }
-
-  /** Our level meter runs while a microphone is published and the user is not muted. */
-  private followLocalMeter(): void {
-    const track = this.rawMic();
-    if (!track || this.lastGate.deliberateMute) return this.meters.detachLocal();
-    this.meters.attachLocal(this.room.localParticipant.identity, track, this.processor?.levels ?? null);
-  }
-
-  private gateIsOpen(): boolean {
-    return !this.lastGate.deliberateMute && this.lastGate.gateOpen;
-  }
-
-  private micPublication(): LocalTrackPublication | undefined {
-    return this.room.localParticipant.getTrackPublication(Track.Source.Microphone);
-  }
-
-  private async captureMic(): Promise<LocalAudioTrack> {
-    const track = await createLocalAudioTrack(micConstraints(undefined, this.ownGain.captureAgcWanted()));
-    // The joining capture stays silent until it is published and the gate says otherwise.
-    track.mediaStreamTrack.enabled = false;
-    return track;
-  }
-
-  /** `prepared`: the joining capture's processing, already under way. */
-  private async publishMic(track: LocalAudioTrack, prepared?: Promise<boolean>): Promise<void> {
-    if (!(await (prepared ?? this.processing.prepareInitial(track)))) throw new Error('микрофон без обработки не отправляется');
-    if (this.closed) throw new Error('voice-connection-closed');
-    const dtx = dtxWanted(this.dtxAllowed, this.lastGate.gateOpen, captureEchoActive(rawCapture(track)));
-    await within(this.room.localParticipant.publishTrack(track, { source: Track.Source.Microphone, dtx, red: true, audioPreset: SPEECH }), STAGE_LIMIT_MS, 'публикация микрофона');
-    recordMicDtx(track, dtx);
-    this.micTrack = track;
-    this.captureRestarted(track);
-    this.processing.published();
-    void this.reconcileEcho(track);
-    if (this.lastGate.deliberateMute) await track.mute();
-  }
-
-  private async unpublishMic(): Promise<void> {
-    const track = this.micTrack;
-    this.micTrack = null;
-    this.processor?.destroy();
-    this.processor = null;
-    this.meters.detachLocal();
-    if (!track) return;
-    try {
-      await within(this.room.localParticipant.unpublishTrack(track, true), STAGE_LIMIT_MS, 'снятие прежнего микрофона');
-    } catch (error) {
-      console.warn('[mic] прежний микрофон не снялся:', error);
-    }
-    track.stop();
-  }
-
-  /** Takes the microphone afresh and publishes it; a muted user gets no capture until unmute. */
-  private async republishMic(onError?: (error: unknown) => void): Promise<boolean> {
-    await this.unpublishMic();
-    if (!this.microphoneMayPublish()) return false;
-    if (this.lastGate.deliberateMute) return true;
-    let track: LocalAudioTrack | null = null;
-    try {
-      track = await within(this.captureMic(), STAGE_LIMIT_MS, 'восстановление микрофона');
-      if (this.closed) throw new Error('voice-connection-closed');
-      await this.publishMic(track);
-      this.reassertGate();
-      return true;
-    } catch (error) {
-      track?.stop();
-      onError?.(error);
-      return false;
-    }
-  }
-
-  private restoreMissingMic(reason: string): Promise<boolean> {
-    this.missingMicRestore ??= (async () => {
-      try {
-        if (!this.microphoneMayPublish()) {
-          this.setListenOnly(this.listenOnlyПричина === 'сервер' ? 'сервер' : 'канал');
-          return false;
-        }
-        if (this.micTrack) return true;
-        let failure: unknown = null;
-        const ok = await this.republishMic((error) => (failure = error));
-        if (ok) {
-          this.setListenOnly(null);
-        } else if (отказПоПравам(failure)) {
-          this.setListenOnly(this.listenOnlyПричина === 'сервер' ? 'сервер' : 'канал');
-        } else {
-          this.setListenOnly('микрофон');
-          if (отказМикрофона(failure)) this.reportMicRefusal(failure, 'Микрофон всё ещё недоступен. ', reason);
-          else if (failure !== null && this.microphoneMayPublish()) this.handlers.onMicError('Не удалось включить микрофон. Попробуйте ещё раз', false, `${reason}:связь`);
-        }
-        return ok;
-      } finally {
-        this.missingMicRestore = null;
-        this.emit();
-      }
-    })();
-    return this.missingMicRestore;
-  }
-
-  private reportMicRefusal(error: unknown, prefix: string, code: string): void {
-    const words = micRefusalWords(error, prefix, code);
-    this.handlers.onMicError(words.text, words.offerPicker, words.key);
-  }
-
-  private setListenOnly(reason: ListenOnlyReason | null): void {
-    this.listenOnly = reason !== null;
-    this.listenOnlyПричина = reason;
-  }
-
-  private reassertGate(): void {
-    this.syncDtxOption();
-    const track = this.rawMic();
-    if (track) {
-      // The processor silences the track itself while the gate is closed.
-      track.enabled = !this.lastGate.deliberateMute;
-      this.processor?.setGate(this.gateIsOpen());
-    }
-    this.gate.updateQuiet();
-  }
-
-  /** A later publication by the SDK itself (a full restart) goes out with DTX as the rule says now. */
-  private syncDtxOption(): void {
-    const options = this.micPublication()?.options;
-    if (options) options.dtx = dtxWanted(this.dtxAllowed, this.lastGate.gateOpen, captureEchoActive(this.rawMic()));
-  }
-
-  private currentOutputDevice(): string {
+  currentOutputDevice(): string {
     const device = this.outputRequested ?? storedOutputDevice() ?? '';
     return device === 'default' ? '' : device;
   }
 
-  private micGain(identity: string): number {
+  micGain(identity: string): number {
     const base = baseIdentity(identity);
     if (this.deafened || this.handlers.заблокирован(base)) return 0;
     return Math.min(MAX_MIC_VOLUME, (this.volumes.get(base) ?? 1) * this.outputVolume);
@@ -1051,147 +487,28 @@ export class VoiceConnection implements VoiceRoom {
     this.emit();
   }
 
-  private wire(): void {
-    const room = this.room;
-    room
-      .on(RoomEvent.TrackSubscribed, (track: RemoteTrack, _publication: RemoteTrackPublication, participant: RemoteParticipant) => {
-        if (track.kind !== Track.Kind.Audio) return;
-        // Our own other legs are never played here.
-        if (baseIdentity(participant.identity) === baseIdentity(room.localParticipant.identity)) {
-          _publication.setSubscribed(false);
-          return;
-        }
-        // The native engine plays everyone while it carries the sound.
-        if (this.native.carries()) {
-          _publication.setSubscribed(false);
-          return;
-        }
-        // Screen sound is never the person's microphone: in its place it would silence their voice.
-        if (_publication.source === Track.Source.ScreenShareAudio) return;
-        this.meters.attach(participant.identity, track.mediaStreamTrack);
-        void this.mics.attach(participant.identity, track.mediaStreamTrack).then(() => {
-          this.healing.minimizePlayout();
-          this.emit();
-        });
-      })
-      .on(RoomEvent.TrackUnsubscribed, (track: RemoteTrack, _publication: RemoteTrackPublication, participant: RemoteParticipant) => {
-        if (track.kind === Track.Kind.Audio && _publication.source !== Track.Source.ScreenShareAudio) {
-          this.mics.detach(participant.identity);
-          this.meters.detach(participant.identity);
-        }
-        this.emit();
-      })
-      .on(RoomEvent.ParticipantConnected, (participant: RemoteParticipant) => {
-        this.emit();
-        this.healing.scheduleHeal(800);
-        this.native.нативСверитьСобеседников();
-        this.native.нативГромкостиДля(participant.identity);
-      })
-      .on(RoomEvent.TrackPublished, (publication: RemoteTrackPublication, participant: RemoteParticipant) => {
-        if (publication.kind !== Track.Kind.Audio || !this.native.carries()) return;
-        publication.setSubscribed(false);
-        this.native.нативГромкостиДля(participant.identity);
-      })
-      .on(RoomEvent.ParticipantAttributesChanged, () => this.native.нативСверитьСобеседников())
-      .on(RoomEvent.ParticipantDisconnected, (participant: RemoteParticipant) => {
-        this.mics.detach(participant.identity);
-        this.meters.detach(participant.identity);
-        this.healing.forget(participant.identity);
-        this.emit();
-      })
-      .on(RoomEvent.AudioPlaybackStatusChanged, () => {
-        this.audioBlocked = !room.canPlaybackAudio;
-        this.emit();
-      })
-      .on(RoomEvent.ActiveSpeakersChanged, () => this.emit())
-      .on(RoomEvent.TrackMuted, (publication: TrackPublication, participant: RoomParticipant) => {
-        if (participant === room.localParticipant && publication.source === Track.Source.Microphone && !this.lastGate.deliberateMute && this.rawMic()?.readyState === 'ended') {
-          this.handlers.onMicError('Микрофон пропал — вас не слышно', true, 'lost');
-        }
-        if (participant !== room.localParticipant) this.healing.deferRemoteMicMute(participant as RemoteParticipant, publication as RemoteTrackPublication);
-        this.emit();
-      })
-      .on(RoomEvent.TrackUnmuted, (_publication: TrackPublication, participant: RoomParticipant) => {
-        this.healing.cancelRemoteMuteTail(participant.identity, false);
-        this.emit();
-      })
-      .on(RoomEvent.TrackUnpublished, (_publication: RemoteTrackPublication, participant: RemoteParticipant) => {
-        this.healing.cancelRemoteMuteTail(participant.identity, true);
-        this.emit();
-      })
-      .on(RoomEvent.ConnectionQualityChanged, () => {
-        if (performance.now() - this.lastPollAt > 1000) void this.measure();
-        this.emit();
-      })
-      .on(RoomEvent.Reconnecting, () => {
-        callDiag.переподключение('full');
-        this.reconnecting = true;
-        this.полныйРестарт = true;
-        this.fullRestarts += 1;
-        this.impairments.forget();
-        this.healing.cancelRemoteMuteTails();
-        this.abortNativeGrant();
-        // A regional call leaves the room and rejoins on a fresh grant instead.
-        if (this.regional.recover(null)) return;
-        this.native.startRegionalRecovery();
-        this.emit();
-      })
-      .on(RoomEvent.SignalReconnecting, () => {
-        callDiag.переподключение('signal');
-        this.reconnecting = true;
-        this.полныйРестарт = false;
-        this.healing.cancelRemoteMuteTails();
-        this.emit();
-      })
-      .on(RoomEvent.Reconnected, () => {
-        // The page leg is back, but the call rejoins on a fresh grant once the native stop is proven.
-        if (this.native.regionalRecoveryRunning()) {
-          void this.native.finishRegionalRecovery(null);
-          return;
-        }
-        this.reconnecting = false;
-        this.healing.minimizePlayout();
-        void this.applyMic(this.lastGate.deliberateMute, this.lastGate.gateOpen);
-        if (!this.полныйРестарт) this.healing.forceResubscribeRemoteAudio();
-        for (const ms of [1500, 4000]) this.healing.scheduleHeal(ms);
-        this.emit();
-      })
-      .on(RoomEvent.LocalTrackPublished, (publication: TrackPublication) => {
-        // The revision moves first, so the flag's announcement already names the new publication.
-        this.regional.sourceMoved(publication.source, true);
-        if (publication.source === Track.Source.Microphone) void this.processing.senderFollowsSlot();
-        this.emit();
-      })
-      .on(RoomEvent.LocalTrackUnpublished, (publication: TrackPublication) => {
-        this.regional.sourceMoved(publication.source, false);
-        this.emit();
-      })
-      .on(RoomEvent.ParticipantPermissionsChanged, () => void this.permissionsChanged())
-      .on(RoomEvent.Disconnected, (reason?: DisconnectReason) => this.disconnected(reason));
-  }
-
-  private async permissionsChanged(): Promise<void> {
+  async permissionsChanged(): Promise<void> {
     if (this.closed) return;
-    if (this.native.carries() || this.listenOnlyПричина === 'натив') {
+    if (this.native.carries() || this.mic.listenOnlyПричина === 'натив') {
       this.emit();
       return;
     }
-    if (!this.microphoneMayPublish()) {
-      this.setListenOnly('сервер');
-      await this.unpublishMic();
-    } else if (this.listenOnlyПричина === 'сервер') {
+    if (!this.mic.microphoneMayPublish()) {
+      this.mic.setListenOnly('сервер');
+      await this.mic.unpublishMic();
+    } else if (this.mic.listenOnlyПричина === 'сервер') {
       // Given back: everyone leaves listening with the microphone shut (the store mutes whoever was
       // not); the next unmute publishes.
-      this.setListenOnly(null);
-    } else if (this.listenOnlyПричина === 'канал') {
-      this.setListenOnly(null);
+      this.mic.setListenOnly(null);
+    } else if (this.mic.listenOnlyПричина === 'канал') {
+      this.mic.setListenOnly(null);
       await this.applyMic(this.lastGate.deliberateMute, this.lastGate.gateOpen);
     }
-    this.reassertGate();
+    this.mic.reassertGate();
     this.emit();
   }
 
-  private disconnected(reason: DisconnectReason | undefined): void {
+  disconnected(reason: DisconnectReason | undefined): void {
     if (this.closed) return;
     this.healing.cancelRemoteMuteTails();
     const rejoinAllowed = !REJOIN_REFUSED.has(reason);
@@ -1199,7 +516,7 @@ export class VoiceConnection implements VoiceRoom {
     if (rejoinAllowed) this.native.startRegionalRecovery();
     else this.native.forgetRegionalRecovery();
     this.regional.forget();
-    this.abortNativeGrant();
+    this.audioLegGrant.abort();
     if (!this.established) {
       this.preEstablishDrop = { reason };
       return;
@@ -1217,7 +534,7 @@ export class VoiceConnection implements VoiceRoom {
     }
   }
 
-  private dropFacts(reason: number | null): DropFacts {
+  dropFacts(reason: number | null): DropFacts {
     return { причина: reason, рестарт: this.полныйРестарт, послеВходаМс: Math.round(performance.now() - this.вошёлВ), вСети: navigator.onLine };
   }
 
@@ -1230,7 +547,7 @@ export class VoiceConnection implements VoiceRoom {
       console.warn('[голос] расклинивание приёма бросило — пропускаю', error);
     }
     try {
-      this.deadPathCheck();
+      this.meter.deadPathCheck();
     } catch (error) {
       console.warn('[голос] сторож обрыва бросил — пропускаю', error);
     }
@@ -1248,7 +565,7 @@ export class VoiceConnection implements VoiceRoom {
       console.warn('[голос] слух собеседника бросил — пропускаю', error);
     }
     const regular = !document.hidden || this.pollTicks % HIDDEN_POLL_EVERY === 0;
-    const reports = regular ? await this.measure(true) : null;
+    const reports = regular ? await this.meter.measure(true) : null;
     try {
       await this.screen.poll(this.pcs, regular, reports);
     } catch (error) {
@@ -1257,210 +574,31 @@ export class VoiceConnection implements VoiceRoom {
     this.emit();
   }
 
-  private deadPathCheck(): void {
-    if (!this.established || this.reconnecting) return;
-    const states = [...this.pcs].map((pc) => pc.connectionState).filter((state) => state !== 'closed');
-    if (states.some((state) => state === 'connected' || state === 'connecting' || state === 'new') || !states.some((state) => state === 'failed' || state === 'disconnected')) {
-      this.мёртвыхТиков = 0;
-      return;
-    }
-    this.мёртвыхТиков += 1;
-    const now = performance.now();
-    if (this.мёртвыхТиков >= DEAD_PATH_TICKS && now - this.последнийФорсПути >= DEAD_PATH_COOLDOWN_MS) {
-      this.последнийФорсПути = now;
-      console.warn('[голос] путь мёртв — возобновляю сам, не дожидаясь 15-секундного срока');
-      void this.room.simulateScenario('signal-reconnect').catch(() => undefined);
-    }
-  }
-
-  /**
-   * `regular`: the poll's own pass, the one the receive heals count. Answers the statistics reports
-   * it read, or null when it read none for the current connections.
-   */
-  private async measure(regular = false): Promise<RTCStatsReport[] | null> {
-    if (this.measuring || this.closed) {
-      this.regularTickWaiting ||= regular;
-      return null;
-    }
-    this.measuring = true;
-    this.lastPollAt = performance.now();
-    try {
-      const restarts = this.fullRestarts;
-      const pass = await this.stats.read(this.pcs, this.micTrack?.sender ?? null);
-      // A full restart that began meanwhile makes the figures those of connections on their way out.
-      if (this.closed || restarts !== this.fullRestarts) return null;
-      if (regular || this.regularTickWaiting) this.healing.observeReceives(pass.receives);
-      this.regularTickWaiting = false;
-      if (![...this.pcs].some(pcAlive)) {
-        this.rttSamples = [];
-        this.sendReports.forget();
-        this.read = noReadouts();
-        this.buffers.reset();
-        this.path.reset();
-        return pass.reports;
-      }
-      if (pass.rttMs !== null) this.rttSamples = [...this.rttSamples, pass.rttMs].slice(-RTT_SAMPLES);
-      const rtt = pass.rttMs !== null ? Math.min(...this.rttSamples) : null;
-      const now = performance.now();
-      let bufferMs: number | null = null;
-      let needMs: number | null = null;
-      let concealment: number | null = null;
-      for (const receive of pass.receives) {
-        const audible = !this.reconnecting && !this.audioBlocked && !this.deafened;
-        this.impairments.observe(receive.trackId, receive.concealment, receive.loss, audible, now);
-        if (receive.bufferMs !== null && receive.bufferMs >= (bufferMs ?? 0)) {
-          bufferMs = receive.bufferMs;
-          needMs = receive.needMs ?? null;
-        }
-        if (receive.concealment !== null) concealment = Math.max(concealment ?? 0, receive.concealment);
-      }
-      // The page leg receives no audio while the native engine plays it: its own figures stand in.
-      const native = await this.native.receiveFigures();
-      if (this.closed) return null;
-      if (native) ({ jitterBufferMs: bufferMs, concealment } = native);
-      this.sendReports.take(pass.sendReport, now);
-      const buffers = this.buffers.observe(bufferMs, needMs, concealment);
-      const echoOn = captureEchoActive(this.rawMic());
-      const context = { now, nameOf: (trackId: string) => this.speakerName(trackId), send: this.freshSendReport(now), dtx: this.dtxAllowed && !echoOn, inShell: isDesktopShell(), bufferMs: buffers.bufferMs };
-      this.read = {
-        rtt,
-        transport: pass.transport,
-        pathDetail: this.path.observe(pass, context),
-        localAddrs: pass.localAddrs.length > 0 ? pass.localAddrs.join(' · ') : null,
-        ...buffers,
-        concealPct: concealment === null ? null : Math.round(concealment * 1000) / 10,
-      };
-      this.feedDiagnostics(pass, { bufferMs, needMs, concealment }, now);
-      return pass.reports;
-    } catch (error) {
-      console.warn('[голос] статистика звонка не прочиталась:', error);
-      return null;
-    } finally {
-      this.measuring = false;
-    }
-  }
-
-  private participants(): RoomUpdate['participants'] {
-    const local = this.room.localParticipant;
-    const micMuted = (participant: RoomParticipant) => {
-      const publication = participant.getTrackPublication(Track.Source.Microphone);
-      return !publication || publication.isMuted;
-    };
-    this.shareStreams.prune(this.room);
-    this.cameraStreams.prune(this.room);
-    const own = this.shareStreams.own(this.room);
-    const list: RoomUpdate['participants'] = [
-      { identity: baseIdentity(local.identity), speaking: local.isSpeaking || this.meters.isSpeaking(local.identity) || this.native.localSpeaking(), muted: this.lastGate.deliberateMute || (!this.native.carries() && micMuted(local)), ...own, sharingScreen: own.sharingScreen || local.isScreenShareEnabled, camOn: local.isCameraEnabled, cam: this.camera.ownStream(), volume: 1, volumeBlocked: null, isLocal: true },
-    ];
-    const stalled = this.screen.viewing.показСтоит;
-    const pinches = this.screen.чужойЗажим.view();
-    for (const participant of this.room.remoteParticipants.values()) {
-      if (/~[av]$/.test(participant.identity)) continue;
-      const base = baseIdentity(participant.identity);
-      const share = this.shareStreams.readout([participant, this.room.remoteParticipants.get(`${base}~v`)]);
-      list.push({
-        identity: base,
-        speaking: participant.isSpeaking || this.meters.isSpeaking(participant.identity) || this.audioLegSpeaking(base) || this.native.speaking(`${base}~a`),
-        muted: micMuted(this.micCarrier(participant)),
-        ...share,
-        ...(share.sharingScreen ? { показСтоит: stalled.has(base), показНеПолучен: this.screen.viewing.shareRefusalOf(base), sharePinch: pinches.get(base) ?? null } : {}),
-        ...this.cameraStreams.readout(participant),
-        volume: this.volumes.get(base) ?? 1,
-        volumeBlocked: this.mics.volumeBlocked(participant.identity),
-        isLocal: false,
-      });
-    }
-    return list;
-  }
-
-  /** Whose microphone is the person's: the page leg's when it publishes one, else the audio leg's ("~a") when that is in the room. */
-  private micCarrier(participant: RemoteParticipant): RemoteParticipant {
-    if (participant.getTrackPublication(Track.Source.Microphone)) return participant;
-    return this.room.remoteParticipants.get(`${baseIdentity(participant.identity)}~a`) ?? participant;
-  }
-
-  /** The person's audio leg ("~a") speaks by the meter or by the SDK. */
-  private audioLegSpeaking(base: string): boolean {
-    const leg = `${base}~a`;
-    return this.meters.isSpeaking(leg) || this.room.remoteParticipants.get(leg)?.isSpeaking === true;
-  }
-
-  /** Who sends the received microphone track. */
-  private micSenderOf(trackId: string): RemoteParticipant | null {
-    for (const participant of this.room.remoteParticipants.values()) {
-      if (participant.getTrackPublication(Track.Source.Microphone)?.track?.mediaStreamTrack.id === trackId) return participant;
-    }
-    return null;
-  }
-
-  /** Whose received microphone track this is: the person's name when it differs from the identity, else the identity. */
-  private speakerName(trackId: string): string | null {
-    const participant = this.micSenderOf(trackId);
-    if (!participant) return null;
-    return participant.name && participant.name !== participant.identity ? participant.name : baseIdentity(participant.identity);
-  }
-
-  /** свежийRR of our microphone's sender now. */
-  private freshSendReport(now: number) {
-    const sender = this.micTrack?.sender?.track ?? null;
-    return this.sendReports.fresh(now, { trackId: sender?.id ?? null, trackLive: sender?.readyState === 'live', connectionAlive: [...this.pcs].some(pcAlive), muted: this.lastGate.deliberateMute });
-  }
-
-  /** The poll's figures for the call's diagnostics report: the round trip, the receive and our sending. */
-  private feedDiagnostics(pass: StatsPass, shown: Pick<PollFacts, 'bufferMs' | 'needMs' | 'concealment'>, now: number): void {
-    if (this.read.rtt !== null) callDiag.задержкаМс(this.read.rtt);
-    const sdk = QUALITY[this.room.localParticipant.connectionQuality] ?? 'unknown';
-    const icon = this.значокЗвонка(sdk, now);
-    callDiag.опросПриёма(
-      receivePollOf({
-        ...shown,
-        receives: pass.receives,
-        transport: pass.transport,
-        send: this.freshSendReport(now),
-        icon: { качествоLiveKit: sdk, качествоЗначка: icon.quality, причинаЗначка: icon.причинаКачества },
-        hidden: document.hidden,
-        identityOf: (trackId) => {
-          const sender = this.micSenderOf(trackId);
-          return sender ? baseIdentity(sender.identity) : null;
-        },
-      }),
-    );
-  }
-
-  /** The quality icon and its reason: a lasting receive impairment first, else the score of our figures. */
-  private значокЗвонка(sdk: QualityLevel, now: number): Pick<RoomUpdate, 'quality' | 'причинаКачества' | 'confirmedReceiveImpairment'> {
-    const impaired = this.impairments.reason(now);
-    if (impaired && sdk !== 'lost' && sdk !== 'unknown') return { quality: 'poor', причинаКачества: impaired, confirmedReceiveImpairment: true };
-    const fresh = this.freshSendReport(now);
-    const verdict = scoreQuality(sdk, false, { rttMs: this.read.rtt, jitterMs: fresh?.jitterMs ?? null, loss: fresh?.loss ?? null });
-    return { quality: verdict.level, причинаКачества: verdict.reason, confirmedReceiveImpairment: false };
-  }
-
-  private emit(): void {
+  emit(): void {
     if (this.closed) return;
-    const sdk = QUALITY[this.room.localParticipant.connectionQuality] ?? 'unknown';
-    const icon = this.значокЗвонка(sdk, performance.now());
+    const sdk = sdkQuality(this.room);
+    const icon = this.meter.значокЗвонка(sdk, performance.now());
     this.qualityConfirm.note(icon.quality, sdk);
     this.handlers.onUpdate({
-      ...this.read,
+      ...this.meter.read,
       ...icon,
-      participants: this.participants(),
+      participants: this.participantList.records(),
       видеоПриём: this.screen.viewing.видеоПриём,
       качествоLiveKit: sdk,
       audioBlocked: this.audioBlocked,
-      listenOnly: this.listenOnly,
-      listenOnlyПричина: this.listenOnlyПричина,
+      listenOnly: this.mic.listenOnly,
+      listenOnlyПричина: this.mic.listenOnlyПричина,
       reconnecting: this.reconnecting || this.native.reconnecting(),
       ...this.micReadouts(),
-      gateLive: this.processor?.gateLive() ?? null,
-      micFloorDb: this.processor?.noiseFloorDb() ?? null,
+      gateLive: this.mic.processor?.gateLive() ?? null,
+      micFloorDb: this.mic.processor?.noiseFloorDb() ?? null,
     });
   }
 
   /** What the diagnostics report says of the microphone chain. */
   private diagMeta(): DiagMeta {
     const { micPath, шумодавСейчас } = this.micReadouts();
-    const applied = (this.rawMic()?.getSettings() as { echoCancellation?: boolean | string; noiseSuppression?: boolean } | undefined) ?? {};
+    const applied = (this.mic.rawMic()?.getSettings() as { echoCancellation?: boolean | string; noiseSuppression?: boolean } | undefined) ?? {};
     const ec = applied.echoCancellation === true ? 'on' : applied.echoCancellation === false ? 'off' : ECHO_MODES.has(String(applied.echoCancellation)) ? (applied.echoCancellation as DiagMeta['ec']) : 'unknown';
     const ns = шумодавСейчас === 'rnnoise' || шумодавСейчас === 'deepfilter' ? шумодавСейчас : applied.noiseSuppression === true ? 'browser' : 'none';
     return { ns, ec, path: micPath === 'box' || micPath === 'graph' || micPath === 'native' ? micPath : 'none' };
@@ -1468,7 +606,7 @@ export class VoiceConnection implements VoiceRoom {
 
   private micReadouts(): Pick<RoomUpdate, 'micPath' | 'шумодавСейчас' | 'dfОтказМикрофона'> {
     if (this.native.carries()) return { micPath: 'native', шумодавСейчас: this.native.suppressorNow(), dfОтказМикрофона: null };
-    if (!this.micTrack) return { micPath: 'none', шумодавСейчас: null, dfОтказМикрофона: null };
+    if (!this.mic.track) return { micPath: 'none', шумодавСейчас: null, dfОтказМикрофона: null };
     return { micPath: this.processing.path(), шумодавСейчас: this.processing.suppressorNow(), dfОтказМикрофона: this.processing.dfОтказМикрофона() };
   }
 
@@ -1476,7 +614,7 @@ export class VoiceConnection implements VoiceRoom {
     this.closed = true;
     this.regional.close();
     this.regionalNativeAudio = false;
-    this.abortNativeGrant();
+    this.audioLegGrant.abort();
     this.native.close(() => void shellCommands()?.invoke('native_voice_stop', { session: null }).catch(() => undefined));
     console.info(`[голос] выход из комнаты: ${reason}`);
     if (this.established) callDiag.закончить(...diagEndOf(reason));
@@ -1496,15 +634,15 @@ export class VoiceConnection implements VoiceRoom {
     endCallOutput();
     this.mics.detachAll();
     this.playback.close();
-    this.processor?.destroy();
-    this.processor = null;
+    this.mic.processor?.destroy();
+    this.mic.processor = null;
     this.processing.close();
     void this.micCtx?.close().catch(() => undefined);
     this.micCtx = null;
     const joining = this.joiningCapture;
     this.joiningCapture = null;
     void joining?.then((track) => track?.stop());
-    this.micTrack?.stop();
+    this.mic.track?.stop();
     await Promise.all([this.screen.close(), this.camera.close()]);
     try {
       await this.room.disconnect();

@@ -1,9 +1,8 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { sessionCore } from '../../../services/session/sessionCore';
-import { useSession } from '../../../services/session/useSession';
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import { useApp } from '../../../store/core/useApp';
 import { useVoice } from '../../../store/voice';
+import { callTestWorld, ME } from '../callWorldForTests';
 import { VoiceLobby } from './VoiceLobby';
 
 vi.mock('../../../kit/chunks', async (original) => ({
@@ -11,12 +10,8 @@ vi.mock('../../../kit/chunks', async (original) => ({
   chunkPart: () => () => <textarea aria-label="Сообщение" />,
 }));
 
-const ME = '76561198000000001';
 const GUILD = 'g1';
 const ROOM = 'voice1';
-const initialVoice = useVoice.getState();
-const initialApp = useApp.getState();
-const initialSession = useSession.getState();
 
 const person = (n: number) => ({ id: `7656119800000010${n}`, name: `Гость ${n}`, avatar: null, muted: false, deafened: false, sharing: false, cam: false, srvMuted: false, srvDeafened: false });
 const room = (extra: Record<string, unknown> = {}) => ({ id: ROOM, name: 'Гостиная', type: 'voice', ...extra });
@@ -29,22 +24,7 @@ function guildWith(channels: Record<string, unknown>[], app: Record<string, unkn
 
 const joinButton = () => document.querySelector<HTMLButtonElement>('.voice-lobby-join')!;
 
-beforeEach(() => {
-  vi.useFakeTimers({ now: new Date('2026-12-18T10:00:00Z') });
-  vi.stubGlobal('matchMedia', () => ({ matches: false, addEventListener() {}, removeEventListener() {} }));
-  useSession.setState({ status: 'in', user: { steamId64: ME, name: 'Алиса', avatar: null, status: 'online', settings: {} } } as never);
-  sessionCore.lifetime = { epoch: sessionCore.epoch, actor: ME } as never;
-});
-
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-  useVoice.setState(initialVoice, true);
-  useApp.setState(initialApp, true);
-  useSession.setState(initialSession, true);
-  sessionCore.lifetime = null;
-});
+callTestWorld({ now: new Date('2026-12-18T10:00:00Z') });
 
 describe('the voice lobby', () => {
   it('closes itself at once for a channel that is gone', () => {

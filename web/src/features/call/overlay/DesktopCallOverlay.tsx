@@ -3,17 +3,13 @@
 // channel its chat beside the call.
 import { ArrowsIn, Monitor } from '@phosphor-icons/react';
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
-import { BadgeRow } from '../../../kit/Badges';
 import { BrandMark } from '../../../kit/BrandMark';
-import { ServerTagMark } from '../../../kit/ServerTagMark';
 import * as store from '../../../store';
-import { AudioSettingsSheet } from '../AudioSettingsSheet';
 import { CallControlsBar } from '../CallControls';
 import { CallQualityEntry } from '../CallQualityEntry';
 import { fitCallGrid } from '../callGrid';
 import { useCallPeople } from '../callPeople';
-import { CameraFocusView, useCameraFocus } from '../CameraFocusView';
-import { cameraCeiling } from '../cameraPlan';
+import { useCameraFocus } from '../CameraFocusView';
 import { useChromeShown } from '../chromeIdle';
 import { control } from '../controlsModel';
 import { useControlsWorld } from '../controlsWorld';
@@ -22,16 +18,16 @@ import { useFullScreen } from '../fullScreen';
 import { useLingeringList } from '../lingeringList';
 import { VoiceChatButton } from '../lobby/VoiceChatButton';
 import { VoiceChatPanel } from '../lobby/VoiceChatPanel';
-import { ParticipantMenu } from '../ParticipantMenu';
 import { ScreenShareTile, ScreenSlotLayer } from '../screen/ScreenShareTile';
 import { useScreenView } from '../screen/useScreenView';
-import { ringTargets } from '../stageTitle';
 import { useStageSize } from '../stageSize';
 import { useStageCameras } from '../useStageCameras';
+import { useRungMembers, useStageTiles } from '../stageTiles';
+import { FocusedCamera, StageOverlays } from '../stageParts';
 import { useQuickAudio } from '../useQuickAudio';
 import { useScreenControl } from '../useScreenControl';
 import { FullScreenButton, InviteButton, openInviteAt } from '../sharedCallButtons';
-import { displayName, PersonTile, RingTile, type MenuPoint, type RingPerson, type TileData, type TileHandlers } from '../tiles';
+import { PersonTile, RingTile, type MenuPoint, type RingPerson, type TileData, type TileHandlers } from '../tiles';
 import { inviteTileShown, overlayAvatarSize, overlayLabel, overlayTitle } from './overlayText';
 import { useCallPlace } from './useCallPlace';
 import './overlay.css';
@@ -100,16 +96,9 @@ function OverlayBody({ channelId, channelName, kind, onCollapse, onНастро�
   const fitBase = ordered.length;
   const received = useStageCameras({ active: place.connectedHere, visible: visibleCams, focused: camFocus.фокус, speaker: null, strip, tileWidth: strip ? STRIP_TILE : fitCallGrid(Math.max(1, fitBase), size.width, size.height, { gap: GAP }).tileWidth });
 
-  const tiles = useMemo(() => {
-    const ceiling = cameraCeiling({ focused: camFocus.фокус, visible: visibleCams, received, hidden: view.hiddenCams, me });
-    return tilesOf(ordered.filter((entry) => !videoOnly || entry.camOn || entry.sharing), ceiling);
-  }, [tilesOf, ordered, videoOnly, camFocus.фокус, visibleCams, received, view.hiddenCams, me]);
+  const tiles = useStageTiles({ tilesOf, ordered, me, videoOnly, focused: camFocus.фокус, visibleCams, received, hiddenCams: view.hiddenCams });
 
-  const inCall = useMemo(() => new Set(people.map((person) => person.id)), [people]);
-  const rung = useMemo<RingPerson[]>(
-    () => (kind === 'dm' ? ringTargets((dm?.members ?? []).map((member) => ({ id: member.steamId64, name: displayName(nicknames[member.steamId64], member.name), avatar: member.avatar ?? null })), ringing, inCall, me) : NO_RINGS),
-    [kind, dm, ringing, inCall, me, nicknames],
-  );
+  const rung = useRungMembers({ dm, ringing, people, me, nicknames }, kind === 'dm');
   const ringShown = place.connectedHere && !place.reconnecting && !videoOnly ? rung : NO_RINGS;
   const ringTiles = useLingeringList(ringShown, (person) => person.id, RING_LINGER_MS);
 
@@ -188,17 +177,7 @@ function OverlayBody({ channelId, channelName, kind, onCollapse, onНастро�
           {guildCall ? <VoiceChatButton channelId={channelId} /> : null}
         </header>
         <div className="dc-main" data-focus={focusedTile?.кадр || focusedSharer ? '' : undefined}>
-          {focusedTile?.кадр ? (
-            <CameraFocusView
-              поток={focusedTile.кадр}
-              зеркало={focusedTile.own}
-              подпись={focusedTile.name}
-              кто={focusedTile.id}
-              знак={<BadgeRow keys={focusedTile.badges} size={14} />}
-              тег={focusedTile.tag ? <ServerTagMark tag={focusedTile.tag} /> : null}
-              onВыход={camFocus.выйти}
-            />
-          ) : null}
+          <FocusedCamera tile={focusedTile} onExit={camFocus.выйти} />
           {focusedSharer ? <div ref={focusSlot} className="dc-screen-focus" aria-label={`Экран ${focusedSharer.name}`} /> : null}
           <div ref={gridColumn} className="dc-grid-column">
             <div className="call-grid dc-grid" data-strip={strip ? '' : undefined} style={gridStyle}>
@@ -244,10 +223,7 @@ function OverlayBody({ channelId, channelName, kind, onCollapse, onНастро�
         </footer>
       </div>
       {chatOpen ? <VoiceChatPanel channelId={channelId} channelName={channelName} onClose={() => store.закрытьЧатГолосового()} onSetupChannel={onНастроитьКанал ? () => onНастроитьКанал(channelId) : undefined} /> : null}
-      {audio.menu}
-      {screen.picker}
-      {settingsOpen && user ? <AudioSettingsSheet user={user} onClose={() => setSettingsOpen(false)} /> : null}
-      {menu ? <ParticipantMenu target={{ id: menu.target.id, name: menu.target.name, avatar: menu.target.avatar }} canControl={place.connectedHere && menu.target.id !== me} x={menu.at.x} y={menu.at.y} onClose={() => setMenu(null)} /> : null}
+      <StageOverlays audioMenu={audio.menu} picker={screen.picker} settingsFor={settingsOpen ? user : null} onCloseSettings={() => setSettingsOpen(false)} menu={menu} connected={place.connectedHere} me={me} onCloseMenu={() => setMenu(null)} />
     </section>
   );
 }

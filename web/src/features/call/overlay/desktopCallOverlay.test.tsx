@@ -1,11 +1,10 @@
-import { act, cleanup, fireEvent, render, renderHook, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { sessionCore } from '../../../services/session/sessionCore';
-import { useSession } from '../../../services/session/useSession';
+import { act, fireEvent, render, renderHook, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import * as store from '../../../store';
 import { useApp } from '../../../store/core/useApp';
 import { useVoice, type Participant } from '../../../store/voice';
 import { useCallOverlayExpanded } from '../../../window/callOverlayExpanded';
+import { BORIS, callTestWorld, ME, participant, voiceState } from '../callWorldForTests';
 import { DesktopCallOverlay } from './DesktopCallOverlay';
 
 // The chat view is its own chunk; here a stand-in names the channel it shows.
@@ -14,17 +13,11 @@ vi.mock('../../../kit/chunks', async (original) => ({
   chunkPart: () => ({ channelId }: { channelId: string }) => <div data-chat-of={channelId} />,
 }));
 
-const ME = '76561198000000001';
-const BORIS = '76561198000000002';
 const ROOM = 'voice1';
 const GUILD = 'g1';
 
-const initialVoice = useVoice.getState();
-const initialApp = useApp.getState();
-const initialSession = useSession.getState();
+callTestWorld({ stage: true });
 
-const voiceState = (id: string, name: string, extra: Record<string, unknown> = {}) => ({ id, name, avatar: null, muted: false, deafened: false, sharing: false, cam: false, srvMuted: false, srvDeafened: false, ...extra });
-const participant = (identity: string, extra: Partial<Participant> = {}): Participant => ({ identity, speaking: false, muted: false, sharingScreen: false, camOn: false, volume: 1, volumeBlocked: null, isLocal: identity === ME, ...extra });
 const stream = (id: string) => ({ id, getVideoTracks: () => [] }) as unknown as MediaStream;
 
 function inGuildCall(people: ReturnType<typeof voiceState>[], participants: Participant[], app: Record<string, unknown> = {}) {
@@ -36,26 +29,6 @@ function inGuildCall(people: ReturnType<typeof voiceState>[], participants: Part
 
 const overlay = () => document.querySelector<HTMLElement>('.dc-overlay');
 const tile = (id: string) => document.querySelector<HTMLElement>(`.call-tile[data-identity="${id}"]`);
-
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.stubGlobal('ResizeObserver', class { observe() {} disconnect() {} });
-  vi.spyOn(document, 'hasFocus').mockReturnValue(true);
-  vi.stubGlobal('matchMedia', () => ({ matches: false, addEventListener() {}, removeEventListener() {} }));
-  useSession.setState({ status: 'in', user: { steamId64: ME, name: 'Алиса', avatar: null, status: 'online', settings: {} } } as never);
-  sessionCore.lifetime = { epoch: sessionCore.epoch, actor: ME } as never;
-});
-
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-  vi.restoreAllMocks();
-  useVoice.setState(initialVoice, true);
-  useApp.setState(initialApp, true);
-  useSession.setState(initialSession, true);
-  sessionCore.lifetime = null;
-});
 
 describe('the expanded call overlay', () => {
   it('alone in a guild call shows the invite tile, which leaves when a second person joins', () => {

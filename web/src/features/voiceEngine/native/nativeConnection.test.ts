@@ -184,7 +184,7 @@ describe('a call carried by the native engine', () => {
     const { connection } = call();
     await join(connection);
     shell.fire('native-voice', { session: 7, sequence: 1, вид: 'playout-stalled' });
-    const republish = vi.spyOn(connection as unknown as { republishMic(): Promise<boolean> }, 'republishMic').mockResolvedValue(true);
+    const republish = vi.spyOn(connection.mic, 'republishMic').mockResolvedValue(true);
     expect(await connection.вернутьМикрофонПослеОтката(true)).toBe(true);
     expect(republish).toHaveBeenCalled();
     expect(await connection.вернутьМикрофонПослеОтката(false)).toBe(false);

@@ -9,6 +9,7 @@ import { gateCalibrationKey, readGateSetting, type GateSetting } from './gateSet
 import { OwnAgcNode } from './ownAgcNode';
 import { restartProcessor, type RestartTarget } from './restart';
 import { createSilenceWatcher } from './sideNodes';
+import { MIC_STAGE_ORDER, type MicStage } from './stageOrder';
 import { отпуститьВорклет } from './worklets';
 
 export const GATE_TICK_MS = 250;
@@ -46,7 +47,7 @@ function floatRms(analyser: AnalyserNode): number {
 }
 
 /** The processing stages a graph path puts between its own gain and the transmit gate. */
-export interface GraphStages {
+export interface GraphStages extends Record<MicStage, AudioNode | null> {
   highPass: AudioNode;
   /** The noise model, on the model paths. */
   model: AudioNode | null;
@@ -245,11 +246,11 @@ export abstract class GraphProcessor implements RestartTarget {
 
   /**
    * Source (through the own gain) to the processing stages, then transmit gate, boost, limiter, out.
-   * The stages' order is set here once for every graph path, and is the box chain's order too; the
-   * gate's floor is read after the model, or after the high-pass without one.
+   * The stages' order is the one list both paths keep (`MIC_STAGE_ORDER`); the gate's floor is read
+   * after the model, or after the high-pass without one.
    */
   protected wire(ctx: AudioContext, track: MediaStreamTrack, stages: GraphStages): MediaStreamTrack {
-    const chain = [stages.highPass, stages.model, stages.gate].filter((node): node is AudioNode => node !== null);
+    const chain = MIC_STAGE_ORDER.map((stage) => stages[stage]).filter((node): node is AudioNode => node !== null);
     const floorAfter = stages.model ?? stages.highPass;
     const source = ctx.createMediaStreamSource(new MediaStream([track]));
     const front: AudioNode = this.ownAgc ? this.ownAgc.node : source;

@@ -3,7 +3,8 @@
 // what the worker parsed so that the shell can pace the stream and notice a dead page.
 import { invoke, isDesktopShell, openChannel } from '../nativeBridge';
 import { raceNativeStep, trackNativeCall } from '../nativeSteps';
-import { startAckPacer, type AckPacer } from './ackPacer';
+import { startAckPacer } from './ackPacer';
+import { NativeStreamLife } from './streamLife';
 import { framePlatform } from './capturePlatform';
 import type { FrameCounters } from './frameWriter';
 
@@ -76,11 +77,7 @@ export async function startNativeScreenCapture(
   const requestId = crypto.randomUUID();
 
   let started = false;
-  let stopped = false;
-  let stopping: Promise<void> | null = null;
   let failed = false;
-  let settleCancel: () => void = () => undefined;
-  const cancelled = new Promise<void>((resolve) => (settleCancel = resolve));
   let worker: Worker | null = null;
   let generated: MediaStreamTrack | null = null;
   let counters: Partial<FrameCounters> | null = null;
@@ -92,17 +89,9 @@ export async function startNativeScreenCapture(
   let watchBusy = false;
   let firstFrame: () => void = () => undefined;
   const firstFrameCame = new Promise<void>((resolve) => (firstFrame = resolve));
-  let pacer: AckPacer | null = null;
-  let watchTimer: ReturnType<typeof setInterval> | null = null;
   const audit: AckAudit | null = auditOn() ? { requestId, calls: 0, settles: 0, rejects: 0, durationSumMs: 0, durationMaxMs: 0, lastRequestedWall: null, lastSettledWall: null, lastRequestedParsed: null, lastSettledParsed: null } : null;
 
-  const stop = (): Promise<void> => {
-    if (stopping) return stopping;
-    stopped = true;
-    settleCancel();
-    signal?.removeEventListener('abort', onAbort);
-    pacer?.stop();
-    if (watchTimer) clearInterval(watchTimer);
+  const life = new NativeStreamLife(signal, () => {
     const retired = worker;
     worker = null;
     if (retired) {
@@ -116,21 +105,19 @@ export async function startNativeScreenCapture(
       retired.terminate();
     }
     generated?.stop();
-    stopping = trackNativeCall(invoke('screen_capture_stop', { requestId })).then(
+    return trackNativeCall(invoke('screen_capture_stop', { requestId })).then(
       () => undefined,
       () => undefined,
     );
-    return stopping;
-  };
-  const onAbort = () => void stop();
-  signal?.addEventListener('abort', onAbort);
+  });
+  const stop = () => life.stop();
 
   let failStart: (error: Error) => void = () => undefined;
   const startFailed = new Promise<never>((_resolve, reject) => (failStart = reject));
   startFailed.catch(() => undefined);
 
   const fail = (message: string, record?: unknown) => {
-    if (failed || stopped) return;
+    if (failed || life.stopped) return;
     failed = true;
     if (!started) {
       failStart(new Error(message));
@@ -163,17 +150,17 @@ export async function startNativeScreenCapture(
         const count = data.parsed;
         if (typeof count !== 'number' || !Number.isInteger(count) || count <= parsed || count > received) return;
         parsed = count;
-        pacer?.nudge();
+        life.pacer?.nudge();
       } else if (data.тип === 'обрыв') fail(`дорожка отказала: ${textOf(data.почему)}`);
     };
     current.postMessage({ писать: generator.writable, потолокСтороны: side }, [generator.writable as unknown as Transferable]);
-    await Promise.race([raceNativeStep(workerReady, cancelled, WORKER_READY_MS, 'воркер кадров'), startFailed]);
+    await Promise.race([raceNativeStep(workerReady, life.cancelled, WORKER_READY_MS, 'воркер кадров'), startFailed]);
 
-    pacer = startAckPacer({
+    life.pacer = startAckPacer({
       command: 'screen_capture_ack',
       requestId,
       count: () => parsed,
-      live: () => !stopped && worker === current,
+      live: () => !life.stopped && worker === current,
       onSent: (count) => {
         if (!audit) return;
         audit.calls += 1;
@@ -194,7 +181,7 @@ export async function startNativeScreenCapture(
     });
 
     const channel = openChannel((message) => {
-      if (stopped || !(message instanceof ArrayBuffer) || !worker) return;
+      if (life.stopped || !(message instanceof ArrayBuffer) || !worker) return;
       const now = Date.now();
       if (silenceWarnedAt !== null) {
         console.info(`[показ] захват ожил после ${Math.round((now - silenceWarnedAt) / 1000)} с тишины`);
@@ -210,17 +197,17 @@ export async function startNativeScreenCapture(
 
     const args: Record<string, unknown> = { heartbeat: true, nativeShareRequestId, requestId, sourceId, maxSide: side, fps, stream: channel };
     if (windowPid !== null) args.windowPid = windowPid;
-    const size = await Promise.race([raceNativeStep(trackNativeCall(invoke('screen_capture_start', args)), cancelled, START_MS, 'запуск моста картинки'), startFailed]);
-    await Promise.race([raceNativeStep(firstFrameCame, cancelled, FIRST_FRAME_MS, 'первый кадр картинки'), startFailed]);
+    const size = await Promise.race([raceNativeStep(trackNativeCall(invoke('screen_capture_start', args)), life.cancelled, START_MS, 'запуск моста картинки'), startFailed]);
+    await Promise.race([raceNativeStep(firstFrameCame, life.cancelled, FIRST_FRAME_MS, 'первый кадр картинки'), startFailed]);
 
-    watchTimer = setInterval(() => {
+    life.watchTimer = setInterval(() => {
       const now = Date.now();
-      if (stopped || watchBusy || now - lastFrameAt < SILENT_MS) return;
+      if (life.stopped || watchBusy || now - lastFrameAt < SILENT_MS) return;
       watchBusy = true;
       invoke('screen_capture_alive', { requestId })
         .then((answer) => answer === true, () => false)
         .then(async (alive) => {
-          if (stopped || Date.now() - lastFrameAt < SILENT_MS) return;
+          if (life.stopped || Date.now() - lastFrameAt < SILENT_MS) return;
           if (alive) {
             silenceWarnedAt ??= lastFrameAt;
             if (!aliveWarned && Date.now() - lastFrameAt >= ALIVE_SILENT_WARN_MS) {
@@ -229,7 +216,7 @@ export async function startNativeScreenCapture(
             }
             return;
           }
-          const stats = await raceNativeStep(invoke('screen_capture_stats', { requestId }), cancelled, FAILURE_READ_MS, 'причина завершения захвата').catch(() => null);
+          const stats = await raceNativeStep(invoke('screen_capture_stats', { requestId }), life.cancelled, FAILURE_READ_MS, 'причина завершения захвата').catch(() => null);
           const failure = failureOf(stats);
           if (failure) fail(failure.message, failure.record);
           else fail('оболочка перестала отдавать кадры');

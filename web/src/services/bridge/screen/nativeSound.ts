@@ -2,7 +2,8 @@
 // streams 48 kHz stereo floats into the page; a worklet turns them back into a track.
 import { invoke, isDesktopShell, openChannel } from '../nativeBridge';
 import { raceNativeStep, trackNativeCall } from '../nativeSteps';
-import { startAckPacer, type AckPacer } from './ackPacer';
+import { startAckPacer } from './ackPacer';
+import { NativeStreamLife } from './streamLife';
 import type { RingCounters } from './soundRing';
 import { soundPlatform } from './soundPlatform';
 
@@ -80,11 +81,7 @@ export async function startNativeScreenSound(
   const startedAt = Date.now();
 
   let started = false;
-  let stopping: Promise<void> | null = null;
-  let stopped = false;
   let failure: SoundStatus | null = null;
-  let settleCancel: () => void = () => undefined;
-  const cancelled = new Promise<void>((resolve) => (settleCancel = resolve));
   let context: AudioContext | null = null;
   let node: AudioWorkletNode | null = null;
   let destination: MediaStreamAudioDestinationNode | null = null;
@@ -94,20 +91,12 @@ export async function startNativeScreenSound(
   let firstSound = false;
   let routeDeadline: number | null = null;
   let settleAt = 0;
-  let pacer: AckPacer | null = null;
-  let watchTimer: ReturnType<typeof setInterval> | null = null;
   let wake: () => void = () => undefined;
   let failStart: (error: Error) => void = () => undefined;
   const startFailed = new Promise<never>((_resolve, reject) => (failStart = reject));
   startFailed.catch(() => undefined);
 
-  const stop = (): Promise<void> => {
-    if (stopping) return stopping;
-    stopped = true;
-    settleCancel();
-    signal?.removeEventListener('abort', onAbort);
-    pacer?.stop();
-    if (watchTimer) clearInterval(watchTimer);
+  const life = new NativeStreamLife(signal, () => {
     try {
       node?.disconnect();
     } catch {
@@ -116,14 +105,12 @@ export async function startNativeScreenSound(
     destination?.stream.getTracks().forEach((track) => track.stop());
     const closing = context ? trackNativeCall(context.close()).catch(() => undefined) : Promise.resolve();
     const nativeStop = trackNativeCall(invoke('screen_audio_stop', { requestId })).catch(() => undefined);
-    stopping = Promise.all([closing, nativeStop]).then(() => undefined);
-    return stopping;
-  };
-  const onAbort = () => void stop();
-  signal?.addEventListener('abort', onAbort);
+    return Promise.all([closing, nativeStop]).then(() => undefined);
+  });
+  const stop = () => life.stop();
 
   const fail = (status: SoundStatus) => {
-    if (failure || stopped) return;
+    if (failure || life.stopped) return;
     failure = status;
     onStatus?.(status);
     if (!started) {
@@ -137,7 +124,7 @@ export async function startNativeScreenSound(
   try {
     context = soundPlatform.context();
     if (context.sampleRate !== 48000) throw new Error(`частота контекста ${context.sampleRate}, а нужна 48000`);
-    await raceNativeStep(soundPlatform.loadWorklet(context), cancelled, WORKLET_MS, 'узел нативного звука');
+    await raceNativeStep(soundPlatform.loadWorklet(context), life.cancelled, WORKLET_MS, 'узел нативного звука');
     node = soundPlatform.node(context);
     node.port.onmessage = (event: MessageEvent<unknown>) => {
       const data = event.data as { тип?: unknown } | null;
@@ -145,11 +132,11 @@ export async function startNativeScreenSound(
     };
     destination = context.createMediaStreamDestination();
     node.connect(destination);
-    pacer = startAckPacer({ command: 'screen_audio_ack', requestId, count: () => received, live: () => !stopped && node !== null });
+    life.pacer = startAckPacer({ command: 'screen_audio_ack', requestId, count: () => received, live: () => !life.stopped && node !== null });
 
     const status = openChannel((message) => {
       const parsed = statusSchema(message, requestId);
-      if (!parsed || stopped) return;
+      if (!parsed || life.stopped) return;
       const now = Date.now();
       if (parsed.code === 'route-changing') {
         routeDeadline = now + ROUTE_MS;
@@ -165,18 +152,18 @@ export async function startNativeScreenSound(
       wake();
     });
     const stream = openChannel((message) => {
-      if (stopped || !(message instanceof ArrayBuffer) || !node) return;
+      if (life.stopped || !(message instanceof ArrayBuffer) || !node) return;
       soundAt = Date.now();
       if (routeDeadline === null) firstSound = true;
       node.port.postMessage(message, [message]);
       received += 1;
-      pacer?.nudge();
+      life.pacer?.nudge();
       wake();
     });
     if (!status || !stream) throw new Error('оболочка не дала канала звука');
 
     await Promise.race([
-      raceNativeStep(trackNativeCall(invoke('screen_audio_start', { heartbeat: true, stream, windowPid: windowPid ?? null, windowSourceId: windowSourceId ?? null, requestId, status })), cancelled, START_MS, 'запуск моста звука'),
+      raceNativeStep(trackNativeCall(invoke('screen_audio_start', { heartbeat: true, stream, windowPid: windowPid ?? null, windowSourceId: windowSourceId ?? null, requestId, status })), life.cancelled, START_MS, 'запуск моста звука'),
       startFailed,
     ]);
 
@@ -187,14 +174,14 @@ export async function startNativeScreenSound(
       if (until <= now) throw new Error('первый кадр звука: истёк срок ожидания маршрута');
       const waitMs = until - now;
       const woke = new Promise<void>((resolve) => (wake = resolve));
-      await Promise.race([raceNativeStep(woke, cancelled, waitMs, 'первый кадр звука'), startFailed]);
+      await Promise.race([raceNativeStep(woke, life.cancelled, waitMs, 'первый кадр звука'), startFailed]);
     }
 
     const track = destination.stream.getAudioTracks()[0];
     if (!track) throw new Error('узел не дал дорожки');
     started = true;
-    watchTimer = setInterval(() => {
-      if (stopped || routeDeadline !== null || Date.now() - soundAt < SILENCE_MS) return;
+    life.watchTimer = setInterval(() => {
+      if (life.stopped || routeDeadline !== null || Date.now() - soundAt < SILENCE_MS) return;
       fail({ code: 'bridge-silence', stage: 'silence', requestId, message: `мост молчит дольше ${SILENCE_MS} мс` });
     }, WATCH_MS);
     return {

@@ -1,9 +1,12 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { digest } from '../../../../../df/testing/digest';
 import { concat, mix, ms, noise, tone, vowel } from '../../../../../df/testing/signals';
+import { NoiseGateCore } from '../../../../../df/noiseGateCore';
+import { MIC_STAGE_ORDER, type MicStage } from '../stageOrder';
 import { MicChain } from './boxChain';
+import { HighPass } from './highPass';
 import { createRnnoiseEngine } from './rnnoiseEngine';
 
 const wasm = readFileSync(join(import.meta.dirname, '../../../../../node_modules/@sapphi-red/web-noise-suppressor/dist/rnnoise.wasm'));
@@ -128,5 +131,24 @@ describe('box chain without a model', () => {
     expect(edges(30)).toEqual([true]);
     chain.setPtt(true);
     expect(edges(30)).toEqual([false]);
+  });
+});
+
+describe('box chain stage order', () => {
+  it('runs its stages in the one order the graph paths wire', () => {
+    const engine = { kind: 'rnnoise' as const, process: vi.fn((samples: Float32Array) => Float32Array.from(samples)), reset: () => undefined, destroy: () => undefined };
+    const spies: Record<MicStage, { mock: { invocationCallOrder: number[] } }> = {
+      highPass: vi.spyOn(HighPass.prototype, 'process'),
+      model: engine.process,
+      gate: vi.spyOn(NoiseGateCore.prototype, 'process'),
+    };
+    try {
+      MicChain.create({ engine, engineBorrowed: true }).process(tone(480, 0.2, 1000));
+      const ran = [...MIC_STAGE_ORDER].sort((a, b) => spies[a].mock.invocationCallOrder[0] - spies[b].mock.invocationCallOrder[0]);
+      expect(MIC_STAGE_ORDER.every((stage) => spies[stage].mock.invocationCallOrder.length === 1)).toBe(true);
+      expect(ran).toEqual(MIC_STAGE_ORDER);
+    } finally {
+      vi.restoreAllMocks();
+    }
   });
 });

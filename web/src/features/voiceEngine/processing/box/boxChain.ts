@@ -1,6 +1,7 @@
 // The box path's processing inside the microphone worker: high-pass, own gain before the model,
-// the model, the yield stage, the noise gate, the transmit gate, the boost curve and the limiter,
-// the same cores and order as the graph paths (`GraphProcessor.wire`) so both paths sound alike.
+// the model, the yield stage, the noise gate, the transmit gate, the boost curve and the limiter;
+// the stages run in the order of `MIC_STAGE_ORDER`, as the graph paths wire them, so both paths
+// sound alike (its test holds it to that list).
 
 import { NoiseGateCore, type GateOptions } from '../../../../../df/noiseGateCore';
 import { LIMITER_CEILING, OutputLimiterCore } from '../../../../../df/limiterCore';
