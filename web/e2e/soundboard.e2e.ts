@@ -3,11 +3,11 @@
 // shows her bubble; with the stand's sound files hanging and the page unable to cancel their
 // streams, the plays that follow still sound once those downloads are given up.
 import * as OTPAuth from 'otpauth';
-import { chromium, type Browser, type Page } from 'playwright-core';
+import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { BORIS_MFA_SECRET } from '../../tools/stand-service/src/server.js';
 import { BUILTIN_SOUNDS } from '../src/shared/vocabularies';
-import { control, signedInAgain, signInByMail, useHarness } from './harness';
+import { control, journeyContext, signedInAgain, signInByMail, useHarness } from './harness';
 import { startStandRoom, type StandRoom } from './standRoom';
 import { themeShots } from './themeShots';
 
@@ -40,7 +40,7 @@ const PROBES = () => {
 type Handle = { __quoval: { voice: { useVoice: { getState(): { connected: boolean } } }; soundboard: { renderBuiltin(id: string): Promise<AudioBuffer | null> } }; __starts: { duration: number; peak: number }[]; __stuckCancels: boolean };
 
 let room: StandRoom;
-let otherBrowser: Browser;
+let borisContext: BrowserContext | undefined;
 
 const lounge = (page: Page) => page.getByRole('navigation', { name: /Каналы сервера/ }).locator('.channel-row', { has: page.locator('.channel-name', { hasText: 'Гостиная' }) });
 
@@ -55,9 +55,11 @@ async function joinLounge(page: Page): Promise<void> {
   await overlay.waitFor({ state: 'detached' });
 }
 
+/** Boris in a context of his own in the worker's browser: nothing of Alice's is shared but the sound device. */
 async function borisPage(): Promise<Page> {
-  otherBrowser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', ...MEDIA] });
-  const page = await otherBrowser.newPage({ viewport: { width: 1280, height: 800 } });
+  borisContext = await journeyContext(MEDIA);
+  const page = await borisContext.newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
   await page.addInitScript(PROBES);
   await page.goto(`${h.service.origin}/login`);
   await signInByMail(page, 'boris', 'пароль-бориса');
@@ -81,7 +83,7 @@ beforeAll(async () => {
   room = await startStandRoom();
 });
 afterAll(async () => {
-  await otherBrowser?.close();
+  await borisContext?.close();
   room?.process.kill();
 });
 
