@@ -18,11 +18,17 @@ const GENERAL = '912000000000000001';
 const MEDIA = ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream', '--autoplay-policy=no-user-gesture-required', '--disable-features=WebRtcHideLocalIpsWithMdns'];
 const h = useHarness(MEDIA);
 
-/** Counts every buffer the page starts, with its length and loudest sample, and lets a test make stream cancels hang. */
+/** Counts every buffer the page starts, with its length and loudest sample, and every sound download; lets a test make stream cancels hang. */
 const PROBES = () => {
-  const w = window as unknown as { __starts: { duration: number; peak: number }[]; __stuckCancels: boolean };
+  const w = window as unknown as { __starts: { duration: number; peak: number }[]; __stuckCancels: boolean; __downloads: number };
   w.__starts = [];
   w.__stuckCancels = false;
+  w.__downloads = 0;
+  const fetchAny = window.fetch;
+  window.fetch = function (this: unknown, ...args: Parameters<typeof fetch>) {
+    if (String(args[0]).includes('/uploads/sb/')) w.__downloads += 1;
+    return fetchAny.apply(this, args);
+  } as typeof fetch;
   const start = AudioBufferSourceNode.prototype.start;
   AudioBufferSourceNode.prototype.start = function (this: AudioBufferSourceNode, ...args: Parameters<AudioBufferSourceNode['start']>) {
     const data = this.buffer?.getChannelData(0);
@@ -37,7 +43,7 @@ const PROBES = () => {
   };
 };
 
-type Handle = { __quoval: { voice: { useVoice: { getState(): { connected: boolean } } }; soundboard: { renderBuiltin(id: string): Promise<AudioBuffer | null> } }; __starts: { duration: number; peak: number }[]; __stuckCancels: boolean };
+type Handle = { __quoval: { voice: { useVoice: { getState(): { connected: boolean } } }; soundboard: { renderBuiltin(id: string): Promise<AudioBuffer | null> } }; __starts: { duration: number; peak: number }[]; __stuckCancels: boolean; __downloads: number };
 
 let room: StandRoom;
 let borisContext: BrowserContext | undefined;
@@ -69,6 +75,7 @@ async function borisPage(): Promise<Page> {
 }
 
 const starts = (page: Page) => page.evaluate(() => (window as unknown as Handle).__starts);
+const downloads = (page: Page) => page.evaluate(() => (window as unknown as Handle).__downloads);
 /** Buffers started since `from` that last about `seconds` and are not silent. */
 const startedLike = async (page: Page, from: number, seconds: number) => (await starts(page)).slice(from).filter((item) => Math.abs(item.duration - seconds) < 0.08 && item.peak > 0.01).length;
 
@@ -145,9 +152,12 @@ describe('the soundboard in a call', () => {
     await control(h.service, 'config', { soundboardHang: true });
     await h.page.evaluate(() => ((window as unknown as Handle).__stuckCancels = true));
     const before = (await starts(h.page)).length;
+    const asked = await downloads(h.page);
     await borisPlays(boris, { soundId: 's-fanfare' });
     await borisPlays(boris, { soundId: 's-gong' });
     await borisPlays(boris, { soundId: 's-rustle', sourceGuildId: CINEMA });
+    // All three are asked for while the files hang, however late the last play reaches the page.
+    await expect.poll(() => downloads(h.page), { timeout: 20_000 }).toBeGreaterThanOrEqual(asked + 3);
     await control(h.service, 'config', { soundboardHang: false });
     await borisPlays(boris, { soundId: 's-gong' });
     await expect.poll(() => startedLike(h.page, before, 2.0), { timeout: 20_000 }).toBe(1);
