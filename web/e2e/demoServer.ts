@@ -3,7 +3,9 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import type { Browser } from 'playwright-core';
-import { build, preview, type Alias, type PreviewServer } from 'vite';
+import react from '@vitejs/plugin-react';
+import { build, preview, type Alias, type InlineConfig, type PreviewServer } from 'vite';
+import { buildDefines } from '../buildDefines';
 import { sharedBrowser } from './browsers';
 
 export interface DemoServer {
@@ -12,13 +14,32 @@ export interface DemoServer {
   close(): Promise<void>;
 }
 
+const root = resolve(__dirname, '..');
+
+/**
+ * A build of demo pages alone: the page's own code with the build's names, none of the application
+ * build's steps (its sounds, voice-processing and vision files, the public site it renders into the
+ * application's folder), which made a demo build about 25 s of processor against under 2 s.
+ */
+export function demoBuildConfig(pages: Record<string, string>, outDir: string, alias: Alias[] = []): InlineConfig {
+  return {
+    root,
+    configFile: false,
+    logLevel: 'warn',
+    plugins: [react()],
+    define: buildDefines(),
+    resolve: { alias },
+    // Beside the application's own files, which name theirs under assets/.
+    build: { outDir, emptyOutDir: true, assetsDir: 'demo-assets', target: 'chrome102', rollupOptions: { input: Object.fromEntries(Object.entries(pages).map(([name, page]) => [name, join(root, 'e2e/demo', page)])) } },
+  };
+}
+
 /** `page`: the demo's HTML file under e2e/demo/; `alias`: modules the demo build puts in place of others. */
 export async function serveDemo(page: string, alias: Alias[] = []): Promise<DemoServer> {
   const out = await mkdtemp(join(tmpdir(), 'quorin-demo-'));
-  const root = resolve(__dirname, '..');
-  const config = { root, configFile: join(root, 'vite.config.ts'), logLevel: 'warn' as const, resolve: { alias } };
-  await build({ ...config, build: { outDir: out, emptyOutDir: true, rollupOptions: { input: { demo: join(root, 'e2e/demo', page) } } } });
-  const server: PreviewServer = await preview({ ...config, build: { outDir: out }, preview: { port: 0, host: '127.0.0.1', strictPort: false } });
+  const config = demoBuildConfig({ demo: page }, out, alias);
+  await build(config);
+  const server: PreviewServer = await preview({ ...config, preview: { port: 0, host: '127.0.0.1', strictPort: false } });
   const browser = await sharedBrowser();
   return {
     origin: server.resolvedUrls?.local[0]?.replace(/\/$/, '') ?? '',

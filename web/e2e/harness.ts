@@ -41,6 +41,18 @@ function controlToken(): string {
   return token;
 }
 
+/** A fresh context of the worker's browser for these switches, as a journey's pages get it. */
+export async function journeyContext(extraArgs: string[] = [], { scrollbars = false } = {}): Promise<BrowserContext> {
+  // A context shares nothing with the browser's earlier ones: cookies, storage, caches, permissions.
+  const context = await (await sharedBrowser(extraArgs, { scrollbars })).newContext();
+  // Save-data on, the connection otherwise as it is, so the pages preload no chunks in idle time: every
+  // load of a signed-in page fetched and compiled some twenty of them, about a fifth of a journey's
+  // processor time. The pages still fetch each chunk when a road first needs it; the frame's journeys
+  // prove preloading on a page of their own.
+  await context.addInitScript(() => Object.defineProperty((window as unknown as { NetworkInformation: { prototype: object } }).NetworkInformation.prototype, 'saveData', { get: () => true, configurable: true }));
+  return context;
+}
+
 /**
  * `extraArgs`: more Chromium switches, such as the fake microphone; `vorla`: the sibling music
  * service's stand-in too; `pagePolicy`: pages served under the shell's page policy; `scrollbars`:
@@ -50,13 +62,7 @@ export async function startHarness(extraArgs: string[] = [], { vorla = false, pa
   const folder = await mkdtemp(join(tmpdir(), 'quorin-e2e-'));
   // The stand-in keeps its accounts and sessions in a folder of the file's own, gone with it.
   const service = await startStandService({ webRoot: WEB_OUT, dataDir: join(folder, 'stand'), controlToken: controlToken(), checkAnswers: true, vorla, pagePolicy });
-  // A context shares nothing with the browser's earlier ones: cookies, storage, caches, permissions.
-  const context = await (await sharedBrowser(extraArgs, { scrollbars })).newContext();
-  // Save-data on, the connection otherwise as it is, so the pages preload no chunks in idle time: every
-  // load of a signed-in page fetched and compiled some twenty of them, about a fifth of a journey's
-  // processor time. The pages still fetch each chunk when a road first needs it; the frame's journeys
-  // prove preloading on a page of their own.
-  await context.addInitScript(() => Object.defineProperty((window as unknown as { NetworkInformation: { prototype: object } }).NetworkInformation.prototype, 'saveData', { get: () => true, configurable: true }));
+  const context = await journeyContext(extraArgs, { scrollbars });
   const page = await context.newPage();
   return {
     service,

@@ -3,10 +3,10 @@
 // to Boris, who watches it in the stage and turns its quality down. The browser here reports no
 // way to keep the call out of captured sound, so a whole screen's sound is dropped and a tab's kept.
 import * as OTPAuth from 'otpauth';
-import { chromium, type Browser, type Page } from 'playwright-core';
+import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it, onTestFinished } from 'vitest';
 import { BORIS_MFA_SECRET } from '../../tools/stand-service/src/server.js';
-import { control, signedInAgain, signInByMail, useHarness } from './harness';
+import { control, journeyContext, signedInAgain, signInByMail, useHarness } from './harness';
 import { roomAdmin, startStandRoom, type StandRoom } from './standRoom';
 
 const ALICE = '76561198000000001';
@@ -59,14 +59,14 @@ interface ParticipantState {
 }
 
 let room: StandRoom;
-let otherBrowser: Browser;
+let borisContext: BrowserContext | undefined;
 const aliceSaid: string[] = [];
 
 beforeAll(async () => {
   room = await startStandRoom();
 });
 afterAll(async () => {
-  await otherBrowser?.close();
+  await borisContext?.close();
   room?.process.kill();
 });
 
@@ -120,9 +120,11 @@ async function sourcesSeenDuring(identity: string, during: () => Promise<void>):
   return seen;
 }
 
+/** Boris in a context of the worker's browser for his switches, as a journey's own pages get one. */
 async function borisPage(): Promise<Page> {
-  otherBrowser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', ...fakeMedia('browser')] });
-  const page = await otherBrowser.newPage({ viewport: { width: 1280, height: 800 } });
+  borisContext = await journeyContext(fakeMedia('browser'));
+  const page = await borisContext.newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
   await page.addInitScript(FAKE_PICKER);
   await page.goto(`${h.service.origin}/login`);
   await signInByMail(page, 'boris', 'пароль-бориса');

@@ -3,11 +3,11 @@
 // shows her bubble; with the stand's sound files hanging and the page unable to cancel their
 // streams, the plays that follow still sound once those downloads are given up.
 import * as OTPAuth from 'otpauth';
-import { chromium, type Browser, type Page } from 'playwright-core';
+import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { BORIS_MFA_SECRET } from '../../tools/stand-service/src/server.js';
 import { BUILTIN_SOUNDS } from '../src/shared/vocabularies';
-import { control, signedInAgain, signInByMail, useHarness } from './harness';
+import { control, journeyContext, signedInAgain, signInByMail, useHarness } from './harness';
 import { startStandRoom, type StandRoom } from './standRoom';
 import { themeShots } from './themeShots';
 
@@ -18,11 +18,17 @@ const GENERAL = '912000000000000001';
 const MEDIA = ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream', '--autoplay-policy=no-user-gesture-required', '--disable-features=WebRtcHideLocalIpsWithMdns'];
 const h = useHarness(MEDIA);
 
-/** Counts every buffer the page starts, with its length and loudest sample, and lets a test make stream cancels hang. */
+/** Counts every buffer the page starts, with its length and loudest sample, and every sound download; lets a test make stream cancels hang. */
 const PROBES = () => {
-  const w = window as unknown as { __starts: { duration: number; peak: number }[]; __stuckCancels: boolean };
+  const w = window as unknown as { __starts: { duration: number; peak: number }[]; __stuckCancels: boolean; __downloads: number };
   w.__starts = [];
   w.__stuckCancels = false;
+  w.__downloads = 0;
+  const fetchAny = window.fetch;
+  window.fetch = function (this: unknown, ...args: Parameters<typeof fetch>) {
+    if (String(args[0]).includes('/uploads/sb/')) w.__downloads += 1;
+    return fetchAny.apply(this, args);
+  } as typeof fetch;
   const start = AudioBufferSourceNode.prototype.start;
   AudioBufferSourceNode.prototype.start = function (this: AudioBufferSourceNode, ...args: Parameters<AudioBufferSourceNode['start']>) {
     const data = this.buffer?.getChannelData(0);
@@ -37,10 +43,10 @@ const PROBES = () => {
   };
 };
 
-type Handle = { __quoval: { voice: { useVoice: { getState(): { connected: boolean } } }; soundboard: { renderBuiltin(id: string): Promise<AudioBuffer | null> } }; __starts: { duration: number; peak: number }[]; __stuckCancels: boolean };
+type Handle = { __quoval: { voice: { useVoice: { getState(): { connected: boolean } } }; soundboard: { renderBuiltin(id: string): Promise<AudioBuffer | null> } }; __starts: { duration: number; peak: number }[]; __stuckCancels: boolean; __downloads: number };
 
 let room: StandRoom;
-let otherBrowser: Browser;
+let borisContext: BrowserContext | undefined;
 
 const lounge = (page: Page) => page.getByRole('navigation', { name: /Каналы сервера/ }).locator('.channel-row', { has: page.locator('.channel-name', { hasText: 'Гостиная' }) });
 
@@ -55,9 +61,11 @@ async function joinLounge(page: Page): Promise<void> {
   await overlay.waitFor({ state: 'detached' });
 }
 
+/** Boris in a context of his own in the worker's browser: nothing of Alice's is shared but the sound device. */
 async function borisPage(): Promise<Page> {
-  otherBrowser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', ...MEDIA] });
-  const page = await otherBrowser.newPage({ viewport: { width: 1280, height: 800 } });
+  borisContext = await journeyContext(MEDIA);
+  const page = await borisContext.newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
   await page.addInitScript(PROBES);
   await page.goto(`${h.service.origin}/login`);
   await signInByMail(page, 'boris', 'пароль-бориса');
@@ -67,6 +75,7 @@ async function borisPage(): Promise<Page> {
 }
 
 const starts = (page: Page) => page.evaluate(() => (window as unknown as Handle).__starts);
+const downloads = (page: Page) => page.evaluate(() => (window as unknown as Handle).__downloads);
 /** Buffers started since `from` that last about `seconds` and are not silent. */
 const startedLike = async (page: Page, from: number, seconds: number) => (await starts(page)).slice(from).filter((item) => Math.abs(item.duration - seconds) < 0.08 && item.peak > 0.01).length;
 
@@ -81,7 +90,7 @@ beforeAll(async () => {
   room = await startStandRoom();
 });
 afterAll(async () => {
-  await otherBrowser?.close();
+  await borisContext?.close();
   room?.process.kill();
 });
 
@@ -143,9 +152,12 @@ describe('the soundboard in a call', () => {
     await control(h.service, 'config', { soundboardHang: true });
     await h.page.evaluate(() => ((window as unknown as Handle).__stuckCancels = true));
     const before = (await starts(h.page)).length;
+    const asked = await downloads(h.page);
     await borisPlays(boris, { soundId: 's-fanfare' });
     await borisPlays(boris, { soundId: 's-gong' });
     await borisPlays(boris, { soundId: 's-rustle', sourceGuildId: CINEMA });
+    // All three are asked for while the files hang, however late the last play reaches the page.
+    await expect.poll(() => downloads(h.page), { timeout: 20_000 }).toBeGreaterThanOrEqual(asked + 3);
     await control(h.service, 'config', { soundboardHang: false });
     await borisPlays(boris, { soundId: 's-gong' });
     await expect.poll(() => startedLike(h.page, before, 2.0), { timeout: 20_000 }).toBe(1);

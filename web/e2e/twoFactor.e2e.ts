@@ -1,9 +1,10 @@
 // The two-factor road in real Chromium against the stand-in: the QR code decodes to the address
 // whose secret makes the first code, ten recovery codes show once, and the next sign-in asks for a
 // fresh code. The account page is served on its own test-only page until the settings window holds it.
-import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import { existsSync } from 'node:fs';
+import { mkdir, mkdtemp, readdir, rm, symlink } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import jsQR from 'jsqr';
 import * as OTPAuth from 'otpauth';
 import type { BrowserContext, Page } from 'playwright-core';
@@ -11,8 +12,10 @@ import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startStandService, type StandService } from '../../tools/stand-service/src/server.js';
 import { sharedBrowser } from './browsers';
+import { demoBuildConfig } from './demoServer';
 import { signInByMail } from './harness';
 import { STAND_TOKEN_VARIABLE } from './standToken';
+import { WEB_OUT } from './webOut';
 
 const SHOTS = process.env.QUORIN_SHOTS ?? join(tmpdir(), 'quorin-account-shots');
 let out = '';
@@ -24,13 +27,9 @@ let page: Page;
 beforeAll(async () => {
   out = await mkdtemp(join(tmpdir(), 'quorin-account-demo-'));
   folder = await mkdtemp(join(tmpdir(), 'quorin-account-e2e-'));
-  const root = resolve(__dirname, '..');
-  await build({
-    root,
-    configFile: join(root, 'vite.config.ts'),
-    logLevel: 'warn',
-    build: { outDir: out, emptyOutDir: true, rollupOptions: { input: { index: join(root, 'index.html'), account: join(root, 'e2e/demo/account.html') } } },
-  });
+  await build(demoBuildConfig({ account: 'account.html' }, out));
+  // The application's own pages beside the demo, from the build the other journeys load.
+  for (const name of await readdir(WEB_OUT)) if (!existsSync(join(out, name))) await symlink(join(WEB_OUT, name), join(out, name));
   service = await startStandService({ webRoot: out, dataDir: join(folder, 'stand'), controlToken: process.env[STAND_TOKEN_VARIABLE], checkAnswers: true });
   context = await (await sharedBrowser()).newContext();
   page = await context.newPage();
