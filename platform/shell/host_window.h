@@ -35,7 +35,7 @@ struct WindowState {
 
 class HostWindow {
  public:
-  explicit HostWindow(std::string label) : label(std::move(label)) {}
+  explicit HostWindow(std::string window_label) : label(std::move(window_label)) {}
   virtual ~HostWindow() = default;
   HostWindow(const HostWindow&) = delete;
   HostWindow& operator=(const HostWindow&) = delete;

@@ -21,7 +21,7 @@ using WindowMap = std::map<std::string, std::unique_ptr<HostWindow>, std::less<>
 // What the registry keeps, held by its host as a member: the program's handlers, listeners and
 // managed state go while the host still answers the calls they make as they go.
 struct RegistryRecord {
-  explicit RegistryRecord(ShellSpec spec) : spec(std::move(spec)) {}
+  explicit RegistryRecord(ShellSpec shell_spec) : spec(std::move(shell_spec)) {}
 
   ShellSpec spec;
   StateRegistry state;

@@ -17,17 +17,17 @@ std::string no_tray(std::string_view id) { return "tray " + std::string(id) + " 
 
 }  // namespace
 
-WindowRecord::WindowRecord(HeadlessShell& shell, const WindowOptions& options)
-    : HostWindow(options.label),
-      WindowState{options.visible, options.visible && options.focus, false, false, false, options.decorations},
-      options(options),
-      title(options.title),
-      width(options.width),
-      height(options.height),
+WindowRecord::WindowRecord(HeadlessShell& shell, const WindowOptions& opened)
+    : HostWindow(opened.label),
+      WindowState{opened.visible, opened.visible && opened.focus, false, false, false, opened.decorations},
+      options(opened),
+      title(opened.title),
+      width(opened.width),
+      height(opened.height),
       shell_(shell) {}
 
 void WindowRecord::focus() {
-  for (const auto& [label, window] : shell_.windows()) static_cast<WindowRecord&>(*window).focused = false;
+  for (const auto& [other_label, window] : shell_.windows()) static_cast<WindowRecord&>(*window).focused = false;
   focused = true;
 }
 
