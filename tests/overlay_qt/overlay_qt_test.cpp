@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/desktop/game_simulation.h"
 #include "platform/shell/qt/qt_shell.h"
 #include "src/lib/commands/dispatch.h"
@@ -75,16 +77,31 @@ std::uint64_t seq = 0;
 
 void push_snapshot() { push_from_main(testing::snapshot(++seq)); }
 
-// The overlay window as the X server knows it, found by its title.
+// The overlay window as the X server knows it, found by its title among this process's windows: the
+// native tests share one display, and another test's main window bears the same title.
 struct XView {
   Display* display = XOpenDisplay(nullptr);
   ~XView() {
     if (display) XCloseDisplay(display);
   }
+  bool ours(Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool mine = false;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+      mine = count == 1 && format == 32 && *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(getpid());
+      XFree(data);
+    }
+    return mine;
+  }
   Window find(Window at, const std::string& title) {
     char* name = nullptr;
     if (XFetchName(display, at, &name) && name) {
-      const bool found = title == name;
+      const bool found = title == name && ours(at);
       XFree(name);
       if (found) return at;
     }
