@@ -5,7 +5,8 @@ import { ViewerClamps } from './clamp';
 import { newClaim, заявитьПолосу, отозватьПоказ } from './bandwidthClaim';
 import { readReports, videoInbound } from './inboundStats';
 import { ScreenShare } from './screenShare';
-import { baseOf, ScreenViewing } from './screenViewing';
+import { baseIdentity } from '../legIdentity';
+import { ScreenViewing } from './screenViewing';
 import type { ScreenHandlers } from './shareTypes';
 import { узнатьСлои } from './temporalLayers';
 import { refusalOfSdkCode } from './viewingTexts';
@@ -164,7 +165,7 @@ export class ScreenSide implements ScreenRoom {
   }
 
   private heardClamp(payload: Uint8Array, participant: RemoteParticipant): void {
-    if (this.чужойЗажим.accept(baseOf(participant.identity), payload, performance.now())) this.refreshClamps(true);
+    if (this.чужойЗажим.accept(baseIdentity(participant.identity), payload, performance.now())) this.refreshClamps(true);
   }
 
   private refreshClamps(force = false): void {

@@ -2,6 +2,7 @@
 // sound plays, the wait for a subscribed share's first picture, the picture watch with its stuck
 // set, the VP8 request to an H.264 sharer and the receive ceiling told to native sharers.
 import { Track, VideoQuality, type RemoteParticipant, type RemoteTrackPublication, type Room } from 'livekit-client';
+import { baseIdentity } from '../legIdentity';
 import { PictureWatch } from './pictureWatch';
 import { newCeiling, ceilingStep, type CeilingState } from './receiveCeiling';
 import type { ScreenQualityChoice } from './shareTypes';
@@ -11,7 +12,6 @@ import { shareRefusalText, type ShareRefusal } from './viewingTexts';
 const WAIT_MS = 10_000;
 const RESUBSCRIBE_DELAY_MS = 150;
 
-export const baseOf = (identity: string): string => identity.replace(/~[av]$/, '');
 
 export interface ViewingRoom {
   room: Room;
@@ -65,7 +65,7 @@ export class ScreenViewing {
   }
 
   private get localBase(): string {
-    return baseOf(this.viewing.room.localParticipant.identity);
+    return baseIdentity(this.viewing.room.localParticipant.identity);
   }
 
   private *screenPublications(): Generator<[RemoteTrackPublication, RemoteParticipant]> {
@@ -98,7 +98,7 @@ export class ScreenViewing {
 
   applyScreenPaused(publication: RemoteTrackPublication, participant: RemoteParticipant): void {
     if (publication.source !== Track.Source.ScreenShare || participant.getTrackPublication(Track.Source.ScreenShare) !== publication) return;
-    const base = baseOf(participant.identity);
+    const base = baseIdentity(participant.identity);
     const ownLeg = base === this.localBase;
     const enabled = !this.viewing.blocked(base) && !this.screenPaused && (this.screenActive === null || this.screenActive === base) && !(ownLeg && this.своёПревьюСтоит);
     publication.setEnabled(enabled);
@@ -109,17 +109,17 @@ export class ScreenViewing {
     this.слушаемПоказ = identity;
     for (const participant of this.viewing.room.remoteParticipants.values()) {
       const sound = participant.getTrackPublication(Track.Source.ScreenShareAudio);
-      sound?.setEnabled(this.слышенПоказ(baseOf(participant.identity)));
+      sound?.setEnabled(this.слышенПоказ(baseIdentity(participant.identity)));
     }
   }
 
   слышенПоказ(identity: string): boolean {
     if (this.слушаемПоказ === undefined) return true;
-    return this.слушаемПоказ !== null && this.слушаемПоказ === baseOf(identity);
+    return this.слушаемПоказ !== null && this.слушаемПоказ === baseIdentity(identity);
   }
 
   setScreenQuality(identity: string, quality: ScreenQualityChoice): void {
-    this.screenQualities.set(baseOf(identity), quality);
+    this.screenQualities.set(baseIdentity(identity), quality);
     this.applyScreenQuality(identity);
   }
 
@@ -130,10 +130,10 @@ export class ScreenViewing {
 
   /** The sharer's screen publication: LOW under node load or when chosen, else HIGH. */
   applyScreenQuality(identity: string): void {
-    const base = baseOf(identity);
+    const base = baseIdentity(identity);
     const low = this.узелПодНагрузкой || this.screenQualities.get(base) === 'low';
     for (const [publication, participant] of this.screenPublications()) {
-      if (baseOf(participant.identity) === base) publication.setVideoQuality(low ? VideoQuality.LOW : VideoQuality.HIGH);
+      if (baseIdentity(participant.identity) === base) publication.setVideoQuality(low ? VideoQuality.LOW : VideoQuality.HIGH);
     }
   }
 
@@ -262,7 +262,7 @@ export class ScreenViewing {
     const local = this.viewing.room.localParticipant;
     if (!force && !/h264/i.test(codec ?? '')) return;
     if (local.permissions?.canPublishData === false || this.screenPaused) return;
-    const base = baseOf(identity);
+    const base = baseIdentity(identity);
     if (this.viewing.blocked(base) || (this.screenActive !== null && this.screenActive !== base)) return;
     console.info(`[показ] опорные кадры H.264 от ${identity} не доходят — прошу перейти на VP8`);
     local.publishData(new TextEncoder().encode('vp8'), { reliable: true, topic: 'shareKey', destinationIdentities: [base] }).catch(() => console.warn(`[показ] просьба о VP8 к ${identity} не ушла`));
@@ -318,7 +318,7 @@ export class ScreenViewing {
     const present = new Set<string>();
     for (const [publication, participant] of this.screenPublications()) {
       const identity = participant.identity;
-      if (!identity.endsWith('~v') || baseOf(identity) === this.localBase || publication.isMuted) continue;
+      if (!identity.endsWith('~v') || baseIdentity(identity) === this.localBase || publication.isMuted) continue;
       present.add(identity);
       let record = this.приёмПоказа.get(identity);
       if (!record) {

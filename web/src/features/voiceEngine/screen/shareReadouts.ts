@@ -3,6 +3,7 @@
 // cannot be received. The user's own share sent by the shell's leg is received like anyone's, so
 // that the sharer sees what they share.
 import { Track, type Participant, type Room } from 'livekit-client';
+import { baseIdentity } from '../legIdentity';
 
 export interface ShareReadout {
   sharingScreen: boolean;
@@ -40,7 +41,7 @@ export class ShareStreams {
   /** The user's own share: published by the page, or by the user's own share leg. */
   own(room: Room): ShareReadout {
     const local = room.localParticipant;
-    return this.readout([local, room.remoteParticipants.get(`${local.identity.replace(/~[av]$/, '')}~v`)]);
+    return this.readout([local, room.remoteParticipants.get(`${baseIdentity(local.identity)}~v`)]);
   }
 
   /** Drops the streams of tracks that are no longer in the room. */
