@@ -52,6 +52,9 @@ const cameraTrack = async (identity: string): Promise<TrackState | null> => {
   return person?.tracks.find((track) => track.source === 'camera') ?? null;
 };
 
+// Longer than the page's own limits for the camera's background (the model's 30 s to load).
+const PAGE_LIMIT_MS = 60_000;
+
 const lounge = (page: Page) => page.getByRole('navigation', { name: /Каналы сервера/ }).locator('.channel-row', { has: page.locator('.channel-name', { hasText: 'Гостиная' }) });
 
 async function joinLounge(page: Page): Promise<void> {
@@ -166,8 +169,8 @@ describe('the camera in a call between two pages', () => {
     await cdp.detach();
     await joinLounge(h.page);
     // The processed track once the mask has sent its first frame, or the camera gone off (the mask
-    // failed or could not keep up: the page says why in a toast). The model's loading time is the
-    // machine's, so the wait is bounded only by the test.
+    // failed or could not keep up: the page says why in a toast). The page itself gives the model
+    // 30 s to load and a frame 3 s to come back, so a wait past its limits is a hang.
     const firstMaskedFrame = async () => {
       await h.page.waitForFunction(
         async () => {
@@ -185,7 +188,7 @@ describe('the camera in a call between two pages', () => {
           return Boolean(next && !next.done);
         },
         undefined,
-        { timeout: 0, polling: 250 },
+        { timeout: PAGE_LIMIT_MS, polling: 250 },
       );
       const camOn = await h.page.evaluate(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().camOn);
       expect(camOn, `the camera went off: ${(await h.page.locator('.toast-text').allTextContents()).join(' | ')}`).toBe(true);
@@ -204,7 +207,10 @@ describe('the camera in a call between two pages', () => {
     const picker = dialog.getByRole('radiogroup', { name: 'Фон видео' });
     await picker.getByRole('radio', { name: 'Сильное размытие' }).click();
     await expect.poll(() => picker.getByRole('radio', { name: 'Сильное размытие' }).getAttribute('aria-checked')).toBe('true');
-    await dialog.getByText('Пока вы не нажали «Показать», камера в комнату не идёт.').waitFor({ timeout: 0 });
+    // The preview is ready, or it failed and says why (then the ready text never comes).
+    const failure = dialog.locator('.camc-failure');
+    await dialog.getByText('Пока вы не нажали «Показать», камера в комнату не идёт.').or(failure).waitFor({ timeout: PAGE_LIMIT_MS });
+    expect(await failure.count(), `the preview failed: ${await failure.textContent().catch(() => '')}`).toBe(0);
     await dialog.getByText('Камера готова. Точная маска.').waitFor({ state: 'attached' });
     expect(await cameraTrack(ALICE)).toBeNull();
     await themeShots(h.page, 'camera-picker-wide');
