@@ -7,6 +7,7 @@ import * as OTPAuth from 'otpauth';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { BORIS_MFA_SECRET } from '../../tools/stand-service/src/server.js';
+import { foldCall } from './callFold';
 import { control, signedInAgain, signInByMail, useHarness } from './harness';
 import { solidPng } from './pictures';
 import { roomAdmin, startStandRoom, type StandRoom } from './standRoom';
@@ -62,10 +63,7 @@ async function joinLounge(page: Page): Promise<void> {
   await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   await lounge(page).locator('.channel').first().click();
   await page.waitForFunction(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().connected === true, undefined, { timeout: 30_000 });
-  const overlay = page.locator('.dc-overlay');
-  await overlay.waitFor({ timeout: 20_000 });
-  await overlay.getByRole('button', { name: 'Свернуть звонок' }).click();
-  await overlay.waitFor({ state: 'detached' });
+  await foldCall(page);
 }
 
 async function borisPage(): Promise<Page> {

@@ -6,6 +6,7 @@ import * as OTPAuth from 'otpauth';
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it, onTestFinished } from 'vitest';
 import { BORIS_MFA_SECRET } from '../../tools/stand-service/src/server.js';
+import { foldCall } from './callFold';
 import { control, journeyContext, signedInAgain, signInByMail, useHarness } from './harness';
 import { roomAdmin, startStandRoom, type StandRoom } from './standRoom';
 
@@ -86,10 +87,7 @@ async function joinLounge(page: Page): Promise<void> {
   await lounge(page).locator('.channel').first().click();
   await page.waitForFunction(() => (window as unknown as VoiceHandle).__quoval.voice.useVoice.getState().connected === true, undefined, { timeout: 30_000 });
   // The join opens the call over the window; folded, the voice bar and the floating share are in reach.
-  const overlay = page.locator('.dc-overlay');
-  await overlay.waitFor({ timeout: 20_000 });
-  await overlay.getByRole('button', { name: 'Свернуть звонок' }).click();
-  await overlay.waitFor({ state: 'detached' });
+  await foldCall(page);
 }
 
 /** Stores the preset and clicks the call's share button, then the quality picker's start on it; the fake picker answers at once. */

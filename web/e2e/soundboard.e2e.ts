@@ -7,6 +7,7 @@ import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { BORIS_MFA_SECRET } from '../../tools/stand-service/src/server.js';
 import { BUILTIN_SOUNDS } from '../src/shared/vocabularies';
+import { foldCall } from './callFold';
 import { control, journeyContext, signedInAgain, signInByMail, useHarness } from './harness';
 import { startStandRoom, type StandRoom } from './standRoom';
 import { themeShots } from './themeShots';
@@ -55,10 +56,7 @@ async function joinLounge(page: Page): Promise<void> {
   await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   await lounge(page).locator('.channel').first().click();
   await page.waitForFunction(() => (window as unknown as Handle).__quoval.voice.useVoice.getState().connected === true, undefined, { timeout: 30_000 });
-  const overlay = page.locator('.dc-overlay');
-  await overlay.waitFor({ timeout: 20_000 });
-  await overlay.getByRole('button', { name: 'Свернуть звонок' }).click();
-  await overlay.waitFor({ state: 'detached' });
+  await foldCall(page);
 }
 
 /** Boris in a context of his own in the worker's browser: nothing of Alice's is shared but the sound device. */

@@ -5,6 +5,7 @@ import { mkdirSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { signedInWithRoom } from './callStand';
+import { foldCall } from './callFold';
 import { useHarness } from './harness';
 import { startStandRoom, type StandRoom } from './standRoom';
 
@@ -60,9 +61,7 @@ describe('the voice bar at 1200×820', () => {
     await page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
     const lounge = page.getByRole('navigation', { name: /Каналы сервера/ }).locator('.channel-row', { has: page.locator('.channel-name', { hasText: 'Гостиная' }) });
     await lounge.locator('.channel').first().click();
-    const overlay = page.locator('.dc-overlay');
-    await overlay.waitFor({ timeout: 30_000 });
-    await overlay.getByRole('button', { name: 'Свернуть звонок' }).click();
+    await foldCall(page, 30_000);
     await page.locator('.voice-bar .voice-listen-only').waitFor({ timeout: 30_000 });
 
     const micToasts = page.locator('.toast', { hasText: /микрофон|только слушать/i });

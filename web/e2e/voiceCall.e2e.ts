@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, it, onTestFinished } from 'vitest';
 import { signedInWithRoom } from './callStand';
+import { foldCall } from './callFold';
 import { control, standRecord, useHarness } from './harness';
 import type { VoiceReport } from '../src/shared/wire/voiceReport';
 import { pcmWav } from '../../tools/sfx/pcmWav.mjs';
@@ -99,10 +100,8 @@ async function joinLounge({ keepOpen = false } = {}): Promise<void> {
   await h.page.locator('main[data-app="quorin"][data-gateway="up"]').waitFor();
   await lounge().locator('.channel').first().click();
   await expect.poll(async () => (await callState()).connected, { timeout: 30_000 }).toBe(true);
-  await overlay().waitFor({ timeout: 20_000 });
-  if (keepOpen) return;
-  await overlay().getByRole('button', { name: 'Свернуть звонок' }).click();
-  await overlay().waitFor({ state: 'detached' });
+  if (keepOpen) await overlay().waitFor({ timeout: 20_000 });
+  else await foldCall(h.page);
 }
 
 const published = async () => {
