@@ -128,9 +128,13 @@ describe('the call stage of a conversation', () => {
     await joinAlone({ quoval_call_speaker: '1' });
     await bothArrive();
     await serverMute(EVE, true);
+    // The stage picks its first big tile from whom it hears on expanding: Boris alone, once the page
+    // hears him and no longer hears Eve.
+    await expect.poll(() => tile(EVE).locator('.call-mute').getAttribute('aria-label')).toBe('Микрофон выключен');
+    await expect.poll(async () => (await speakingIds()).filter((id) => id !== ALICE), { timeout: 20_000 }).toEqual([BORIS]);
     await stage().getByRole('button', { name: 'Развернуть звонок в окне' }).click();
     const big = () => h.page.locator('.call-speaker').getAttribute('data-identity');
-    await expect.poll(big, { timeout: 20_000 }).toBe(BORIS);
+    await expect.poll(big).toBe(BORIS);
 
     // Eve talks while Boris does not pause: the tile stays his.
     await serverMute(EVE, false);

@@ -11,7 +11,7 @@ import { isShareLeg } from './legs.js';
 import { createPeer } from './peer.js';
 import { newSid } from './room.js';
 import { mayPublishSource } from './sources.js';
-import { createTone } from './tone.js';
+import { createTone, silentFrame } from './tone.js';
 import { startTransportFeedback } from './transportFeedback.js';
 import { answerUnusedAsSending, keepDroppedSectionsBundled, keepOfferedSectionsBundled, newVideoConnection, withoutReceivingSoundSources } from './videoConnection.js';
 import { createVideoRelay } from './videoRelay.js';
@@ -197,8 +197,9 @@ export function createParticipant({ room, grant, link = null, autoSubscribe = tr
       const tone = createTone(hz);
       const started = Date.now();
       let pushed = 0;
+      // A server mute is honoured as a client honours it: the microphone sends silence until unmuted.
       const timer = setInterval(() => {
-        for (; pushed < (Date.now() - started) / 10; pushed += 1) source.onData(tone());
+        for (; pushed < (Date.now() - started) / 10; pushed += 1) source.onData(track.muted ? silentFrame() : tone());
       }, 10);
       timers.push(timer);
       tracks.set(track.sid, track);

@@ -2,6 +2,11 @@
 export const TONE_RATE = 48000;
 const FRAME = TONE_RATE / 100;
 
+const frameOf = (samples) => ({ samples, sampleRate: TONE_RATE, bitsPerSample: 16, channelCount: 1, numberOfFrames: FRAME });
+
+/** A frame of silence, what a muted microphone sends. */
+export const silentFrame = () => frameOf(new Int16Array(FRAME));
+
 export function createTone(hz, amplitude = 0.3) {
   let phase = 0;
   return () => {
@@ -11,6 +16,6 @@ export function createTone(hz, amplitude = 0.3) {
       phase += (2 * Math.PI * hz) / TONE_RATE;
     }
     phase %= 2 * Math.PI;
-    return { samples, sampleRate: TONE_RATE, bitsPerSample: 16, channelCount: 1, numberOfFrames: FRAME };
+    return frameOf(samples);
   };
 }

@@ -67,6 +67,24 @@ test('a virtual participant\'s tone reaches a peer, and stalled forwarding silen
   }
 });
 
+test('a server-muted virtual participant sends silence, to a peer that subscribed before the mute or after it, until unmuted', async () => {
+  const { trackSid } = await admin(room, 'virtual', { room: 'choir', identity: 'viola', toneHz: 700 });
+  await admin(room, 'mute', { room: 'choir', identity: 'viola', trackSid, muted: true });
+  const silent = (peer) => peer.heardDb('viola') === null || peer.heardDb('viola') < -60;
+  const late = await joinRtcPeer(room.ws, await tokenFor(room, 'late', 'choir'), 300);
+  try {
+    // A second of the muted track's sound, taken in after subscribing.
+    await until('the late peer to receive the muted track', () => late.heardSamples('viola') > 48000);
+    assert.ok(silent(late), `heard at ${late.heardDb('viola')} dB`);
+    await admin(room, 'mute', { room: 'choir', identity: 'viola', trackSid, muted: false });
+    await until('the tone after the unmute', () => near(late.heardHz('viola'), 700));
+    await admin(room, 'mute', { room: 'choir', identity: 'viola', trackSid, muted: true });
+    await until('silence after the mute', () => silent(late));
+  } finally {
+    await late.close();
+  }
+});
+
 test('two peers with the same key hear each other through the room, which announces their encryption', async () => {
   const e2ee = { keyProviderOptions: { sharedKey: new TextEncoder().encode('the hall\'s shared key') } };
   const a = await joinRtcPeer(room.ws, await tokenFor(room, 'alto', 'vault'), 440, { e2ee });

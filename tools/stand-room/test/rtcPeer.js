@@ -21,6 +21,8 @@ export async function joinRtcPeer(url, token, toneHz, options = {}) {
     room,
     heardHz: (identity) => heard.get(identity)?.analyser.dominantHz() ?? null,
     heardDb: (identity) => heard.get(identity)?.analyser.level() ?? null,
+    // How many samples of another participant's sound this peer took in.
+    heardSamples: (identity) => heard.get(identity)?.analyser.frames ?? 0,
     // The attributes another participant carries, as this peer was told them.
     attributesOf: (identity) => room.remoteParticipants.get(identity)?.attributes ?? null,
     // The publication whose audio `heardHz` measures.
