@@ -3,6 +3,7 @@
 // as it does for the audio stack's own tracks (`ondata`, `stop`).
 import wrtc from '@roamhq/wrtc';
 import { sendOn } from './fanOut.js';
+import { gatheredDescription } from './gatheredDescription.js';
 import { newVideoConnection } from './videoConnection.js';
 
 const { RTCAudioSink } = wrtc.nonstandard;
@@ -37,7 +38,7 @@ export function createAudioDecoder(remote) {
     await packets.setLocalDescription(await packets.createOffer());
     await decoder.setRemoteDescription({ type: 'offer', sdp: packets.localDescription.sdp });
     await decoder.setLocalDescription(await decoder.createAnswer());
-    await packets.setRemoteDescription({ type: 'answer', sdp: decoder.localDescription.sdp });
+    await packets.setRemoteDescription({ type: 'answer', sdp: (await gatheredDescription(decoder)).sdp });
   })().catch(() => {});
   return decoded;
 }

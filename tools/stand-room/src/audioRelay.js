@@ -3,6 +3,7 @@
 // video stack, hands over the Opus packets to send on.
 import wrtc from '@roamhq/wrtc';
 import { createFanOut } from './fanOut.js';
+import { gatheredDescription } from './gatheredDescription.js';
 import { newVideoConnection } from './videoConnection.js';
 
 const { RTCAudioSource } = wrtc.nonstandard;
@@ -22,7 +23,7 @@ export function createAudioRelay() {
   packets.onTrack.subscribe((track) => track.onReceiveRtp.subscribe((rtp) => fanOut.send(rtp)));
   (async () => {
     await encoder.setLocalDescription(await encoder.createOffer());
-    await packets.setRemoteDescription({ type: 'offer', sdp: encoder.localDescription.sdp });
+    await packets.setRemoteDescription({ type: 'offer', sdp: (await gatheredDescription(encoder)).sdp });
     await packets.setLocalDescription(await packets.createAnswer());
     await encoder.setRemoteDescription({ type: 'answer', sdp: packets.localDescription.sdp });
   })().catch(() => {});
