@@ -131,6 +131,8 @@ try {
       await walkRoads({ engine, pages, room, peer, toneHz: MIC_HZ, peerHz: PEER_HZ, share, camera: { ownBackground }, shots, log });
     } catch (error) {
       if (!(error instanceof StepFailure)) throw error;
+      // Said at once as well: what comes after a failed step may hang until the run's limit.
+      console.error(error.message);
       failures.push(error.message);
     }
   };

@@ -1,9 +1,9 @@
 // The user's roads, walked in a page of the client the way a user clicks and types (over the
 // engine's remote debugging endpoint): sign in, open the lived-in server, write in «общий», join
 // «Гостиная» and hear the room's test peer and be heard by it, share the whole screen, see the own
-// row speak and turn noise suppression on with its card's meters moving, turn the camera on and put
-// the room behind a blur, a scene and an own picture while the peer sees the person sharp, open the
-// settings, leave.
+// row speak and turn noise suppression on with its card's meters moving, stop the share, turn the
+// camera on and put the room behind a blur, a scene and an own picture while the peer sees the
+// person sharp, open the settings, leave.
 // The same walk serves the program's own engine and a plain Chromium; each step fails with its
 // number, its name and what was seen instead.
 import { writeFileSync } from 'node:fs';
@@ -205,7 +205,7 @@ export async function walkRoads({ engine, pages, room, peer, toneHz, peerHz, sha
 
   // The fine checkerboard of the walk's camera is what tells the pictures apart: a blur takes it off
   // the room, a sharp person keeps it; a scene or an own picture puts something else in the room.
-  await step('turn the camera on in «Гостиная», then choose «Сильное размытие», «Ночной город» and an own picture: the peer sees the room go and the person stay sharp', async () => {
+  await step('stop the share, turn the camera on in «Гостиная», then choose «Сильное размытие», «Ночной город» and an own picture: the peer sees the room go and the person stay sharp', async () => {
     const readings = {};
     let track = null;
     let got = null;
@@ -231,6 +231,10 @@ export async function walkRoads({ engine, pages, room, peer, toneHz, peerHz, sha
       return last;
     };
 
+    // The share ends first: the camera's mask is measured on its own, as a machine of two cores allows.
+    const stopShare = reachable(`[...document.querySelectorAll('button')].filter((b) => b.getAttribute('aria-label')?.startsWith('Остановить показ экрана'))`);
+    await clickOn(page, stopShare, 'the voice bar\'s «Остановить показ экрана»');
+    await wait(`the share of ${share.identity} to leave the room`, async () => !(await inLounge(share.identity))?.tracks.some((t) => t.source === 'screen_share'));
     await clickOn(page, button('Включить камеру'), 'the voice bar\'s «Включить камеру»');
     const dialog = `document.querySelector('.camc')`;
     // A user who never chose a background shows the room as it is.
