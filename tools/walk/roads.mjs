@@ -183,8 +183,13 @@ export async function walkRoads({ engine, pages, room, peer, toneHz, peerHz, sha
   // The microphone's tone lights the own row; with the page's own suppression on, the card's two bars read
   // the chain's input and output, and the peer still hears the tone through it.
   await step('see the own row in «Гостиная» speak, turn noise suppression on and see its card\'s «Микрофон» and «Собеседникам» move', async () => {
-    // The call over the window folds back to the frame, where the voice bar is.
-    if (await shows(button('Свернуть звонок'))) await clickOn(page, button('Свернуть звонок'), 'the call\'s fold button «Свернуть звонок»');
+    // The call over the window folds back to the frame, where the voice bar is; on a slow machine
+    // the call may come over the window only now.
+    const denoiseShown = `((e) => { const box = e?.getBoundingClientRect(); const hit = box && box.width > 0 && document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2); return !!hit && (hit === e || e.contains(hit)); })(document.querySelector('.voice-bar .voice-denoise'))`;
+    await wait('the voice bar, the call folded to the frame', async () => {
+      if (await shows(button('Свернуть звонок'))) await clickOn(page, button('Свернуть звонок'), 'the call\'s fold button «Свернуть звонок»');
+      return shows(denoiseShown);
+    });
     await wait(`the own row of ${ALICE} in «Гостиная» to speak`, () => shows(`document.querySelector('.voice-member[data-voice-member="${ALICE}"]')?.dataset.speaking === 'true'`));
     const denoise = `document.querySelector('.voice-bar .voice-denoise')`;
     await hoverOn(page, denoise, 'the voice bar\'s noise-suppression switch');
