@@ -120,3 +120,34 @@ export async function pressKey(target, key) {
     await command(target, 'Input.dispatchKeyEvent', { type, key, code: key, windowsVirtualKeyCode: codes[key], ...(type === 'keyDown' && key === 'Enter' ? { text: '\r' } : {}) });
   }
 }
+
+/** Puts the files at `paths` into the file input that the expression `find` names, as a file chooser does. */
+export async function setInputFiles(target, find, paths) {
+  const socket = new WebSocket(target.webSocketDebuggerUrl);
+  try {
+    await new Promise((open, fail) => {
+      socket.addEventListener('open', open);
+      socket.addEventListener('error', fail);
+    });
+    let serial = 0;
+    const send = (method, params) =>
+      new Promise((done, fail) => {
+        const id = (serial += 1);
+        const listen = (message) => {
+          const reply = JSON.parse(message.data);
+          if (reply.id !== id) return;
+          socket.removeEventListener('message', listen);
+          if (reply.error) fail(new Error(`${method}: ${reply.error.message}`));
+          else done(reply.result);
+        };
+        socket.addEventListener('message', listen);
+        socket.send(JSON.stringify({ id, method, params }));
+      });
+    // The element's handle lives only in this session.
+    const found = await send('Runtime.evaluate', { expression: find });
+    if (found.result?.subtype !== 'node') throw new Error(`no file input at ${find}`);
+    await send('DOM.setFileInputFiles', { files: paths, objectId: found.result.objectId });
+  } finally {
+    socket.close();
+  }
+}

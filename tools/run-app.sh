@@ -99,7 +99,6 @@ run_program() {
   wait "$waiter"
   return "$code"
 }
-export -f run_program
 
 if [ -z "${DISPLAY:-}" ]; then
   # A virtual display has no session bus: the run gets a private one, with a notification daemon on
@@ -111,7 +110,9 @@ if [ -z "${DISPLAY:-}" ]; then
     export DBUS_SESSION_BUS_ADDRESS
     trap 'kill "$stand_pid" "$room_pid" "$bus_pid" 2>/dev/null || true; rm -f "$STAND_PID_FILE" "$room_line"' EXIT
   fi
-  xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '{ dunst >/dev/null 2>&1 & } ; run_program'
+  # xvfb-run is a POSIX shell script, and Debian's dash drops exported bash functions: the function
+  # goes along as text.
+  xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$(declare -f run_program)"'; { dunst >/dev/null 2>&1 & } ; run_program'
 else
   run_program
 fi

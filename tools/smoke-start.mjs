@@ -12,6 +12,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { evaluate, pageWhere, until } from './engine-pages.mjs';
 import { pcmWav } from './sfx/pcmWav.mjs';
+import { writeCameraFile, writeOwnBackground } from './walk/cameraPicture.mjs';
 import { joinPeer, PAGE_ATTRIBUTES } from './walk/peer.mjs';
 import { ALICE, LOUNGE_ROOM, StepFailure, walkRoads } from './walk/roads.mjs';
 
@@ -73,7 +74,12 @@ mkdirSync(shots, { recursive: true });
 const wav = join(home, 'a440.wav');
 // Ten seconds of the microphone's tone; the engine's fake capture loops it.
 writeFileSync(wav, pcmWav(48_000, 480_000, (i) => Math.sin((2 * Math.PI * MIC_HZ * i) / 48_000) * 0.4 * 32767));
-const fakeMedia = ['--use-fake-ui-for-media-stream', `--use-file-for-fake-audio-capture=${wav}`, '--autoplay-policy=no-user-gesture-required'];
+// The camera shows the walk's person; an own background for it to choose.
+const cameraFile = join(home, 'camera.y4m');
+writeCameraFile(cameraFile);
+const ownBackground = join(home, 'own-background.png');
+writeOwnBackground(ownBackground);
+const fakeMedia = ['--use-fake-ui-for-media-stream', `--use-file-for-fake-audio-capture=${wav}`, `--use-file-for-fake-video-capture=${cameraFile}`, '--autoplay-policy=no-user-gesture-required'];
 const port = await freePort();
 const env = {
   ...process.env,
@@ -122,9 +128,11 @@ try {
   const walk = async (engine, pages, share) => {
     peer.forget();
     try {
-      await walkRoads({ engine, pages, room, peer, toneHz: MIC_HZ, peerHz: PEER_HZ, share, shots, log });
+      await walkRoads({ engine, pages, room, peer, toneHz: MIC_HZ, peerHz: PEER_HZ, share, camera: { ownBackground }, shots, log });
     } catch (error) {
       if (!(error instanceof StepFailure)) throw error;
+      // Said at once as well: what comes after a failed step may hang until the run's limit.
+      console.error(error.message);
       failures.push(error.message);
     }
   };
@@ -151,6 +159,9 @@ try {
       '--window-size=1200,820',
       '--use-fake-device-for-media-stream=display-media-type=monitor',
       ...fakeMedia,
+      // Chromium refuses Mesa's software GL, the only GL of a machine without a graphics card, and
+      // with it WebGL2: the camera's backgrounds need it.
+      '--ignore-gpu-blocklist',
       // The room's certificate is its own; the room cannot resolve the browser's mDNS host names.
       '--ignore-certificate-errors',
       '--disable-features=WebRtcHideLocalIpsWithMdns',

@@ -844,6 +844,19 @@ TEST(QtShell, EngineFlagsJoinTheEnvironment) {
   EXPECT_NE(std::string(flags).find("--disable-renderer-backgrounding"), std::string::npos);
 }
 
+// The test display draws OpenGL with Mesa's software rasterizer: the page has WebGL2 there too,
+// with the float render targets the camera's mask pipeline draws into.
+TEST(QtShell, PagesHaveWebGl2WithFloatTargets) {
+  ASSERT_TRUE(wait_for("ran"));
+  in_page(R"js(
+    const gl = document.createElement('canvas').getContext('webgl2');
+    report('webgl2', { context: !!gl, floatTargets: !!gl && !!gl.getExtension('EXT_color_buffer_float') });
+  )js");
+  ASSERT_TRUE(wait_for("webgl2"));
+  EXPECT_EQ(observed().get("webgl2")["context"], true);
+  EXPECT_EQ(observed().get("webgl2")["floatTargets"], true);
+}
+
 TEST(QtShell, BadBodyIsRefusedAndTheShellKeepsServing) {
   ASSERT_TRUE(wait_for("ran"));
   // A second channel client takes the transport over, so this runs last in the page's life.

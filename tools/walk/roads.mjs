@@ -1,12 +1,16 @@
 // The user's roads, walked in a page of the client the way a user clicks and types (over the
 // engine's remote debugging endpoint): sign in, open the lived-in server, write in «общий», join
 // «Гостиная» and hear the room's test peer and be heard by it, share the whole screen, see the own
-// row speak and turn noise suppression on with its card's meters moving, open the settings, leave.
+// row speak and turn noise suppression on with its card's meters moving, stop the share, turn the
+// camera on and put the room behind a blur, a scene and an own picture while the peer sees the
+// person sharp, open the settings, leave.
 // The same walk serves the program's own engine and a plain Chromium; each step fails with its
 // number, its name and what was seen instead.
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { clickOn, command, evaluate, hoverOn, pressKey, sleep, typeInto, until } from '../engine-pages.mjs';
+import { clickOn, command, evaluate, hoverOn, pressKey, setInputFiles, sleep, typeInto, until } from '../engine-pages.mjs';
+import { BORDER, CENTRE, OWN_COLOUR } from './cameraPicture.mjs';
+import { detail, lumaDistance, meanColour } from './pictureMeasure.mjs';
 
 export const ALICE = '76561198000000001';
 export const LOUNGE_ROOM = 'ch_912000000000000004';
@@ -65,6 +69,8 @@ const METERS = `(() => {
   return card ? Object.fromEntries([...card.querySelectorAll('[role=meter]')].map((m) => [m.getAttribute('aria-label'), Number(m.getAttribute('aria-valuenow'))])) : null;
 })()`;
 
+const radio = (scope, name) => `${scope}?.querySelector('[role=radiogroup][aria-label="Фон видео"] [role=radio][aria-label=${json(name)}]')`;
+
 const near = (hz, goal) => typeof hz === 'number' && Math.abs(hz - goal) < 50;
 
 export class StepFailure extends Error {}
@@ -73,8 +79,10 @@ export class StepFailure extends Error {}
  * Walks the roads. `pages` finds the engine's pages: `login()` the sign-in page, `main()` the page
  * that shows the client once signed in. `room` reads the media room (`state()`); `peer` is its
  * test participant, in the lounge's room already. `share` checks what step 4 must see arrive.
+ * `camera.ownBackground` is the PNG that step 6 adds as an own background (the engine's fake
+ * camera shows the walk's camera picture, tools/walk/cameraPicture.mjs).
  */
-export async function walkRoads({ engine, pages, room, peer, toneHz, peerHz, share, shots, log }) {
+export async function walkRoads({ engine, pages, room, peer, toneHz, peerHz, share, camera, shots, log }) {
   let page;
   let n = 0;
   // What the page told the user last while a step waited: a toast may be gone by the time it gives up.
@@ -175,8 +183,13 @@ export async function walkRoads({ engine, pages, room, peer, toneHz, peerHz, sha
   // The microphone's tone lights the own row; with the page's own suppression on, the card's two bars read
   // the chain's input and output, and the peer still hears the tone through it.
   await step('see the own row in «Гостиная» speak, turn noise suppression on and see its card\'s «Микрофон» and «Собеседникам» move', async () => {
-    // The call over the window folds back to the frame, where the voice bar is.
-    if (await shows(button('Свернуть звонок'))) await clickOn(page, button('Свернуть звонок'), 'the call\'s fold button «Свернуть звонок»');
+    // The call over the window folds back to the frame, where the voice bar is; on a slow machine
+    // the call may come over the window only now.
+    const denoiseShown = `((e) => { const box = e?.getBoundingClientRect(); const hit = box && box.width > 0 && document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2); return !!hit && (hit === e || e.contains(hit)); })(document.querySelector('.voice-bar .voice-denoise'))`;
+    await wait('the voice bar, the call folded to the frame', async () => {
+      if (await shows(button('Свернуть звонок'))) await clickOn(page, button('Свернуть звонок'), 'the call\'s fold button «Свернуть звонок»');
+      return shows(denoiseShown);
+    });
     await wait(`the own row of ${ALICE} in «Гостиная» to speak`, () => shows(`document.querySelector('.voice-member[data-voice-member="${ALICE}"]')?.dataset.speaking === 'true'`));
     const denoise = `document.querySelector('.voice-bar .voice-denoise')`;
     await hoverOn(page, denoise, 'the voice bar\'s noise-suppression switch');
@@ -193,6 +206,74 @@ export async function walkRoads({ engine, pages, room, peer, toneHz, peerHz, sha
     );
     let heard = null;
     await wait(() => `the peer to hear the suppressed microphone at ${toneHz} Hz (last heard: ${json(heard)})`, async () => near((heard = peer.heard(ALICE))?.hz, toneHz));
+  });
+
+  // The fine checkerboard of the walk's camera is what tells the pictures apart: a blur takes it off
+  // the room, a sharp person keeps it; a scene or an own picture puts something else in the room.
+  await step('stop the share, turn the camera on in «Гостиная», then choose «Сильное размытие», «Ночной город» and an own picture: the peer sees the room go and the person stay sharp', async () => {
+    const readings = {};
+    let track = null;
+    let got = null;
+    const reading = () => {
+      got = peer.camera(ALICE);
+      if (!got) return null;
+      const { picture } = got;
+      return { picture, border: Math.round(detail(picture, BORDER)), centre: Math.round(detail(picture, CENTRE)), borderColour: meanColour(picture, BORDER) };
+    };
+    const view = (r) => (r ? { frames: got?.frames, size: `${r.picture.width}×${r.picture.height}`, border: r.border, centre: r.centre, borderColour: r.borderColour } : null);
+    // Waits until the peer's newest camera picture passes `test`; says what it measured and what the page said.
+    const settle = async (name, what, test) => {
+      let last = null;
+      await wait(
+        () => `the peer's camera pictures of ${ALICE} with ${what} (the peer measured ${json(view(last))}; before: ${json(readings)}; the room's camera track: ${json(track)})`,
+        async () => {
+          track = (await inLounge(ALICE))?.tracks.find((t) => t.source === 'camera') ?? null;
+          last = reading();
+          return last && test(last);
+        },
+      );
+      readings[name] = { border: last.border, centre: last.centre, borderColour: last.borderColour };
+      return last;
+    };
+
+    // The share ends first: the camera's mask is measured on its own, as a machine of two cores allows.
+    const stopShare = reachable(`[...document.querySelectorAll('button')].filter((b) => b.getAttribute('aria-label')?.startsWith('Остановить показ экрана'))`);
+    await clickOn(page, stopShare, 'the voice bar\'s «Остановить показ экрана»');
+    await wait(`the share of ${share.identity} to leave the room`, async () => !(await inLounge(share.identity))?.tracks.some((t) => t.source === 'screen_share'));
+    await clickOn(page, button('Включить камеру'), 'the voice bar\'s «Включить камеру»');
+    const dialog = `document.querySelector('.camc')`;
+    // A user who never chose a background shows the room as it is.
+    await wait('the camera\'s preview, with «Нет» for its background', () => shows(`${radio(dialog, 'Нет')}?.getAttribute('aria-checked') === 'true'`));
+    const show = `[...${dialog}.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Показать')`;
+    await wait('the preview to show the camera, «Показать» enabled', () => shows(`${dialog}.textContent.includes('Пока вы не нажали «Показать», камера в комнату не идёт.') && !${show}?.disabled`));
+    await clickOn(page, show, 'the preview\'s «Показать»');
+    await wait('the preview to close', async () => !(await shows(dialog)));
+    // The encoder starts soft and sharpens: the room is read once its checkerboard arrives.
+    const raw = await settle('raw', 'the room\'s checkerboard sharp', (r) => r.border > 400 && r.centre > 400);
+
+    await clickOn(page, button('Настройки пользователя'), 'the settings button of the user panel');
+    await clickOn(page, `[...document.querySelectorAll('.settings-rail-item')].find((b) => b.textContent.includes('Голос и видео'))`, 'the settings\' «Голос и видео»');
+    const section = `[...document.querySelectorAll('.set-section')].find((s) => s.querySelector('.set-h')?.textContent === 'Фон видео')`;
+    await clickOn(page, radio(section, 'Сильное размытие'), '«Сильное размытие» under «Фон видео»');
+    const blurred = await settle('blur', 'the room blurred and the person sharp', (r) => r.border < raw.border * 0.15 && r.centre > raw.centre * 0.5);
+
+    await clickOn(page, radio(section, 'Ночной город'), '«Ночной город» under «Фон видео»');
+    let scene = null;
+    await settle('scene', 'the scene in the room (far from the room and from its blur) and the person sharp', (r) => {
+      scene = { fromRoom: Math.round(lumaDistance(r.picture, raw.picture, BORDER)), fromBlur: Math.round(lumaDistance(r.picture, blurred.picture, BORDER)) };
+      return scene.fromRoom > 20 && scene.fromBlur > 20 && r.centre > raw.centre * 0.5;
+    });
+    Object.assign(readings.scene, scene);
+
+    await setInputFiles(page, `${section}?.querySelector('input[type=file]')`, [camera.ownBackground]);
+    await wait('«Свой фон добавлен и выбран.» under «Фон видео»', () => shows(`${section}?.querySelector('.bgp-status')?.textContent === 'Свой фон добавлен и выбран.'`));
+    await settle('own', `the own picture's colour ${json(OWN_COLOUR)} in the room and the person sharp`, (r) =>
+      r.borderColour.every((c, i) => Math.abs(c - OWN_COLOUR[i]) < 30) && r.border < raw.border * 0.15 && r.centre > raw.centre * 0.5,
+    );
+    await pressKey(page, 'Escape');
+    await clickOn(page, button('Выключить камеру'), 'the voice bar\'s «Выключить камеру»');
+    await wait(`the camera of ${ALICE} to go from the room`, async () => !(await inLounge(ALICE))?.tracks.some((t) => t.source === 'camera'));
+    log(`${engine}: камера у собеседника (мелкая деталь края и центра) — ${json(readings)}`);
   });
 
   await step('open the settings window, then leave the call', async () => {

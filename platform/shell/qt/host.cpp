@@ -125,7 +125,7 @@ Status Host::build() {
     }
   }
 
-  choose_scene_renderer();
+  if (auto chosen = choose_scene_renderer(); !chosen) return chosen;
   QFile channel_script(":/qtwebchannel/qwebchannel.js");
   if (!channel_script.open(QIODevice::ReadOnly))
     return std::unexpected("qwebchannel.js is missing from Qt's resources");

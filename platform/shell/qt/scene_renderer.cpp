@@ -4,10 +4,13 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
+#include <QtGlobal>
 
 #include <array>
+#include <cstdlib>
+#include <string>
+
+#include "platform/shell/engine_flags.h"
 
 namespace quorin::shell::qt {
 
@@ -33,13 +36,19 @@ bool opengl_is_software() {
 
 }  // namespace
 
-// With OpenGL on the processor every frame is drawn three times in software (by the engine, by
-// the scene graph into its texture, and by the window's composition of that texture), and a view
-// hidden while its page animates keeps the engine's compositor ticking. The software scene graph
-// draws a frame once and stops when nothing changes.
-void choose_scene_renderer() {
-  if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) return;
-  if (opengl_is_software()) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+// The engine refuses its GPU process on Mesa's software rasterizers, and Qt's software scene graph
+// takes it away as well: pages would have no WebGL2, so no camera background. With OpenGL on the
+// processor a changing frame is drawn in software more than once (about three times the processor
+// while a call shows video); a page at rest costs the same.
+Status choose_scene_renderer() {
+  if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) return {};
+  if (!opengl_is_software()) return {};
+  const char* current = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  const std::array<std::string, 1> flags = {"--ignore-gpu-blocklist"};
+  if (setenv("QTWEBENGINE_CHROMIUM_FLAGS", merge_engine_flags(current ? current : "", flags).c_str(), 1) != 0) {
+    return std::unexpected("cannot set the browser engine's flags");
+  }
+  return {};
 }
 
 }  // namespace quorin::shell::qt
