@@ -24,7 +24,7 @@
 #include "platform/shell/engine_flags.h"
 #include "platform/shell/own_origin.h"
 #include "platform/shell/qt/engine_languages.h"
-#include "platform/shell/qt/scene_renderer.h"
+#include "platform/shell/qt/software_gl.h"
 
 namespace quorin::shell::qt {
 
@@ -125,7 +125,7 @@ Status Host::build() {
     }
   }
 
-  if (auto chosen = choose_scene_renderer(); !chosen) return chosen;
+  if (auto kept = keep_webgl_on_software_gl(); !kept) return kept;
   QFile channel_script(":/qtwebchannel/qwebchannel.js");
   if (!channel_script.open(QIODevice::ReadOnly))
     return std::unexpected("qwebchannel.js is missing from Qt's resources");

@@ -1,12 +1,12 @@
 #pragma once
-// How the pages' frames reach the screen: through OpenGL, with the engine's GPU process also where
-// OpenGL itself is drawn by the processor (Mesa's software rasterizers), so that pages keep WebGL2.
+// The engine keeps its GPU process, so pages keep WebGL2, where OpenGL itself is drawn by the
+// processor (Mesa's software rasterizers), which the engine otherwise refuses.
 #include "platform/shell/types.h"
 
 namespace quorin::shell::qt {
 
 // Call after the application object exists and before the first profile. Leaves a backend that the
 // environment names (QT_QUICK_BACKEND, QSG_RHI_BACKEND) alone.
-Status choose_scene_renderer();
+Status keep_webgl_on_software_gl();
 
 }  // namespace quorin::shell::qt

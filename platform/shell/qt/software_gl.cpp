@@ -1,4 +1,4 @@
-#include "platform/shell/qt/scene_renderer.h"
+#include "platform/shell/qt/software_gl.h"
 
 #include <QByteArray>
 #include <QOffscreenSurface>
@@ -40,7 +40,7 @@ bool opengl_is_software() {
 // takes it away as well: pages would have no WebGL2, so no camera background. With OpenGL on the
 // processor a changing frame is drawn in software more than once (about three times the processor
 // while a call shows video); a page at rest costs the same.
-Status choose_scene_renderer() {
+Status keep_webgl_on_software_gl() {
   if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) return {};
   if (!opengl_is_software()) return {};
   const char* current = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
