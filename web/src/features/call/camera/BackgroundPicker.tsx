@@ -56,7 +56,8 @@ function painterOf(choice: CamBackground, seed: string): Paint | null {
 
 const errorText = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : fallback);
 
-export function BackgroundPicker({ autoFocus = false }: { autoFocus?: boolean }) {
+/** `heading`, where given, is drawn above the picker and goes with it where backgrounds cannot run. */
+export function BackgroundPicker({ autoFocus = false, heading }: { autoFocus?: boolean; heading?: string }) {
   const chosen = useVoice((state) => state.camBackground);
   const own = useOwnBackgrounds();
   const [status, setStatus] = useState({ owner: own.ownerId, text: '' });
@@ -177,60 +178,63 @@ export function BackgroundPicker({ autoFocus = false }: { autoFocus?: boolean })
   // Shown only where backgrounds can run.
   if (own.loaded && !own.supported) return null;
   return (
-    <div className="bgp">
-      <div className="bgp-grid" role="radiogroup" aria-label="Фон видео" ref={group}>
-        {options.map((option, index) => (
-          <div
-            key={option.key}
-            className="bgp-tile"
-            role="radio"
-            aria-checked={index === selected}
-            aria-label={option.name}
-            tabIndex={index === selected ? 0 : -1}
-            onClick={() => choose(index)}
-            onKeyDown={(event) => onKey(event, index, option)}
-          >
-            <Thumb option={option} paint={painters.get(backgroundText(option.choice)) ?? null} />
-            <span className="bgp-name">{option.name}</span>
-            {option.own ? (
-              <button
-                type="button"
-                className="bgp-delete"
-                aria-label={`Удалить ${option.name.toLowerCase()}`}
-                tabIndex={-1}
-                onClick={(event) => {
-                  event.stopPropagation();
-                  void remove(option, index);
-                }}
-              >
-                ×
-              </button>
-            ) : null}
-          </div>
-        ))}
-        {own.store ? (
-          <button type="button" className="bgp-tile bgp-add" aria-label="Добавить свой фон: JPG, PNG или WebP до 10 МБ" disabled={busy} onClick={() => (own.tiles.length >= MAX_OWN ? say(SIX_ALREADY) : file.current?.click())}>
-            <span className="bgp-plus" aria-hidden="true">
-              +
-            </span>
-            <span className="bgp-name">{busy ? 'Готовим…' : 'Свой'}</span>
-          </button>
-        ) : null}
+    <>
+      {heading ? <h4 className="camc-heading">{heading}</h4> : null}
+      <div className="bgp">
+        <div className="bgp-grid" role="radiogroup" aria-label="Фон видео" ref={group}>
+          {options.map((option, index) => (
+            <div
+              key={option.key}
+              className="bgp-tile"
+              role="radio"
+              aria-checked={index === selected}
+              aria-label={option.name}
+              tabIndex={index === selected ? 0 : -1}
+              onClick={() => choose(index)}
+              onKeyDown={(event) => onKey(event, index, option)}
+            >
+              <Thumb option={option} paint={painters.get(backgroundText(option.choice)) ?? null} />
+              <span className="bgp-name">{option.name}</span>
+              {option.own ? (
+                <button
+                  type="button"
+                  className="bgp-delete"
+                  aria-label={`Удалить ${option.name.toLowerCase()}`}
+                  tabIndex={-1}
+                  onClick={(event) => {
+                    event.stopPropagation();
+                    void remove(option, index);
+                  }}
+                >
+                  ×
+                </button>
+              ) : null}
+            </div>
+          ))}
+          {own.store ? (
+            <button type="button" className="bgp-tile bgp-add" aria-label="Добавить свой фон: JPG, PNG или WebP до 10 МБ" disabled={busy} onClick={() => (own.tiles.length >= MAX_OWN ? say(SIX_ALREADY) : file.current?.click())}>
+              <span className="bgp-plus" aria-hidden="true">
+                +
+              </span>
+              <span className="bgp-name">{busy ? 'Готовим…' : 'Свой'}</span>
+            </button>
+          ) : null}
+        </div>
+        <input
+          ref={file}
+          type="file"
+          hidden
+          accept="image/jpeg,image/png,image/webp"
+          onChange={(event) => {
+            const picked = event.target.files?.[0];
+            event.target.value = '';
+            if (picked) void add(picked);
+          }}
+        />
+        <p className="bgp-status" role="status">
+          {own.failed ? 'Хранилище своих фонов недоступно. Готовые фоны и размытие работают.' : shown}
+        </p>
       </div>
-      <input
-        ref={file}
-        type="file"
-        hidden
-        accept="image/jpeg,image/png,image/webp"
-        onChange={(event) => {
-          const picked = event.target.files?.[0];
-          event.target.value = '';
-          if (picked) void add(picked);
-        }}
-      />
-      <p className="bgp-status" role="status">
-        {own.failed ? 'Хранилище своих фонов недоступно. Готовые фоны и размытие работают.' : shown}
-      </p>
-    </div>
+    </>
   );
 }

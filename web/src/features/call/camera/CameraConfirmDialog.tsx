@@ -124,8 +124,7 @@ export function CameraConfirmDialog() {
           </select>
         </label>
       ) : null}
-      <h4 className="camc-heading">Фон</h4>
-      <BackgroundPicker autoFocus />
+      <BackgroundPicker autoFocus heading="Фон" />
     </Modal>
   );
 }

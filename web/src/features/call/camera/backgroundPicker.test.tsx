@@ -54,6 +54,17 @@ describe('the background picker', () => {
     expect(localStorage.getItem('quoval_cam_bg')).toBe('фото:tokyo');
   });
 
+  it.each([
+    [true, 1],
+    [false, 0],
+  ])('draws its heading with its choices only where backgrounds run (supported: %s)', async (supported, drawn) => {
+    provideCameraEngine({ backgroundsSupported: () => supported, ownBackgrounds: store } as unknown as CameraEngine);
+    render(<BackgroundPicker heading="Фон" />);
+    await settle();
+    expect(screen.queryAllByRole('heading', { name: 'Фон' })).toHaveLength(drawn);
+    expect(screen.queryAllByRole('radiogroup', { name: 'Фон видео' })).toHaveLength(drawn);
+  });
+
   it('refuses a seventh own background and stores nothing', async () => {
     records = own(6);
     render(<BackgroundPicker />);
