@@ -47,22 +47,40 @@ export async function pageWhere(child, port, what, test, limitMs) {
   );
 }
 
-/** Sends one debugging command to a page over a short-lived session; its result. */
-export async function command(target, method, params = {}) {
+/**
+ * Runs `work` over a short-lived debugging session of one page: `work` gets `send(method, params)`,
+ * which answers a command's result; handles the session gives live only as long as it.
+ */
+async function inSession(target, work) {
   const socket = new WebSocket(target.webSocketDebuggerUrl);
   try {
     await new Promise((open, fail) => {
       socket.addEventListener('open', open);
       socket.addEventListener('error', fail);
     });
-    const answer = new Promise((done) => socket.addEventListener('message', (message) => done(JSON.parse(message.data))));
-    socket.send(JSON.stringify({ id: 1, method, params }));
-    const reply = await answer;
-    if (reply.error) throw new Error(`${method}: ${reply.error.message}`);
-    return reply.result;
+    let serial = 0;
+    const send = (method, params = {}) =>
+      new Promise((done, fail) => {
+        const id = (serial += 1);
+        const listen = (message) => {
+          const reply = JSON.parse(message.data);
+          if (reply.id !== id) return;
+          socket.removeEventListener('message', listen);
+          if (reply.error) fail(new Error(`${method}: ${reply.error.message}`));
+          else done(reply.result);
+        };
+        socket.addEventListener('message', listen);
+        socket.send(JSON.stringify({ id, method, params }));
+      });
+    return await work(send);
   } finally {
     socket.close();
   }
+}
+
+/** Sends one debugging command to a page over a short-lived session; its result. */
+export function command(target, method, params = {}) {
+  return inSession(target, (send) => send(method, params));
 }
 
 /**
@@ -122,32 +140,10 @@ export async function pressKey(target, key) {
 }
 
 /** Puts the files at `paths` into the file input that the expression `find` names, as a file chooser does. */
-export async function setInputFiles(target, find, paths) {
-  const socket = new WebSocket(target.webSocketDebuggerUrl);
-  try {
-    await new Promise((open, fail) => {
-      socket.addEventListener('open', open);
-      socket.addEventListener('error', fail);
-    });
-    let serial = 0;
-    const send = (method, params) =>
-      new Promise((done, fail) => {
-        const id = (serial += 1);
-        const listen = (message) => {
-          const reply = JSON.parse(message.data);
-          if (reply.id !== id) return;
-          socket.removeEventListener('message', listen);
-          if (reply.error) fail(new Error(`${method}: ${reply.error.message}`));
-          else done(reply.result);
-        };
-        socket.addEventListener('message', listen);
-        socket.send(JSON.stringify({ id, method, params }));
-      });
-    // The element's handle lives only in this session.
+export function setInputFiles(target, find, paths) {
+  return inSession(target, async (send) => {
     const found = await send('Runtime.evaluate', { expression: find });
     if (found.result?.subtype !== 'node') throw new Error(`no file input at ${find}`);
     await send('DOM.setFileInputFiles', { files: paths, objectId: found.result.objectId });
-  } finally {
-    socket.close();
-  }
+  });
 }

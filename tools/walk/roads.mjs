@@ -19,12 +19,14 @@ const SERVER = 'Северный клуб';
 const WAIT_MS = 90_000;
 
 const json = (value) => JSON.stringify(value);
-// Of the elements in a list, the first a user can reach (shown and uncovered at its centre), else the first.
-const reachable = (list) => `((found) => found.find((e) => {
+// Whether an element shows at its centre, uncovered, where a user's mouse would reach it.
+const uncovered = `(e) => {
   const box = e.getBoundingClientRect();
   const hit = box.width > 0 && document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
   return !!hit && (hit === e || e.contains(hit));
-}) ?? found[0])(${list})`;
+}`;
+// Of the elements in a list, the first a user can reach, else the first.
+const reachable = (list) => `((found) => found.find(${uncovered}) ?? found[0])(${list})`;
 const button = (label) => reachable(`[...document.querySelectorAll('button')].filter((b) => b.getAttribute('aria-label') === ${json(label)} || b.textContent.trim() === ${json(label)})`);
 const channel = (name) => `[...document.querySelectorAll('.channel-row')].find((r) => r.querySelector('.channel-name')?.textContent === ${json(name)})?.querySelector('.channel')`;
 const label = (text) => `[...document.querySelectorAll('label')].find((l) => l.textContent.includes(${json(text)}))?.control`;
@@ -185,7 +187,7 @@ export async function walkRoads({ engine, pages, room, peer, toneHz, peerHz, sha
   await step('see the own row in «Гостиная» speak, turn noise suppression on and see its card\'s «Микрофон» and «Собеседникам» move', async () => {
     // The call over the window folds back to the frame, where the voice bar is; on a slow machine
     // the call may come over the window only now.
-    const denoiseShown = `((e) => { const box = e?.getBoundingClientRect(); const hit = box && box.width > 0 && document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2); return !!hit && (hit === e || e.contains(hit)); })(document.querySelector('.voice-bar .voice-denoise'))`;
+    const denoiseShown = `((e) => !!e && (${uncovered})(e))(document.querySelector('.voice-bar .voice-denoise'))`;
     await wait('the voice bar, the call folded to the frame', async () => {
       if (await shows(button('Свернуть звонок'))) await clickOn(page, button('Свернуть звонок'), 'the call\'s fold button «Свернуть звонок»');
       return shows(denoiseShown);
